@@ -1,0 +1,127 @@
+//{{NO_DEPENDENCIES}}
+// Resource ids of Lumetra. This header is also embedded in the program as
+// resource IDR_RESOURCE_LLM, which the language tables read to map names to ids:
+// keep one definition per line, name and number separated by blanks.
+//
+
+// Dialogs
+#define IDD_CODEC_DIALOG                                135
+#define IDD_AUDIO_SETTINGS                              145
+#define IDD_PLAYLIST_DIALOG                             159
+#define IDD_SETTINGS_DIALOG                             170
+#define IDD_SHUTDOWN                                    171
+#define IDD_UPDATE_DIALOG                               172
+#define IDD_SETTINGS_FILEASSOCS                         251
+#define IDD_SETTINGS_GENERAL                            252
+#define IDD_PLAYBACKDELAY                               253
+#define IDD_DEBUG                                       287
+#define IDD_SETTINGS_PLAYBACK                           289
+#define IDD_SETTINGS_DVD                                290
+#define IDD_SETTINGS_VIDEO                              291
+
+// Resources
+#define IDR_RESOURCE_LLM                                240
+#define IDR_LNG_GERMAN                                  248
+#define IDR_LNG_ENGLISH                                 250
+#define IDR_LNG_FRANCAIS                                256
+#define IDR_LNG_ESPANOL                                 258
+#define IDR_LNG_ITALIANO                                261
+#define IDR_LNG_SLOVAK                                  262
+#define IDR_LNG_GALEGO                                  263
+#define IDR_LNG_RUSSIAN                                 267
+#define IDR_LNG_MAGYAR                                  268
+#define IDR_LNG_HESSISCH                                276
+#define IDR_LNG_BAYERISCH                               277
+#define IDR_LNG_NEDERLANDS                              280
+#define IDR_LNG_POLSKI                                  286
+#define IDR_LNG_ELLENIKA                                303
+#define IDR_LNG_PORTBR                                  318
+#define IDR_LNG1                                        323
+#define IDR_LNG_TURKISH                                 324
+#define IDR_LNG_BOSANSKI                                328
+#define IDR_LNG_HRVATSKI                                329
+#define IDR_LNG_SRPSKI                                  330
+#define IDR_LNG2                                        331
+#define IDR_LNG_JAPANESE                                332
+
+// Controls
+#define IDC_VIDEO_EDIT                                  1038
+#define IDC_VIDEO_REPLACE                               1038
+#define IDC_EDIT1                                       1111
+#define IDC_BUTTON1                                     1113
+#define IDC_BUTTON_STREAM                               1113
+
+// Menu commands
+#define IDM_DATEI_BEENDEN                               40003
+#define IDM_WIEDERGABE_STOPP                            40005
+#define IDM_ANSICHT_VOLLBILD                            40007
+#define IDM_ANSICHT_ORIGINAL                            40008
+#define IDM_WIEDERGABE_WIEDERGABE_PAUSE                 40010
+#define IDM_HILFE_INFO                                  40014
+#define IDM_VIDEO_ASPECTRATIO                           40015
+#define IDM_AUDIO_AUDIOTRACKOEFFNEN                     40022
+#define IDM_DATEI_SCHLIESSEN                            40024
+#define IDM_VIDEO_EIGENSCHAFTEN                         40038
+#define IDM_HILFE_HILFE                                 40042
+#define IDM_DATEI_EINSTELLUNGEN                         40043
+#define IDM_WIEDERGABE_SHUTDOWN                         40051
+#define IDM_WIEDERGABE_SPRINGELETZTESTELLE              40054
+#define IDM_HILFE_UPDATE                                40055
+#define IDM_WIEDERGABE_SCHNELLESZURUECKSPULEN           40057
+#define IDM_WIEDERGABE_SCHNELLESVORSPULEN               40058
+#define IDM_WIEDERGABE_SPRINGEZUMARKIERUNGSVIDEOANFANG  40074
+#define IDM_WIEDERGABE_SPRINGEZUMARKIERUNGSVIDEOENDE    40075
+#define IDM_VIDEO_SCREENSHOT                            40077
+#define IDM_ANSICHT_TOOLBAR                             40078
+#define IDM_ANSICHT_STATUSBAR                           40080
+#define IDM_ANSICHT_MENUBAR                             40082
+#define IDM_ANSICHT_VIDEOPUR                            40092
+#define IDM_ANSICHT_POSITIONSBAR                        40094
+#define IDM_ANSICHT_TITLEBAR                            40095
+#define IDM_ANSICHT_WIEDERHERSTELLEN                    40097
+#define IDM_ANSICHT_MINIMIEREN                          40098
+#define IDM_ANSICHT_MAXIMIEREN                          40099
+#define IDM_ANSICHT_IMMEROBEN                           40103
+#define IDM_DATEI_OEFFNEN                               40104
+#define IDM_DONATE_DONATE                               40106
+#define IDM_DATEI_CDDVDABSPIELEN                        40128
+#define IDM_DATEI_ZULETZTGEOEFFNET                      40130
+#define IDM_WIEDERGABE_STREAMS                          40131
+#define IDM_WIEDERGABE_STREAMS_AUDIO                    40132
+#define IDM_WIEDERGABE_STREAMS_SUBTITLE                 40133
+#define IDM_WIEDERGABE_STREAMS_ANGLE                    40134
+#define IDM_WIEDERGABE_STREAMS_CHAPTER                  40138
+#define IDM_WIEDERGABE_ABSPIELGESCHWINDIGKEIT           40139
+#define IDM_WIEDERGABE_AUDIO                            40140
+#define IDM_NAVIGATION_MARKIERUNG                       40141
+#define IDM_ANSICHT_ZOOM                                40142
+#define IDM_EXTRAS_PLAYLIST                             40143
+#define IDM_EXTRAS_DSFILTER                             40144
+#define IDM_NAVIGATION_PLAYNEXTCHAPTER                  40145
+#define IDM_NAVIGATION_RESUME                           40146
+#define IDM_NAVIGATION_SHOWSUBPICTUREMENU               40147
+#define IDM_NAVIGATION_SHOWAUDIOMENU                    40148
+#define IDM_NAVIGATION_SHOWCHAPTERMENU                  40149
+#define IDM_NAVIGATION_SHOWANGLEMENU                    40150
+#define IDM_NAVIGATION_SHOWTOPMENU                      40151
+#define IDM_NAVIGATION_SHOWROOTMENU                     40152
+#define IDM_NAVIGATION_RETURNFROMSUBMENU                40153
+#define IDM_NAVIGATION_PLAYPREVIOUSCHAPTER              40154
+#define IDM_NAVIGATION_REPLAYCHAPTER                    40155
+#define IDM_FILE_SAVE_AS                                40158
+#define IDM_FILE_STREAMING                              40163
+
+// The shield icon's line is separated by tabs only, so the language tables'
+// name-to-id table cannot see it; the program loads it by number.
+#define IDR_SHIELD			350
+
+// Next default values for new objects
+//
+#ifdef APSTUDIO_INVOKED
+#ifndef APSTUDIO_READONLY_SYMBOLS
+#define _APS_NEXT_RESOURCE_VALUE        351
+#define _APS_NEXT_COMMAND_VALUE         40164
+#define _APS_NEXT_CONTROL_VALUE         1114
+#define _APS_NEXT_SYMED_VALUE           101
+#endif
+#endif
