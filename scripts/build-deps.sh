@@ -1,0 +1,128 @@
+#!/usr/bin/env bash
+# Cross-builds the third-party libraries from Debian's source packages as static
+# MinGW-w64 libraries into a cache outside the checkout, keyed by this recipe.
+# Prints the prefix of the finished build on its last line.
+set -euo pipefail
+. "$(dirname "$0")/lib.sh"
+
+root=$(repo_root)
+cache=${LUMETRA_CACHE:-$HOME/.cache/lumetra}
+key=$(cat "$root/scripts/build-deps.sh" "$root/scripts/fetch-sources.sh" \
+          "$root/scripts/patches/"* "$root/cmake/mingw-w64-x86_64.cmake" | sha256sum | cut -c1-16)
+final=$cache/deps-$key
+work=$cache/deps-$key.partial
+host=x86_64-w64-mingw32
+jobs=$(nproc)
+
+# One build at a time: a second caller waits and then finds the cache.
+mkdir -p "$cache"
+exec 9>"$cache/.lock"
+flock 9
+
+if [ -f "$final/.complete" ]; then
+    step "Third-party libraries found in $final"
+    echo "$final"
+    exit 0
+fi
+rm -rf "$final"
+mkdir -p "$work/src" "$work/build" "$work/prefix" "$work/logs"
+prefix=$work/prefix
+
+if [ ! -f "$work/src/.fetched" ]; then
+    rm -f "$work"/src/*
+    "$root/scripts/fetch-sources.sh" "$work/src" ffmpeg libsdl1.2 libjpeg-turbo pugixml libdvdread libdvdnav
+    touch "$work/src/.fetched"
+fi
+
+# Unpacks a source package (with Debian's patches) into a fresh build folder.
+unpack() {
+    local pkg=$1 dir=$work/build/$1
+    rm -rf "$dir"
+    run_logged "unpacking $pkg" "$work/logs/$pkg-unpack.log" \
+        dpkg-source --no-check -x "$(ls "$work"/src/"${pkg}"_*.dsc)" "$dir"
+    echo "$dir"
+}
+
+# Builds one library unless an earlier run finished it; a library whose build
+# was cut short has no stamp and is built again from a fresh unpack.
+build() {
+    local name=$1
+    if [ -f "$prefix/.done-$name" ]; then
+        step "$name already built"
+        return
+    fi
+    step "Building $name"
+    local start=$SECONDS
+    "build_$name"
+    touch "$prefix/.done-$name"
+    step "$name built in $((SECONDS - start)) s"
+}
+
+cmake_cross() {
+    cmake -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
+          -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_BUILD_TYPE=Release "$@"
+}
+
+build_ffmpeg() {
+    local dir; dir=$(unpack ffmpeg)
+    cd "$dir"
+    run_logged "configuring FFmpeg" "$work/logs/ffmpeg-configure.log" ./configure \
+        --prefix="$prefix" --target-os=mingw32 --arch=x86_64 --cross-prefix=$host- \
+        --cc=$host-gcc-posix --cxx=$host-g++-posix \
+        --enable-static --disable-shared --disable-programs --disable-doc \
+        --disable-encoders --disable-muxers --disable-avdevice --disable-avfilter \
+        --disable-postproc --disable-debug
+    run_logged "building FFmpeg" "$work/logs/ffmpeg-build.log" make -j"$jobs"
+    run_logged "installing FFmpeg" "$work/logs/ffmpeg-install.log" make install
+}
+
+build_sdl() {
+    local dir; dir=$(unpack libsdl1.2)
+    cd "$dir"
+    # With SDL_WINDOWID the host window keeps its own procedure and message loop.
+    run_logged "patching SDL" "$work/logs/sdl-patch.log" patch -p1 -i "$root/scripts/patches/sdl-host-window.patch"
+    run_logged "configuring SDL" "$work/logs/sdl-configure.log" ./configure \
+        --prefix="$prefix" --host=$host CC=$host-gcc-posix \
+        --disable-shared --enable-static --disable-stdio-redirect
+    run_logged "building SDL" "$work/logs/sdl-build.log" make -j"$jobs"
+    run_logged "installing SDL" "$work/logs/sdl-install.log" make install
+}
+
+build_jpeg() {
+    local dir; dir=$(unpack libjpeg-turbo)
+    run_logged "configuring libjpeg-turbo" "$work/logs/jpeg-configure.log" \
+        cmake_cross -S "$dir" -B "$dir/out" -DENABLE_SHARED=OFF -DWITH_TURBOJPEG=OFF
+    run_logged "building libjpeg-turbo" "$work/logs/jpeg-build.log" cmake --build "$dir/out" -j"$jobs" --target install
+}
+
+build_pugixml() {
+    local dir; dir=$(unpack pugixml)
+    run_logged "configuring pugixml" "$work/logs/pugixml-configure.log" \
+        cmake_cross -S "$dir" -B "$dir/out" -DBUILD_SHARED_LIBS=OFF -DPUGIXML_WCHAR_MODE=ON
+    run_logged "building pugixml" "$work/logs/pugixml-build.log" cmake --build "$dir/out" -j"$jobs" --target install
+}
+
+autotools_cross() {
+    local name=$1 dir=$2
+    cd "$dir"
+    [ -x configure ] || run_logged "generating $name configure" "$work/logs/$name-autoreconf.log" autoreconf -fi
+    run_logged "configuring $name" "$work/logs/$name-configure.log" \
+        env PKG_CONFIG_LIBDIR="$prefix/lib/pkgconfig" ./configure --prefix="$prefix" --host=$host \
+        CC=$host-gcc-posix --disable-shared --enable-static
+    run_logged "building $name" "$work/logs/$name-build.log" make -j"$jobs"
+    run_logged "installing $name" "$work/logs/$name-install.log" make install
+}
+
+build_dvdread() { autotools_cross libdvdread "$(unpack libdvdread)"; }
+build_dvdnav() { autotools_cross libdvdnav "$(unpack libdvdnav)"; }
+
+for lib in sdl jpeg pugixml dvdread dvdnav ffmpeg; do
+    build "$lib"
+done
+
+rm -rf "$work/build"
+mv "$prefix" "$final"
+touch "$final/.complete"
+rm -rf "$work"
+step "Third-party libraries ready in $final"
+echo "$final"

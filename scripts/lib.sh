@@ -1,0 +1,26 @@
+# Shared helpers for the project's scripts. Sourced, not run.
+
+die() { echo "error: $*" >&2; exit 1; }
+step() { echo "==> $*"; }
+
+# Runs a command quietly, showing its log tail and naming the step when it fails.
+run_logged() {
+    local name=$1 log=$2; shift 2
+    if ! "$@" >"$log" 2>&1; then
+        tail -n 40 "$log" >&2
+        die "$name failed (full log: $log)"
+    fi
+}
+
+as_root() {
+    if [ "$(id -u)" -eq 0 ]; then "$@"
+    elif command -v sudo >/dev/null; then sudo "$@"
+    else die "root rights are needed for: $*"
+    fi
+}
+
+# Wine from Debian's wine64 package does not put its programs on PATH.
+WINE64=${WINE64:-/usr/lib/wine/wine64}
+WINESERVER=${WINESERVER:-/usr/lib/wine/wineserver64}
+
+repo_root() { cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd; }

@@ -1,0 +1,55 @@
+# Starts a private Wine session: a fresh WINEPREFIX, Xvfb on a free display and
+# a persistent wineserver, booted with every standard stream redirected (Wine's
+# services would otherwise hold the caller's pipes open). Sourced; call
+# wine_session_start, and wine_session_stop (also installed as an EXIT trap).
+
+wine_session_stop() {
+    if [ -n "${WINEPREFIX:-}" ] && [ -d "$WINEPREFIX" ]; then
+        "$WINESERVER" -k </dev/null >/dev/null 2>&1 || true
+        "$WINESERVER" -w </dev/null >/dev/null 2>&1 || true
+        rm -rf "$WINEPREFIX"
+    fi
+    if [ -n "${LUMETRA_XVFB_PID:-}" ]; then
+        kill "$LUMETRA_XVFB_PID" 2>/dev/null || true
+        wait "$LUMETRA_XVFB_PID" 2>/dev/null || true
+        LUMETRA_XVFB_PID=
+    fi
+}
+
+_free_display() {
+    local n
+    for n in $(seq 90 190); do
+        if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then
+            echo "$n"; return 0
+        fi
+    done
+    return 1
+}
+
+wine_session_start() {
+    [ -x "$WINE64" ] || die "wine64 not found at $WINE64 (run scripts/install-packages.sh)"
+    trap wine_session_stop EXIT
+    if [ -z "${LUMETRA_USE_DISPLAY:-}" ]; then
+        local n tries
+        for tries in 1 2 3; do
+            n=$(_free_display) || die "no free X display number"
+            Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp </dev/null >/dev/null 2>&1 &
+            LUMETRA_XVFB_PID=$!
+            for _ in $(seq 50); do
+                [ -e "/tmp/.X11-unix/X$n" ] && break
+                kill -0 "$LUMETRA_XVFB_PID" 2>/dev/null || break
+                sleep 0.1
+            done
+            [ -e "/tmp/.X11-unix/X$n" ] && break
+            LUMETRA_XVFB_PID=
+        done
+        [ -n "${LUMETRA_XVFB_PID:-}" ] || die "Xvfb did not start"
+        export DISPLAY=":$n"
+    fi
+    WINEPREFIX=$(mktemp -d "${TMPDIR:-/tmp}/lumetra-wine.XXXXXX")
+    export WINEPREFIX WINEARCH=win64 WINEDEBUG=${WINEDEBUG:--all}
+    # No Mono or Gecko installers: they would try to download.
+    export WINEDLLOVERRIDES="mscoree=;mshtml=${WINEDLLOVERRIDES:+;$WINEDLLOVERRIDES}"
+    "$WINESERVER" -p </dev/null >/dev/null 2>&1 || die "wineserver did not start"
+    "$WINE64" wineboot -i </dev/null >/dev/null 2>&1 || die "wineboot failed"
+}
