@@ -111,6 +111,9 @@
 #define IDM_FILE_SAVE_AS                                40158
 #define IDM_FILE_STREAMING                              40163
 
+// Timers
+#define ID_MouseMove_Timer                              143
+
 // The shield icon's line is separated by tabs only, so the language tables'
 // name-to-id table cannot see it; the program loads it by number.
 #define IDR_SHIELD			350
