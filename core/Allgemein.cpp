@@ -1,0 +1,125 @@
+#include "core/Allgemein.h"
+
+#include <shellapi.h>
+
+CString CAllgemein::GetModulePath()
+{
+    wchar_t path[MAX_PATH] = {};
+    const DWORD length = ::GetModuleFileNameW(nullptr, path, MAX_PATH - 1);
+    return CString(path, static_cast<int>(length < MAX_PATH ? length : 0));
+}
+
+CString CAllgemein::GetFolder(const CString& path)
+{
+    const int slash = path.ReverseFind(L'\\');
+    return slash < 0 ? CString() : path.Left(slash + 1);
+}
+
+CString CAllgemein::GetFileName(const CString& path)
+{
+    const int slash = path.ReverseFind(L'\\');
+    return slash < 0 ? CString() : path.Mid(slash + 1);
+}
+
+CString CAllgemein::GetFileExtension(const CString& path)
+{
+    const int dot = path.ReverseFind(L'.');
+    return dot < 0 ? CString() : path.Mid(dot + 1);
+}
+
+CString CAllgemein::AddTrailingBackslash(const CString& path)
+{
+    if (!path.IsEmpty() && path[path.GetLength() - 1] == L'\\')
+        return path;
+    return path + L'\\';
+}
+
+CString CAllgemein::MakeRelativePath(const CString& folder, const CString& path)
+{
+    if (path.Left(folder.GetLength()).CompareNoCase(folder) == 0)
+        return path.Mid(folder.GetLength());
+    return path;
+}
+
+int CAllgemein::GetStringLength(const wchar_t* text)
+{
+    return text ? static_cast<int>(wcslen(text)) : 0;
+}
+
+bool CAllgemein::FileExists(const CString& path)
+{
+    return ::GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES;
+}
+
+bool CAllgemein::DirectoryExists(const CString& path)
+{
+    const DWORD attributes = ::GetFileAttributesW(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+FileLockState CAllgemein::GetFileLockState(const CString& path)
+{
+    const HANDLE file = ::CreateFileW(path, GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE)
+    {
+        ::CloseHandle(file);
+        return FileLockState::Free;
+    }
+    const DWORD error = ::GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
+        return FileLockState::Missing;
+    return FileLockState::Locked;
+}
+
+// A missing file is not locked: a caller waiting for the file to come free
+// would otherwise wait for ever.
+bool CAllgemein::IsFileLocked(const CString& path)
+{
+    return GetFileLockState(path) == FileLockState::Locked;
+}
+
+HICON CAllgemein::ExtractSystemIcon(const wchar_t* libraryName, int iconIndex)
+{
+    wchar_t systemFolder[MAX_PATH] = {};
+    const UINT length = ::GetSystemDirectoryW(systemFolder, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH)
+        return nullptr;
+
+    CString library;
+    library.Format(L"%s\\%s", systemFolder, libraryName);
+    if (library.GetLength() >= MAX_PATH)
+        return nullptr;
+
+    HICON icon = nullptr;
+    if (::ExtractIconExW(library, iconIndex, nullptr, &icon, 1) == 0)
+        return nullptr;
+    return icon;
+}
+
+HICON CAllgemein::GetFolderIcon()
+{
+    return ExtractSystemIcon(L"shell32.dll", 4);
+}
+
+CString CAllgemein::GetFileExceptionText(int cause)
+{
+    switch (cause)
+    {
+    case 0: return L"No error occurred.";
+    case 2: return L"The file could not be located.";
+    case 3: return L"All or part of the path is invalid.";
+    case 4: return L"The permitted number of open files was exceeded.";
+    case 5: return L"The file could not be accessed.";
+    case 6: return L"There was an attempt to use an invalid file handle.";
+    case 7: return L"The current working directory cannot be removed.";
+    case 8: return L"There are no more directory entries.";
+    case 9: return L"There was an error trying to set the file pointer.";
+    case 10: return L"There was a hardware error.";
+    case 11: return L"SHARE.EXE was not loaded, or a shared region was locked.";
+    case 12: return L"There was an attempt to lock a region that was already locked.";
+    case 13: return L"The disk is full.";
+    case 14: return L"The end of file was reached.";
+    default: return L"Unknown error occured.";
+    }
+}

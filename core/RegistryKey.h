@@ -1,0 +1,47 @@
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+
+#include "platform/framework/String.h"
+
+// An open registry key, closed when the object goes.
+class CRegistryKey
+{
+public:
+    CRegistryKey() = default;
+    ~CRegistryKey();
+    CRegistryKey(const CRegistryKey&) = delete;
+    CRegistryKey& operator=(const CRegistryKey&) = delete;
+
+    bool Open(HKEY parent, const wchar_t* subKey, REGSAM access = KEY_READ);
+    bool Create(HKEY parent, const wchar_t* subKey, REGSAM access = KEY_READ | KEY_WRITE);
+    void Close();
+    bool IsOpen() const { return m_hKey != nullptr; }
+    operator HKEY() const { return m_hKey; }
+
+    bool HasValue(const wchar_t* name) const;
+    // Only a REG_DWORD is taken.
+    bool QueryDWord(const wchar_t* name, DWORD& value) const;
+    // Only a REG_SZ or REG_EXPAND_SZ of even size that ends with its NUL and
+    // fits into maxChars characters, the NUL included, is taken.
+    bool QueryString(const wchar_t* name, CString& value, int maxChars) const;
+    bool SetDWord(const wchar_t* name, DWORD value);
+    bool SetString(const wchar_t* name, const CString& value);  // REG_SZ, NUL stored
+    bool DeleteValue(const wchar_t* name);
+
+private:
+    HKEY m_hKey = nullptr;
+};
+
+bool RegistryKeyExists(HKEY parent, const wchar_t* subKey);
+
+// Replaces the sub-key `name` of `parent` by a key that `fill` writes. The new
+// key is built aside and swapped in by renaming, so a failure on the way
+// leaves the old key as it was, never a missing or half-written one.
+bool ReplaceRegistryKey(HKEY parent, const CString& name, const std::function<bool(HKEY key)>& fill);
+
+// Puts back the old key when a process died between the two renames of
+// ReplaceRegistryKey.
+void RecoverReplacedRegistryKey(HKEY parent, const CString& name);

@@ -1,0 +1,137 @@
+#include <gtest/gtest.h>
+
+#include "core/Allgemein.h"
+
+namespace
+{
+
+struct CPathCase
+{
+    const wchar_t* pszPath;
+    const wchar_t* pszFolder;
+    const wchar_t* pszFileName;
+    const wchar_t* pszExtension;
+};
+
+TEST(AllgemeinPaths, SplitsPathsAtTheLastSeparator)
+{
+    const CPathCase cases[] = {
+        {L"C:\\Media\\a.avi", L"C:\\Media\\", L"a.avi", L"avi"},
+        {L"a.avi", L"", L"", L"avi"},                            // a bare name has no folder and no file name
+        {L"C:\\My.Folder\\video", L"C:\\My.Folder\\", L"video", L"Folder\\video"},
+        {L"D:\\clip.MP4", L"D:\\", L"clip.MP4", L"MP4"},
+        {L"C:\\Media\\", L"C:\\Media\\", L"", L""},
+        {L"", L"", L"", L""},
+    };
+    for (const CPathCase& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "path " << CString(c.pszPath).ToUtf8());
+        EXPECT_EQ(CString(c.pszFolder), CAllgemein::GetFolder(c.pszPath));
+        EXPECT_EQ(CString(c.pszFileName), CAllgemein::GetFileName(c.pszPath));
+        EXPECT_EQ(CString(c.pszExtension), CAllgemein::GetFileExtension(c.pszPath));
+    }
+}
+
+TEST(AllgemeinPaths, AddsOneTrailingBackslash)
+{
+    EXPECT_EQ(CString(L"C:\\Media\\"), CAllgemein::AddTrailingBackslash(L"C:\\Media"));
+    EXPECT_EQ(CString(L"C:\\Media\\"), CAllgemein::AddTrailingBackslash(L"C:\\Media\\"));
+    EXPECT_EQ(CString(L"\\"), CAllgemein::AddTrailingBackslash(L""));
+}
+
+TEST(AllgemeinPaths, MakesPathsRelativeToAFolderIgnoringCase)
+{
+    EXPECT_EQ(CString(L"sub\\x.mp3"), CAllgemein::MakeRelativePath(L"C:\\Lists\\", L"c:\\lists\\sub\\x.mp3"));
+    EXPECT_EQ(CString(L"D:\\x.mp3"), CAllgemein::MakeRelativePath(L"C:\\Lists\\", L"D:\\x.mp3"));
+    EXPECT_EQ(CString(L"C:\\Li"), CAllgemein::MakeRelativePath(L"C:\\Lists\\", L"C:\\Li"));
+}
+
+TEST(AllgemeinPaths, ModulePathNamesTheRunningProgram)
+{
+    const CString path = CAllgemein::GetModulePath();
+    EXPECT_TRUE(CAllgemein::FileExists(path));
+    EXPECT_EQ(0, CAllgemein::GetFileName(path).CompareNoCase(L"core_tests.exe"));
+    EXPECT_TRUE(CAllgemein::DirectoryExists(CAllgemein::GetFolder(path)));
+    EXPECT_FALSE(CAllgemein::DirectoryExists(path));
+}
+
+TEST(AllgemeinText, StringLengthStopsAtTheFirstNul)
+{
+    EXPECT_EQ(3, CAllgemein::GetStringLength(L"abc\0def"));
+    EXPECT_EQ(0, CAllgemein::GetStringLength(L""));
+    EXPECT_EQ(0, CAllgemein::GetStringLength(nullptr));
+}
+
+TEST(AllgemeinText, FileExceptionTexts)
+{
+    EXPECT_EQ(CString(L"No error occurred."), CAllgemein::GetFileExceptionText(0));
+    EXPECT_EQ(CString(L"The file could not be located."), CAllgemein::GetFileExceptionText(2));
+    EXPECT_EQ(CString(L"SHARE.EXE was not loaded, or a shared region was locked."), CAllgemein::GetFileExceptionText(11));
+    EXPECT_EQ(CString(L"The end of file was reached."), CAllgemein::GetFileExceptionText(14));
+    for (int cause : {1, 15, -1})
+        EXPECT_EQ(CString(L"Unknown error occured."), CAllgemein::GetFileExceptionText(cause)) << cause;
+}
+
+class AllgemeinFiles : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        wchar_t folder[MAX_PATH] = {};
+        ::GetTempPathW(MAX_PATH, folder);
+        m_strPath.Format(L"%slumetra-lock-%lu.tmp", folder, ::GetCurrentProcessId());
+        ::DeleteFileW(m_strPath);
+    }
+    void TearDown() override { ::DeleteFileW(m_strPath); }
+
+    HANDLE CreateFile(DWORD share)
+    {
+        return ::CreateFileW(m_strPath, GENERIC_WRITE, share, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    }
+
+    CString m_strPath;
+};
+
+TEST_F(AllgemeinFiles, LockStateTellsMissingFreeAndLockedApart)
+{
+    // A missing file is not locked, so that a caller waiting for it to come free does not wait for ever.
+    EXPECT_EQ(FileLockState::Missing, CAllgemein::GetFileLockState(m_strPath));
+    EXPECT_FALSE(CAllgemein::IsFileLocked(m_strPath));
+    EXPECT_FALSE(CAllgemein::FileExists(m_strPath));
+    EXPECT_EQ(FileLockState::Missing, CAllgemein::GetFileLockState(m_strPath + L"\\no\\such"));
+
+    const HANDLE open = CreateFile(FILE_SHARE_READ);
+    ASSERT_NE(INVALID_HANDLE_VALUE, open);
+    EXPECT_EQ(FileLockState::Locked, CAllgemein::GetFileLockState(m_strPath));
+    EXPECT_TRUE(CAllgemein::IsFileLocked(m_strPath));
+    ::CloseHandle(open);
+
+    EXPECT_EQ(FileLockState::Free, CAllgemein::GetFileLockState(m_strPath));
+    EXPECT_FALSE(CAllgemein::IsFileLocked(m_strPath));
+    EXPECT_TRUE(CAllgemein::FileExists(m_strPath));
+    EXPECT_FALSE(CAllgemein::DirectoryExists(m_strPath));
+}
+
+TEST(AllgemeinPlatform, NativeProcessCarriesTheX64Suffix)
+{
+    // wine64 runs the tests as a native 64-bit process.
+    EXPECT_TRUE(CAllgemein::IsNative64BitProcess());
+    EXPECT_EQ(CString(L"X64"), CAllgemein::GetPlatformSuffix());
+    EXPECT_EQ(CString(L"LumetraX64"), CAllgemein::GetAppName());
+}
+
+TEST(AllgemeinPlatform, ProductVersionComesFromTheVersionResource)
+{
+    // The test program carries the player's resources: "1, 0, 0, 1".
+    EXPECT_EQ(CString(L"1.0.0.1\x03B1"), CAllgemein::GetProductVersion());
+}
+
+TEST(AllgemeinPlatform, FolderIconIsASystemIcon)
+{
+    const HICON icon = CAllgemein::GetFolderIcon();
+    ASSERT_NE(nullptr, icon);
+    ::DestroyIcon(icon);
+    EXPECT_EQ(nullptr, CAllgemein::ExtractSystemIcon(L"no-such-library.dll", 0));
+}
+
+} // namespace

@@ -1,0 +1,123 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/Settings.h"
+#include "tests/support/AssocFakes.h"
+
+namespace
+{
+
+std::vector<std::wstring> Extensions(const CSettings& settings)
+{
+    std::vector<std::wstring> extensions;
+    for (const CFileAssocs* entry = settings.m_pFileAssocs; entry; entry = entry->m_pNext)
+        extensions.push_back(entry->m_strExtension.Str());
+    return extensions;
+}
+
+CFileAssocs* Find(const CSettings& settings, const wchar_t* extension)
+{
+    for (CFileAssocs* entry = settings.m_pFileAssocs; entry; entry = entry->m_pNext)
+        if (entry->m_strExtension == extension)
+            return entry;
+    return nullptr;
+}
+
+TEST(FileAssocs, OnlyPlainShortExtensionsAreAccepted)
+{
+    for (const wchar_t* good : {L"mp3", L"MP4", L"m2ts", L"a", L"x_y-z", L"abcdefghijklmnop"})
+        EXPECT_TRUE(CFileAssocs::IsValidExtension(good)) << CString(good).ToUtf8();
+    for (const wchar_t* bad : {L"", L"abcdefghijklmnopq", L".mp3", L"mp 3", L" mp3", L"a\\b", L"..\\x", L"a/b",
+                               L"m\x00e4v", L"a*", L"%1"})
+        EXPECT_FALSE(CFileAssocs::IsValidExtension(bad)) << CString(bad).ToUtf8();
+    EXPECT_FALSE(CFileAssocs::IsValidExtension(nullptr));
+}
+
+TEST(FileAssocs, EntriesLinkAtTheHeadAndUnlinkWhenDeleted)
+{
+    CFileAssocs* c = new CFileAssocs(L"c", 2, nullptr);
+    CFileAssocs* b = new CFileAssocs(L"b", 2, c);
+    CFileAssocs* a = new CFileAssocs(L"a", 2, b);
+    EXPECT_EQ(a, b->m_pPrev);
+    EXPECT_EQ(b, c->m_pPrev);
+    delete b;
+    EXPECT_EQ(c, a->m_pNext);
+    EXPECT_EQ(a, c->m_pPrev);
+    delete a;
+    EXPECT_EQ(nullptr, c->m_pPrev);
+    delete c;
+}
+
+TEST(FileAssocs, AddingMatchesExtensionsCaseSensitively)
+{
+    CSettings settings(0);
+    EXPECT_TRUE(settings.AddFileAssociation(L"mp3", FILEASSOC_AUDIO));
+    EXPECT_TRUE(settings.AddFileAssociation(L"mp3", FILEASSOC_ASSOCIATED));
+    EXPECT_TRUE(settings.AddFileAssociation(L"MP3", FILEASSOC_AUDIO));
+    EXPECT_EQ((std::vector<std::wstring>{L"MP3", L"mp3"}), Extensions(settings));
+    EXPECT_EQ(FILEASSOC_AUDIO | FILEASSOC_ASSOCIATED, Find(settings, L"mp3")->m_nFlags);
+
+    // Whatever is typed reaches registry key paths later.
+    for (const wchar_t* bad : {L" mp3", L"m p3", L"x\\shell", L""})
+        EXPECT_FALSE(settings.AddFileAssociation(bad, FILEASSOC_AUDIO | FILEASSOC_ASSOCIATED));
+    EXPECT_EQ(2u, Extensions(settings).size());
+}
+
+TEST(FileAssocs, DefaultListRunsFromTheLastPushedEntry)
+{
+    CSettings settings(0);
+    settings.ResetFileAssociationsToDefault();
+    const std::vector<std::wstring> extensions = Extensions(settings);
+    ASSERT_EQ(34u, extensions.size());
+    EXPECT_EQ(L"lmp", extensions.front());
+    EXPECT_EQ(L"pls", extensions[1]);
+    EXPECT_EQ(L"midi", extensions[4]);
+    EXPECT_EQ(L"ogm", extensions.back());
+
+    EXPECT_EQ(FILEASSOC_PLAYLIST | FILEASSOC_ASSOCIATED, Find(settings, L"lmp")->m_nFlags);
+    EXPECT_EQ(FILEASSOC_VIDEO | FILEASSOC_AUDIO, Find(settings, L"wm")->m_nFlags);
+    EXPECT_EQ(FILEASSOC_VIDEO, Find(settings, L"dat")->m_nFlags);
+    EXPECT_EQ(FILEASSOC_AUDIO, Find(settings, L"au")->m_nFlags);
+    EXPECT_EQ(FILEASSOC_PLAYLIST, Find(settings, L"m3u")->m_nFlags);
+}
+
+TEST(FileAssocs, DefaultListWithDefaultProgramsLeavesLmpUnassociated)
+{
+    CFakeAssocRegistration registration;
+    CSettings settings(0);
+    settings.AddFileAssociation(L"old", FILEASSOC_VIDEO);
+    settings.ResetFileAssociationsToDefault();
+    EXPECT_EQ(nullptr, Find(settings, L"old"));
+    EXPECT_EQ(FILEASSOC_PLAYLIST, Find(settings, L"lmp")->m_nFlags);
+}
+
+TEST(FileAssocs, CategoryOperations)
+{
+    CSettings settings(0);
+    settings.AddFileAssociation(L"avi", FILEASSOC_VIDEO);
+    settings.AddFileAssociation(L"wm", FILEASSOC_VIDEO | FILEASSOC_AUDIO | FILEASSOC_ASSOCIATED);
+    settings.AddFileAssociation(L"mp3", FILEASSOC_AUDIO | FILEASSOC_ASSOCIATED);
+    settings.AddFileAssociation(L"pls", FILEASSOC_PLAYLIST);
+
+    settings.SetCategoryAssociated(FILEASSOC_VIDEO, false);
+    EXPECT_EQ(FILEASSOC_VIDEO | FILEASSOC_AUDIO, Find(settings, L"wm")->m_nFlags);
+    EXPECT_EQ(FILEASSOC_AUDIO | FILEASSOC_ASSOCIATED, Find(settings, L"mp3")->m_nFlags);
+    settings.SetCategoryAssociated(FILEASSOC_PLAYLIST, true);
+    EXPECT_EQ(FILEASSOC_PLAYLIST | FILEASSOC_ASSOCIATED, Find(settings, L"pls")->m_nFlags);
+
+    // Flags 7 keep 3 when the audio category goes; flags 5 leave 1, and the entry goes.
+    Find(settings, L"wm")->m_nFlags = 7;
+    EXPECT_FALSE(settings.RemoveFileAssociationFromCategory(Find(settings, L"wm"), FILEASSOC_AUDIO));
+    EXPECT_EQ(3, Find(settings, L"wm")->m_nFlags);
+    EXPECT_TRUE(settings.RemoveFileAssociationFromCategory(Find(settings, L"mp3"), FILEASSOC_AUDIO));
+    EXPECT_EQ((std::vector<std::wstring>{L"pls", L"wm", L"avi"}), Extensions(settings));
+
+    // Removing the head moves the head on.
+    EXPECT_TRUE(settings.RemoveFileAssociationFromCategory(settings.m_pFileAssocs, FILEASSOC_PLAYLIST));
+    EXPECT_EQ((std::vector<std::wstring>{L"wm", L"avi"}), Extensions(settings));
+    EXPECT_EQ(nullptr, settings.m_pFileAssocs->m_pPrev);
+}
+
+} // namespace
