@@ -118,6 +118,16 @@ public:
     // Source size from the native size, corrected to the preferred aspect ratio.
     void RefreshSourceVideoSize();
     void Trace(const CString& strText);
+    // Formats only when tracing is on.
+    template <class... Args>
+    void TraceFormat(const wchar_t* pszFormat, const Args&... args)
+    {
+        if (!m_pDebugDlg)
+            return;
+        CString strLine;
+        strLine.Format(pszFormat, args...);
+        Trace(strLine);
+    }
     bool IsOpened() const { return m_bOpened; }
     // Called by the owner just before delete, so the closing layout is not
     // remembered as the windowed size.
@@ -159,4 +169,5 @@ public:
 private:
     void EnterFullscreen();
     void LeaveFullscreen();
+    void MoveVideoWindowToArea();
 };
