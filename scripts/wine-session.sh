@@ -52,4 +52,15 @@ wine_session_start() {
     export WINEDLLOVERRIDES="mscoree=;mshtml=${WINEDLLOVERRIDES:+;$WINEDLLOVERRIDES}"
     "$WINESERVER" -p </dev/null >/dev/null 2>&1 || die "wineserver did not start"
     "$WINE64" wineboot -i </dev/null >/dev/null 2>&1 || die "wineboot failed"
+    # A virtual desktop of fixed size, so frames and maximised windows come out
+    # the same on every run whatever the X server's window manager does.
+    "$WINE64" reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f \
+        </dev/null >/dev/null 2>&1 || die "setting the Wine desktop failed"
+    "$WINE64" reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d "${LUMETRA_DESKTOP_SIZE:-1024x768}" /f \
+        </dev/null >/dev/null 2>&1 || die "setting the Wine desktop size failed"
+    # The desktop is read when Wine starts: start it again with the setting.
+    "$WINESERVER" -k </dev/null >/dev/null 2>&1 || true
+    "$WINESERVER" -w </dev/null >/dev/null 2>&1 || true
+    "$WINESERVER" -p </dev/null >/dev/null 2>&1 || die "wineserver did not start again"
+    "$WINE64" wineboot </dev/null >/dev/null 2>&1 || die "wineboot failed after the desktop setting"
 }
