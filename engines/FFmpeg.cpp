@@ -1,0 +1,238 @@
+#include "engines/FFmpeg.h"
+
+#include "core/DebugDlg.h"
+#include "engines/FFmpegOpenError.h"
+
+#include <climits>
+#include <cstring>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+}
+#include <SDL.h>
+
+namespace {
+
+// Packets per present stream below which the reader starts reading, and up
+// to which it goes on.
+constexpr int kRefillThreshold = 20;
+constexpr int kRefillTarget = 40;
+
+// What the player may open. Addresses from web playlists and other programs
+// end up here, so FFmpeg must not follow one into local files or into
+// composite protocols (concat, subfile, pipe...) that name further sources.
+constexpr const char* kStreamingProtocols =
+    "http,https,tcp,tls,httpproxy,crypto,udp,rtp,rtmp,rtmps,rtmpt,rtmpts,ffrtmphttp,mmsh,mmst";
+
+std::string AllowedProtocols(const std::string& url)
+{
+    // A local file may name streams (a saved playlist); a remote one may not
+    // name local files.
+    const char* protocol = avio_find_protocol_name(url.c_str());
+    std::string allowed = kStreamingProtocols;
+    if (protocol && strcmp(protocol, "file") == 0)
+        allowed = "file," + allowed;
+    return allowed;
+}
+
+}  // namespace
+
+FFmpeg::FFmpeg(CDebugDlg* pDebugDlg, HINSTANCE hInstance, HWND hOwner, CSettings* pSettings,
+               CString strTitle, CString strPath, COLORREF crBackground, HICON hIcon,
+               RECT rcClient, RECT rcVideoArea)
+    : FFmpeg(pDebugDlg, hInstance, hOwner, pSettings, strTitle, strPath, crBackground, hIcon,
+             rcClient, rcVideoArea, FFmpegOptions())
+{
+}
+
+FFmpeg::FFmpeg(CDebugDlg* pDebugDlg, HINSTANCE hInstance, HWND hOwner, CSettings* pSettings,
+               CString strTitle, CString strPath, COLORREF /*crBackground*/, HICON hIcon,
+               RECT rcClient, RECT rcVideoArea, const FFmpegOptions& options)
+    : CMedia(hInstance, hOwner, pSettings, rcVideoArea, strTitle, hIcon), m_options(options)
+{
+    m_pDebugDlg = pDebugDlg;
+    Trace(L"FFMPEG Init");
+    Trace(L"FFMPEG Filename:" + strPath);
+    avformat_network_init();
+
+    CreateVideoWindow();
+    char windowId[64];
+    snprintf(windowId, sizeof windowId, "SDL_WINDOWID=%lld",
+             static_cast<long long>(reinterpret_cast<INT_PTR>(GetVideoWindow())));
+    SDL_putenv(windowId);
+    SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO);
+
+    m_strPath = strPath;
+    const int result = OpenInputFile();
+    if (result != 0) {
+        const FFmpegOpenError error = DescribeOpenError(result);
+        CString line;
+        line.Format(L"FFMPEG:Error opening file::Code:%i,Message:", error.nCode);
+        Trace(line + error.pszText);
+        return;
+    }
+    m_bOpened = true;
+
+    if (avformat_find_stream_info(m_pFormatCtx, nullptr) < 0)
+        return;
+    for (unsigned i = 0; i < m_pFormatCtx->nb_streams; ++i) {
+        AVStream* stream = m_pFormatCtx->streams[i];
+        const AVMediaType type = stream->codecpar->codec_type;
+        if (type == AVMEDIA_TYPE_VIDEO && m_nVideoStream < 0) {
+            m_nVideoStream = static_cast<int>(i);
+            m_pVideoStream = stream;
+        } else if (type == AVMEDIA_TYPE_AUDIO && m_nAudioStream < 0) {
+            m_nAudioStream = static_cast<int>(i);
+            m_pAudioStream = stream;
+        }
+    }
+
+    m_pDemuxThread = SDL_CreateThread(DemuxThread, this);
+    WaitForPrefill();
+    if (!HasVideo())
+        return;
+
+    m_pVideoCodecCtx = OpenStreamDecoder(m_nVideoStream);
+    if (m_pVideoCodecCtx) {
+        m_nVideoWidth = m_pVideoCodecCtx->width;
+        m_nVideoHeight = m_pVideoCodecCtx->height;
+    }
+    RefreshSourceVideoSize();
+    if (HWND hVideoWnd = GetVideoWindow()) {
+        SetVideoWindowPosition(rcClient.right - rcClient.left, rcClient.bottom - rcClient.top);
+        ShowWindow(hVideoWnd, SW_SHOW);
+        UpdateWindow(hVideoWnd);
+    }
+    UpdateVideoLayout(-1, -1);
+    SDL_WM_SetCaption((m_strTitle + L" - SDL").ToCodePage(CP_ACP).c_str(), nullptr);
+
+    if (HasVideo())
+        m_pVideoThread = SDL_CreateThread(VideoThread, this);
+}
+
+FFmpeg::~FFmpeg()
+{
+    // Both flags first: the video thread may be waiting for packets that a
+    // reader blocked on a dead connection will never deliver.
+    m_bStopVideo = true;
+    m_bStopDemux = true;
+    if (m_pVideoThread)
+        SDL_WaitThread(m_pVideoThread, nullptr);
+    if (m_pDemuxThread)
+        SDL_WaitThread(m_pDemuxThread, nullptr);
+
+    m_audioQueue.Flush();
+    m_videoQueue.Flush();
+    avcodec_free_context(&m_pVideoCodecCtx);
+    avformat_close_input(&m_pFormatCtx);
+    if (m_pOverlay)
+        SDL_FreeYUVOverlay(m_pOverlay);
+    if (m_pSurface)
+        SDL_FreeSurface(m_pSurface);
+    SDL_Quit();
+    avformat_network_deinit();
+}
+
+int FFmpeg::OpenInputFile()
+{
+    // FFmpeg takes file names in UTF-8, so every path Windows can hold opens.
+    const std::string url = m_strPath.ToUtf8();
+    m_pFormatCtx = avformat_alloc_context();
+    if (!m_pFormatCtx)
+        return AVERROR(ENOMEM);
+    m_pFormatCtx->interrupt_callback = {InterruptCallback, this};
+
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "protocol_whitelist", AllowedProtocols(url).c_str(), 0);
+    av_dict_set_int(&options, "rw_timeout", m_options.nNetworkTimeoutMs * 1000LL, 0);
+    const int result = avformat_open_input(&m_pFormatCtx, url.c_str(), nullptr, &options);
+    av_dict_free(&options);
+    return result;
+}
+
+int FFmpeg::InterruptCallback(void* pEngine)
+{
+    return static_cast<FFmpeg*>(pEngine)->m_bStopDemux ? 1 : 0;
+}
+
+AVCodecContext* FFmpeg::OpenStreamDecoder(std::atomic<int>& nStreamIndex)
+{
+    const AVStream* stream = m_pFormatCtx->streams[nStreamIndex];
+    const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
+    AVCodecContext* context = codec ? avcodec_alloc_context3(codec) : nullptr;
+    if (context && avcodec_parameters_to_context(context, stream->codecpar) >= 0) {
+        context->pkt_timebase = stream->time_base;
+        if (avcodec_open2(context, codec, nullptr) >= 0)
+            return context;
+    }
+    avcodec_free_context(&context);
+    nStreamIndex = -1;
+    return nullptr;
+}
+
+void FFmpeg::WaitForPrefill()
+{
+    const bool hasVideo = HasVideo();
+    const bool hasAudio = HasAudio();
+    while (!m_bStopDemux && !m_bStopVideo && m_nLastReadResult == 0
+           && ((hasVideo && m_videoQueue.GetCount() < kRefillThreshold)
+               || (hasAudio && m_audioQueue.GetCount() < kRefillThreshold)))
+        SDL_Delay(1);
+}
+
+int FFmpeg::DemuxThread(void* pEngine)
+{
+    if (pEngine)
+        static_cast<FFmpeg*>(pEngine)->ReadPackets();
+    return 0;
+}
+
+void FFmpeg::ReadPackets()
+{
+    // Taken once, before the constructor has tried the video decoder.
+    const bool hasVideo = HasVideo();
+    const bool hasAudio = HasAudio();
+    const auto anyQueueBelow = [&](int count) {
+        return (hasVideo && m_videoQueue.GetCount() < count)
+               || (hasAudio && m_audioQueue.GetCount() < count);
+    };
+
+    AVPacket* packet = av_packet_alloc();
+    while (packet && !m_bStopDemux) {
+        if (anyQueueBelow(kRefillThreshold)) {
+            while (anyQueueBelow(kRefillTarget) && !m_bStopDemux) {
+                const int result = av_read_frame(m_pFormatCtx, packet);
+                m_nLastReadResult = result;
+                if (result != 0)
+                    break;
+                if (packet->stream_index == m_nVideoStream)
+                    m_videoQueue.Put(packet);
+                else if (packet->stream_index == m_nAudioStream)
+                    m_audioQueue.Put(packet);
+                else
+                    av_packet_unref(packet);
+            }
+        }
+        SDL_Delay(5);
+    }
+    av_packet_free(&packet);
+}
+
+int FFmpeg::GetDuration()
+{
+    // A container without a duration (a live stream) reports none.
+    if (!m_pFormatCtx || m_pFormatCtx->duration == AV_NOPTS_VALUE || m_pFormatCtx->duration < 0)
+        return 0;
+    const long long hundredths = m_pFormatCtx->duration / (AV_TIME_BASE / 100);
+    return hundredths > INT_MAX ? INT_MAX : static_cast<int>(hundredths);
+}
+
+int FFmpeg::GetCurrentPosition()
+{
+    if (HasVideo())
+        return m_videoQueue.GetClock();
+    if (HasAudio())
+        return m_audioQueue.GetClock();
+    return 0;
+}

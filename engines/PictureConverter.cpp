@@ -1,0 +1,32 @@
+#include "engines/PictureConverter.h"
+
+extern "C" {
+#include <libavutil/frame.h>
+#include <libswscale/swscale.h>
+}
+#include <SDL.h>
+
+PictureConverter::~PictureConverter()
+{
+    sws_freeContext(m_pContext);
+}
+
+bool PictureConverter::Convert(const AVFrame* frame, SDL_Overlay* overlay)
+{
+    if (frame->width != overlay->w || frame->height != overlay->h)
+        return false;
+    m_pContext = sws_getCachedContext(m_pContext, frame->width, frame->height,
+                                      static_cast<AVPixelFormat>(frame->format), frame->width,
+                                      frame->height, AV_PIX_FMT_YUV420P, SWS_BICUBIC, nullptr,
+                                      nullptr, nullptr);
+    if (!m_pContext)
+        return false;
+
+    // YV12 keeps its planes as Y, V, U; the scaler writes Y, U, V.
+    uint8_t* const planes[3] = {overlay->pixels[0], overlay->pixels[2], overlay->pixels[1]};
+    const int pitches[3] = {overlay->pitches[0], overlay->pitches[2], overlay->pitches[1]};
+    SDL_LockYUVOverlay(overlay);
+    sws_scale(m_pContext, frame->data, frame->linesize, 0, frame->height, planes, pitches);
+    SDL_UnlockYUVOverlay(overlay);
+    return true;
+}

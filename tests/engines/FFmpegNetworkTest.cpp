@@ -1,0 +1,78 @@
+// Web addresses: what they may reach, and what happens when they stall.
+// Winsock before anything that brings in windows.h.
+#include "tests/engines/LoopbackHttpServer.h"
+#include "tests/engines/FFmpegTestHost.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::string HlsPlaylist(const std::string& segmentUrl)
+{
+    return "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:4\n#EXT-X-MEDIA-SEQUENCE:0\n"
+           "#EXTINF:3.0,\n" + segmentUrl + "\n#EXT-X-ENDLIST\n";
+}
+
+}  // namespace
+
+TEST(FFmpegNetwork, RemotePlaylistReachesWebSegmentsButNoLocalFile)
+{
+    SKIP_WITHOUT_FIXTURES();
+    const CString clip = FixtureFolder() + L"clip.ts";
+    LoopbackHttpServer server;
+    server.AddBody("/clip.ts", ReadWholeFile(clip));
+    const std::wstring segmentUrl = server.Url("/clip.ts");
+    server.AddBody("/web.m3u8", HlsPlaylist(std::string(segmentUrl.begin(), segmentUrl.end())));
+    server.AddBody("/local.m3u8", HlsPlaylist("file:" + CString(clip).ToUtf8()));
+
+    {
+        EngineHost host;
+        auto engine = host.Open(server.Url("/web.m3u8").c_str());
+        ASSERT_TRUE(engine->IsOpened());
+        EXPECT_TRUE(PumpUntil([&] { return host.pictures.Count() >= 10; }, 5000));
+    }
+    {
+        EngineHost host;
+        auto engine = host.Open(server.Url("/local.m3u8").c_str());
+        PumpFor(1000);
+        EXPECT_EQ(host.pictures.Count(), 0u);
+    }
+}
+
+TEST(FFmpegNetwork, ClosingAStalledStreamReturnsPromptly)
+{
+    SKIP_WITHOUT_FIXTURES();
+    LoopbackHttpServer server;
+    // The whole clip, then silence on a connection that stays open.
+    server.AddStalledStream("/live.ts", ReadWholeFile(FixtureFolder() + L"clip.ts"));
+    EngineHost host;
+    auto engine = host.Open(server.Url("/live.ts").c_str());
+    ASSERT_TRUE(engine->IsOpened());
+    ASSERT_TRUE(engine->HasVideo());
+    // Once the pictures stop, the video thread waits for packets that the
+    // reader, blocked on the silent connection, cannot deliver.
+    ASSERT_TRUE(PumpUntil([&] { return host.pictures.Count() >= 40; }, 10000))
+        << host.pictures.Count() << " pictures shown";
+    size_t shown;
+    do {
+        shown = host.pictures.Count();
+        PumpFor(500);
+    } while (host.pictures.Count() != shown);
+
+    const auto start = std::chrono::steady_clock::now();
+    engine.reset();
+    EXPECT_LT(SecondsBetween(start, std::chrono::steady_clock::now()), 2.0);
+}
+
+TEST(FFmpegNetwork, ServerThatNeverAnswersTimesOut)
+{
+    LoopbackHttpServer server(true);
+    FFmpegOptions options;
+    options.nNetworkTimeoutMs = 1000;
+    EngineHost host;
+    const auto start = std::chrono::steady_clock::now();
+    auto engine = host.Open(server.Url("/live.ts").c_str(), options);
+    EXPECT_LT(SecondsBetween(start, std::chrono::steady_clock::now()), 8.0);
+    EXPECT_FALSE(engine->IsOpened());
+    EXPECT_NE(host.trace.Text().Find(L"FFMPEG:Error opening file::Code:"), -1);
+}

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "core/DebugDlg.h"
+#include "core/Settings.h"
+#include "engines/FFmpeg.h"
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+// Reads the engine's private state for the tests.
+class FFmpegTestProbe
+{
+public:
+    static int AudioPackets(const FFmpeg& engine) { return engine.m_audioQueue.GetCount(); }
+    static bool ReaderRuns(const FFmpeg& engine) { return engine.m_pDemuxThread != nullptr; }
+    static bool VideoThreadRuns(const FFmpeg& engine) { return engine.m_pVideoThread != nullptr; }
+    static double ClockFactor(const FFmpeg& engine) { return engine.m_dClockFactor; }
+};
+
+// Collects what the video thread reports about the pictures it shows.
+class PictureLog
+{
+public:
+    void Add(const FFmpegShownPicture& picture);
+    std::vector<FFmpegShownPicture> Pictures() const;
+    size_t Count() const;
+
+private:
+    mutable std::mutex m_lock;
+    std::vector<FFmpegShownPicture> m_pictures;
+};
+
+// Folder of the media files made by make-fixtures.sh, as a Windows path with
+// a trailing backslash; empty when the tests run without them.
+CString FixtureFolder();
+
+// A trace log in a scratch file whose text the test can read back.
+class ScratchTrace
+{
+public:
+    ScratchTrace();
+    ~ScratchTrace();
+    CDebugDlg* Get() { return m_pDebugDlg.get(); }
+    CString Text() const;
+
+private:
+    CString m_strPath;
+    std::unique_ptr<CDebugDlg> m_pDebugDlg;
+};
+
+// Opens media the way the main window does, into a host window that lives as
+// long as the test process (the shared video window is its child for good).
+struct EngineHost
+{
+    EngineHost();
+    // The engine's pictures go to pictures; options may set more.
+    std::unique_ptr<FFmpeg> Open(const CString& path, FFmpegOptions options = FFmpegOptions());
+
+    CSettings settings{FALSE};
+    ScratchTrace trace;
+    PictureLog pictures;
+};
+
+// Serves the thread's messages until the condition holds or the time is up.
+bool PumpUntil(const std::function<bool()>& condition, int timeoutMs);
+void PumpFor(int ms);
+
+double SecondsBetween(std::chrono::steady_clock::time_point from,
+                      std::chrono::steady_clock::time_point to);
+
+#define SKIP_WITHOUT_FIXTURES()                                                   \
+    if (FixtureFolder().IsEmpty())                                                \
+        GTEST_SKIP() << "LUMETRA_ENGINE_FIXTURES is not set (see make-fixtures.sh)"

@@ -1,0 +1,132 @@
+// Showing pictures: pacing, the position clock, size changes and resizing.
+#include "tests/engines/FFmpegTestHost.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+#include <utility>
+
+namespace {
+
+CString FixturePath(const wchar_t* name)
+{
+    return FixtureFolder() + name;
+}
+
+double TimeStampSeconds(const FFmpegShownPicture& picture)
+{
+    return picture.nTimeStamp * picture.dSecondsPerTick;
+}
+
+struct ClockCase
+{
+    const wchar_t* pszFile;
+    double dClockFactor;  // hundredths of a second per time-stamp unit
+};
+
+class FFmpegClockTest : public testing::TestWithParam<ClockCase>
+{
+};
+
+}  // namespace
+
+TEST(FFmpegVideo, ShowsEachPictureAtItsTimeStamp)
+{
+    SKIP_WITHOUT_FIXTURES();
+    EngineHost host;
+    auto engine = host.Open(FixturePath(L"clip.mkv"));
+    ASSERT_TRUE(engine->HasVideo());
+    ASSERT_TRUE(PumpUntil([&] { return host.pictures.Count() >= 75; }, 10000))
+        << host.pictures.Count() << " pictures shown";
+
+    // Shown time against time stamp, both from the first picture: the clip
+    // takes its own three seconds, give or take a scheduling hiccup.
+    const auto pictures = host.pictures.Pictures();
+    double worst = 0;
+    for (const auto& picture : pictures) {
+        const double shown = SecondsBetween(pictures.front().shownAt, picture.shownAt);
+        const double due = TimeStampSeconds(picture) - TimeStampSeconds(pictures.front());
+        worst = std::max(worst, std::fabs(shown - due));
+    }
+    EXPECT_LT(worst, 0.25);
+    const double span = SecondsBetween(pictures.front().shownAt, pictures.back().shownAt);
+    EXPECT_GT(span, 2.5);
+    EXPECT_LT(span, 3.5);
+}
+
+TEST_P(FFmpegClockTest, PositionFollowsTheTimeStampsInTheStreamsTimeBase)
+{
+    SKIP_WITHOUT_FIXTURES();
+    EngineHost host;
+    auto engine = host.Open(FixturePath(GetParam().pszFile));
+    ASSERT_TRUE(engine->HasVideo());
+    ASSERT_TRUE(PumpUntil([&] { return host.pictures.Count() >= 75; }, 10000));
+    PumpFor(200);
+
+    EXPECT_DOUBLE_EQ(FFmpegTestProbe::ClockFactor(*engine), GetParam().dClockFactor);
+    // The clock follows the packets, which come in decoding order: it ends
+    // within a few frames of the last picture.
+    const double lastPicture = TimeStampSeconds(host.pictures.Pictures().back()) * 100;
+    EXPECT_NEAR(engine->GetCurrentPosition(), lastPicture, 20);
+    // At the end of the input the last picture and the clock stay.
+    const int position = engine->GetCurrentPosition();
+    PumpFor(300);
+    EXPECT_EQ(engine->GetCurrentPosition(), position);
+    EXPECT_EQ(host.pictures.Count(), 75u);
+}
+
+INSTANTIATE_TEST_SUITE_P(TimeBases, FFmpegClockTest,
+                         testing::Values(ClockCase{L"clip.mkv", 100.0 / 1000},
+                                         ClockCase{L"clip.ts", 100.0 / 90000}));
+
+TEST(FFmpegVideo, FollowsPictureSizeAndFormatChangesInMidStream)
+{
+    SKIP_WITHOUT_FIXTURES();
+    EngineHost host;
+    auto engine = host.Open(FixturePath(L"sizechange.ts"));
+    ASSERT_TRUE(engine->HasVideo());
+    // Three joined parts of 25 pictures: 160x120, 320x240, 176x144 in 4:4:4.
+    PumpUntil([&] { return host.pictures.Count() >= 75; }, 10000);
+    PumpFor(200);
+
+    std::set<std::pair<int, int>> sizes;
+    for (const auto& picture : host.pictures.Pictures())
+        sizes.insert({picture.nWidth, picture.nHeight});
+    EXPECT_EQ(sizes, (std::set<std::pair<int, int>>{{160, 120}, {320, 240}, {176, 144}}));
+    EXPECT_GE(host.pictures.Count(), 70u);
+    int width = 0, height = 0;
+    engine->GetNativeVideoSize(&width, &height);
+    EXPECT_EQ(width, 176);
+    EXPECT_EQ(height, 144);
+}
+
+TEST(FFmpegVideo, WindowWithoutHeightHoldsPictureAndClockUntilRestored)
+{
+    SKIP_WITHOUT_FIXTURES();
+    EngineHost host;
+    auto engine = host.Open(FixturePath(L"clip.mkv"));
+    ASSERT_TRUE(engine->HasVideo());
+    ASSERT_TRUE(PumpUntil([&] { return host.pictures.Count() >= 10; }, 5000));
+
+    // Resizing while pictures are written replaces the overlay under them.
+    for (int i = 0; i < 20; ++i) {
+        engine->SetVideoWindowPosition(200 + 10 * i, 150 + 5 * i);
+        PumpFor(10);
+    }
+    engine->SetVideoWindowPosition(320, 0);
+    PumpFor(100);
+    const size_t shown = host.pictures.Count();
+    const int position = engine->GetCurrentPosition();
+    PumpFor(500);
+    EXPECT_EQ(host.pictures.Count(), shown);
+    EXPECT_EQ(engine->GetCurrentPosition(), position);
+
+    engine->SetVideoWindowPosition(320, 240);
+    ASSERT_TRUE(PumpUntil([&] { return host.pictures.Count() >= shown + 10; }, 3000));
+    EXPECT_GT(engine->GetCurrentPosition(), position);
+    // Going on where it stopped, at the normal pace rather than catching up.
+    const auto pictures = host.pictures.Pictures();
+    EXPECT_GT(SecondsBetween(pictures[shown].shownAt, pictures[shown + 9].shownAt), 0.25);
+}
