@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Settings.h"
 #include "engines/Media.h"
 #include "engines/VideoWindow.h"
 #include "engines/VideoWindowSystem.h"
@@ -197,4 +198,13 @@ public:
 
 private:
     HWND m_hWnd;
+};
+
+// An owner, settings and a clean video window for each test.
+class EngineTestBase : public ::testing::Test
+{
+protected:
+    VideoWindowState state;
+    OwnerWindow owner;
+    CSettings settings{FALSE};
 };

@@ -1,4 +1,3 @@
-#include "core/Settings.h"
 #include "tests/engines/FFmpegTestHost.h"
 #include "tests/engines/FakeMedia.h"
 
@@ -9,13 +8,7 @@
 namespace
 {
 
-class MediaTest : public ::testing::Test
-{
-protected:
-    VideoWindowState state;
-    OwnerWindow owner;
-    CSettings settings{FALSE};
-};
+using MediaTest = EngineTestBase;
 
 TEST_F(MediaTest, SourceSizeFollowsThePreferredAspectRatio)
 {

@@ -1,4 +1,3 @@
-#include "core/Settings.h"
 #include "tests/engines/FakeMedia.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +9,7 @@ namespace
 
 constexpr UINT kCursorTimer = 143;
 
-class VideoWindowTest : public ::testing::Test
+class VideoWindowTest : public EngineTestBase
 {
 protected:
     void SetUp() override { owner.DropPosted(); }
@@ -35,10 +34,6 @@ protected:
         MapWindowPoints(nullptr, GetParent(hWnd), reinterpret_cast<POINT*>(&rc), 2);
         return rc;
     }
-
-    VideoWindowState state;
-    OwnerWindow owner;
-    CSettings settings{FALSE};
 };
 
 // Window w x h, source sw x sh: the zoom factors and where the picture goes.
