@@ -1,6 +1,8 @@
 #include "core/Allgemein.h"
 #include "core/LanguageTables.h"
 #include "resources/resource.h"
+#include "tests/core/LanguageText.h"
+#include "tests/support/FileBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -9,22 +11,13 @@
 namespace
 {
 
-HRESULT LoadText(CLanguageTables& tables, const std::string& utf8)
-{
-    return tables.LoadFromBuffer(reinterpret_cast<const BYTE*>(utf8.data()), utf8.size());
-}
-
 // A file written for one test and removed afterwards.
 class CScratchFile
 {
 public:
     CScratchFile(const CString& path, const std::string& bytes) : m_strPath(path)
     {
-        HANDLE file = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-        DWORD written = 0;
-        if (!bytes.empty())
-            WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-        CloseHandle(file);
+        EXPECT_TRUE(WriteFileBytes(path, bytes));
     }
     ~CScratchFile() { DeleteFileW(m_strPath); }
 
@@ -56,7 +49,7 @@ TEST(LanguageTables, NothingLoadedGivesEmptyTexts)
 TEST(LanguageTables, ParsesOddLinesAsWritten)
 {
     CLanguageTables tables;
-    ASSERT_EQ(LoadText(tables,
+    ASSERT_EQ(LoadLanguageText(tables,
                        "key=before any section\n"
                        "# [Comment]\n"
                        "[MainMenu\n"
@@ -90,7 +83,7 @@ TEST(LanguageTables, ParsesOddLinesAsWritten)
 TEST(LanguageTables, EndsLinesAtAnyRunOfCrAndLf)
 {
     CLanguageTables tables;
-    ASSERT_EQ(LoadText(tables, "\r\n[S]\r\na=1\rb=2\n\n\r\nc=3\n\rd=4"), S_OK);
+    ASSERT_EQ(LoadLanguageText(tables, "\r\n[S]\r\na=1\rb=2\n\n\r\nc=3\n\rd=4"), S_OK);
     EXPECT_EQ(tables.GetString(L"S", L"a"), L"1");
     EXPECT_EQ(tables.GetString(L"S", L"b"), L"2");
     EXPECT_EQ(tables.GetString(L"S", L"c"), L"3");
@@ -100,7 +93,7 @@ TEST(LanguageTables, EndsLinesAtAnyRunOfCrAndLf)
 TEST(LanguageTables, LaterLinesAndLaterSectionsWin)
 {
     CLanguageTables tables;
-    ASSERT_EQ(LoadText(tables,
+    ASSERT_EQ(LoadLanguageText(tables,
                        "[Code]\n"
                        "SECONDS=first\n"
                        "SECONDS=second\n"
@@ -112,7 +105,7 @@ TEST(LanguageTables, LaterLinesAndLaterSectionsWin)
     EXPECT_EQ(tables.Code(L"ONLYEARLY"), L"early");
     EXPECT_EQ(tables.Code(L"MISSING"), L"");
 
-    ASSERT_EQ(LoadText(tables, "[Code]\nSECONDS=first\nSECONDS=second\n"), S_OK);
+    ASSERT_EQ(LoadLanguageText(tables, "[Code]\nSECONDS=first\nSECONDS=second\n"), S_OK);
     EXPECT_EQ(tables.Code(L"Seconds"), L"second");
 }
 
@@ -120,12 +113,12 @@ TEST(LanguageTables, ReadsEveryEncodingTheDecoderKnows)
 {
     CLanguageTables tables;
     const std::string utf16le("\xFF\xFE[\0S\0]\0\n\0k\0=\0\xE9\0", 16);
-    ASSERT_EQ(LoadText(tables, utf16le), S_OK);
+    ASSERT_EQ(LoadLanguageText(tables, utf16le), S_OK);
     EXPECT_EQ(tables.GetString(L"S", L"k"), L"\xE9");
     const std::string utf16be("\xFE\xFF\0[\0S\0]\0\n\0k\0=\0\xE9", 16);
-    ASSERT_EQ(LoadText(tables, utf16be), S_OK);
+    ASSERT_EQ(LoadLanguageText(tables, utf16be), S_OK);
     EXPECT_EQ(tables.GetString(L"S", L"k"), L"\xE9");
-    ASSERT_EQ(LoadText(tables, "\xEF\xBB\xBF[S]\nk=\xC3\xA9"), S_OK);
+    ASSERT_EQ(LoadLanguageText(tables, "\xEF\xBB\xBF[S]\nk=\xC3\xA9"), S_OK);
     EXPECT_EQ(tables.GetString(L"S", L"k"), L"\xE9");
 }
 

@@ -1,5 +1,6 @@
 #include "core/PopupMenu.h"
 #include "core/ToolBarButtons.h"
+#include "tests/core/TestMenus.h"
 
 #include <gtest/gtest.h>
 
@@ -14,19 +15,15 @@ protected:
     void SetUp() override
     {
         m_hMenuBar = CreateMenu();
-        m_hFileMenu = CreatePopupMenu();
-        m_hPlayMenu = CreatePopupMenu();
-        AppendMenuW(m_hMenuBar, MF_POPUP, reinterpret_cast<UINT_PTR>(m_hFileMenu), L"Datei");
-        AppendMenuW(m_hMenuBar, MF_POPUP, reinterpret_cast<UINT_PTR>(m_hPlayMenu), L"Wiedergabe");
+        AppendSubMenu(m_hMenuBar, L"Datei");
+        m_hPlayMenu = AppendSubMenu(m_hMenuBar, L"Wiedergabe");
         AppendMenuW(m_hPlayMenu, MF_STRING, 40005, L"Stopp");
-        m_hBarStreams = CreatePopupMenu();
-        AppendMenuW(m_hPlayMenu, MF_POPUP, reinterpret_cast<UINT_PTR>(m_hBarStreams), L"Streams");
+        m_hBarStreams = AppendSubMenu(m_hPlayMenu, L"Streams");
 
         m_hContext = CreatePopupMenu();
         AppendMenuW(m_hContext, MF_STRING, 40005, L"Stopp");
         AppendMenuW(m_hContext, MF_STRING, 40010, L"Pause");
-        m_hContextStreams = CreatePopupMenu();
-        AppendMenuW(m_hContext, MF_POPUP, reinterpret_cast<UINT_PTR>(m_hContextStreams), L"Streams");
+        m_hContextStreams = AppendSubMenu(m_hContext, L"Streams");
 
         m_pPopups = new CPopupMenu(nullptr, L"IDM_WIEDERGABE_STREAMS", m_hPlayMenu, 1, m_hContext, 2);
         m_pPopups = new CPopupMenu(m_pPopups, L"IDM_DATEI", m_hMenuBar, 0, nullptr, 0);
@@ -38,7 +35,7 @@ protected:
         DestroyMenu(m_hContext);
     }
 
-    HMENU m_hMenuBar = nullptr, m_hFileMenu = nullptr, m_hPlayMenu = nullptr;
+    HMENU m_hMenuBar = nullptr, m_hPlayMenu = nullptr;
     HMENU m_hBarStreams = nullptr, m_hContext = nullptr, m_hContextStreams = nullptr;
     CPopupMenu* m_pPopups = nullptr;
 };

@@ -1,5 +1,5 @@
-#include "core/Allgemein.h"
 #include "core/StdioFileEx.h"
+#include "tests/support/FileBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -7,18 +7,6 @@
 
 namespace
 {
-
-std::string ReadBytes(const CString& path)
-{
-    std::string bytes;
-    HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    char buffer[256];
-    DWORD read = 0;
-    while (ReadFile(file, buffer, sizeof(buffer), &read, nullptr) && read > 0)
-        bytes.append(buffer, read);
-    CloseHandle(file);
-    return bytes;
-}
 
 TEST(StdioFileEx, WritesUtf16LeWithOneMarkAndLineEndsAsGiven)
 {
@@ -34,7 +22,7 @@ TEST(StdioFileEx, WritesUtf16LeWithOneMarkAndLineEndsAsGiven)
         file.WriteString(L"\n\xE9");
         file.Close();
     }
-    EXPECT_EQ(ReadBytes(path), std::string("\xFF\xFEx\0\n\0\xE9\0", 8));
+    EXPECT_EQ(ReadFileBytes(path), std::string("\xFF\xFEx\0\n\0\xE9\0", 8));
 
     // Without the flag no mark is written.
     {
@@ -42,7 +30,7 @@ TEST(StdioFileEx, WritesUtf16LeWithOneMarkAndLineEndsAsGiven)
         ASSERT_TRUE(file.Open(path, CFile::modeCreate | CFile::modeWrite));
         file.WriteString(L"y");
     }
-    EXPECT_EQ(ReadBytes(path), std::string("y\0", 2));
+    EXPECT_EQ(ReadFileBytes(path), std::string("y\0", 2));
     DeleteFileW(path);
 }
 

@@ -3,19 +3,22 @@
 #include "core/ToolBarButtons.h"
 #include "core/Translation.h"
 #include "resources/resource.h"
+#include "tests/core/LanguageText.h"
+#include "tests/core/TestMenus.h"
+#include "tests/support/DialogTemplateBuilder.h"
 
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
 #include <string>
-#include <vector>
+#include <utility>
 
 namespace
 {
 
 void LoadText(CLanguageTables& tables, const std::string& utf8)
 {
-    ASSERT_EQ(tables.LoadFromBuffer(reinterpret_cast<const BYTE*>(utf8.data()), utf8.size()), S_OK);
+    ASSERT_EQ(LoadLanguageText(tables, utf8), S_OK);
 }
 
 CString WindowText(HWND hWnd)
@@ -25,64 +28,18 @@ CString WindowText(HWND hWnd)
     return text;
 }
 
-// In-memory dialog template: a caption and static controls.
-class CDialogTemplate
-{
-public:
-    explicit CDialogTemplate(const wchar_t* caption)
-    {
-        AppendDword(WS_POPUP | WS_CAPTION | DS_MODALFRAME);
-        AppendDword(0);
-        m_nCountIndex = m_Words.size();
-        m_Words.insert(m_Words.end(), {0, 0, 0, 200, 100, 0, 0});
-        AppendText(caption);
-    }
-
-    void AddStatic(WORD id, const wchar_t* text)
-    {
-        if (m_Words.size() % 2)
-            m_Words.push_back(0);
-        AppendDword(WS_CHILD | WS_VISIBLE);
-        AppendDword(0);
-        m_Words.insert(m_Words.end(), {5, static_cast<WORD>(5 + 12 * m_Words[m_nCountIndex]), 150, 10, id,
-                                       0xFFFF, 0x0082});
-        AppendText(text);
-        m_Words.push_back(0);
-        ++m_Words[m_nCountIndex];
-    }
-
-    HWND Create() const
-    {
-        return CreateDialogIndirectParamW(GetModuleHandleW(nullptr),
-                                          reinterpret_cast<const DLGTEMPLATE*>(m_Words.data()), nullptr,
-                                          [](HWND, UINT, WPARAM, LPARAM) -> INT_PTR { return FALSE; }, 0);
-    }
-
-private:
-    void AppendDword(DWORD value)
-    {
-        m_Words.push_back(LOWORD(value));
-        m_Words.push_back(HIWORD(value));
-    }
-    void AppendText(const wchar_t* text)
-    {
-        for (; *text; ++text)
-            m_Words.push_back(*text);
-        m_Words.push_back(0);
-    }
-
-    std::vector<WORD> m_Words;   // WORD-aligned, which DLGTEMPLATE needs
-    size_t m_nCountIndex = 0;
-};
-
 TEST(TranslateDialog, ReplacesCaptionAndNamedControlsThatHaveText)
 {
-    CDialogTemplate dialogTemplate(L"Vorlage");
-    dialogTemplate.AddStatic(1038, L"1038 alt");
-    dialogTemplate.AddStatic(IDC_EDIT1, L"1111 alt");
-    dialogTemplate.AddStatic(4242, L"ohne Namen");
-    dialogTemplate.AddStatic(IDC_BUTTON_STREAM, L"1113 alt");
-    HWND hDialog = dialogTemplate.Create();
+    DialogTemplateBuilder dialogTemplate(WS_POPUP | WS_CAPTION | DS_MODALFRAME, L"Vorlage", 200, 100);
+    short y = 5;
+    for (auto [id, text] : {std::pair<WORD, const wchar_t*>{1038, L"1038 alt"}, {IDC_EDIT1, L"1111 alt"},
+                            {4242, L"ohne Namen"}, {IDC_BUTTON_STREAM, L"1113 alt"}})
+    {
+        dialogTemplate.AddControl(L"STATIC", text, id, WS_CHILD | WS_VISIBLE, 5, y, 150, 10);
+        y += 12;
+    }
+    HWND hDialog = CreateDialogIndirectParamW(GetModuleHandleW(nullptr), dialogTemplate.Get(), nullptr,
+                                              [](HWND, UINT, WPARAM, LPARAM) -> INT_PTR { return FALSE; }, 0);
     ASSERT_NE(hDialog, nullptr);
 
     CLanguageTables tables;
@@ -123,24 +80,19 @@ protected:
     void SetUp() override
     {
         m_hMenuBar = CreateMenu();
-        m_hFile = CreatePopupMenu();
-        m_hPlay = CreatePopupMenu();
-        AppendMenuW(m_hMenuBar, MF_POPUP, reinterpret_cast<UINT_PTR>(m_hFile), L"Datei");
-        AppendMenuW(m_hMenuBar, MF_POPUP, reinterpret_cast<UINT_PTR>(m_hPlay), L"Wiedergabe");
+        m_hFile = AppendSubMenu(m_hMenuBar, L"Datei");
+        m_hPlay = AppendSubMenu(m_hMenuBar, L"Wiedergabe");
         AppendMenuW(m_hFile, MF_STRING | MF_CHECKED | MF_GRAYED, IDM_DATEI_OEFFNEN, L"Öffnen");
-        m_hRecent = CreatePopupMenu();
+        m_hRecent = AppendSubMenu(m_hFile, L"Zuletzt", MF_GRAYED);
         AppendMenuW(m_hRecent, MF_STRING, 58000, L"Liste löschen");
-        AppendMenuW(m_hFile, MF_POPUP | MF_GRAYED, reinterpret_cast<UINT_PTR>(m_hRecent), L"Zuletzt");
         AppendMenuW(m_hPlay, MF_STRING, IDM_WIEDERGABE_STOPP, L"Stopp");
         AppendMenuW(m_hPlay, MF_STRING, IDM_VIDEO_SCREENSHOT, L"Bildschirmfoto");
 
         m_hContext = CreatePopupMenu();
-        m_hContext0 = CreatePopupMenu();
-        AppendMenuW(m_hContext, MF_POPUP, reinterpret_cast<UINT_PTR>(m_hContext0), L"0");
+        m_hContext0 = AppendSubMenu(m_hContext, L"0");
         AppendMenuW(m_hContext0, MF_STRING, IDM_DATEI_OEFFNEN, L"Öffnen");
         AppendMenuW(m_hContext0, MF_STRING, IDM_WIEDERGABE_STOPP, L"Stopp");
-        m_hContextRecent = CreatePopupMenu();
-        AppendMenuW(m_hContext0, MF_POPUP, reinterpret_cast<UINT_PTR>(m_hContextRecent), L"Zuletzt");
+        m_hContextRecent = AppendSubMenu(m_hContext0, L"Zuletzt");
         AppendMenuW(m_hContext0, MF_STRING, 58000, L"Liste löschen");
 
         m_pPopups = new CPopupMenu(nullptr, L"IDM_DATEI_ZULETZTGEOEFFNET", m_hFile, 1, m_hContext0, 2);
