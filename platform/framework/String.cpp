@@ -323,15 +323,7 @@ CString& CString::TrimRight(const wchar_t* chars)
     return *this;
 }
 
-void CString::Format(const wchar_t* format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    FormatV(format, args);
-    va_end(args);
-}
-
-void CString::AppendFormat(const wchar_t* format, ...)
+void CString::AppendFormatArgs(const wchar_t* format, ...)
 {
     va_list args;
     va_start(args, format);

@@ -4,6 +4,7 @@
 
 #include <cstdarg>
 #include <string>
+#include <type_traits>
 
 // UTF-16 string with the familiar CString operations. Indexes are in
 // wchar_t units; out-of-range positions are clamped rather than trusted.
@@ -79,9 +80,19 @@ public:
     CString& TrimRight(const wchar_t* chars);
 
     // printf formatting with Microsoft's wide rules: %s and %c take wide
-    // arguments, %hs and %hc narrow ones.
-    void Format(const wchar_t* format, ...);
-    void AppendFormat(const wchar_t* format, ...);
+    // arguments, %hs and %hc narrow ones. A CString argument is passed as
+    // its text, so it may be given for %s directly.
+    template <class... Args>
+    void Format(const wchar_t* format, const Args&... args)
+    {
+        m_text.clear();
+        AppendFormatArgs(format, FormatArg(args)...);
+    }
+    template <class... Args>
+    void AppendFormat(const wchar_t* format, const Args&... args)
+    {
+        AppendFormatArgs(format, FormatArg(args)...);
+    }
     void FormatV(const wchar_t* format, va_list args);
     void AppendFormatV(const wchar_t* format, va_list args);
 
@@ -100,6 +111,15 @@ public:
     CString& operator+=(wchar_t ch);
 
 private:
+    static const wchar_t* FormatArg(const CString& text) { return text.GetString(); }
+    template <class T>
+    static T FormatArg(const T& value)
+    {
+        static_assert(std::is_trivially_copyable_v<T>, "pass text to Format as CString or const wchar_t*");
+        return value;
+    }
+    void AppendFormatArgs(const wchar_t* format, ...);
+
     std::wstring m_text;
 };
 

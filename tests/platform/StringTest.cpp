@@ -53,6 +53,8 @@ const StringCase kCases[] = {
      L"03:07:045       1234 x"},
     {"format 64-bit", [] { return Formatted(L"%I64d", 1LL << 40); }, L"1099511627776"},
     {"format long text", [] { return Formatted(L"%s", CString(L'z', 5000).GetString()).Right(3); }, L"zzz"},
+    {"format CString argument", [] { CString s; s.Format(L"<%s|%s>", CString(L"cs"), L"w"); return s; }, L"<cs|w>"},
+    {"append format", [] { CString s(L"a"); s.AppendFormat(L"%d%s", 1, CString(L"b")); return s; }, L"a1b"},
     {"mid in range", [] { return CString(L"abcdef").Mid(2, 3); }, L"cde"},
     {"mid count past end", [] { return CString(L"abcdef").Mid(4, 10); }, L"ef"},
     {"mid start past end", [] { return CString(L"abc").Mid(7); }, L""},
