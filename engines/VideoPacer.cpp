@@ -9,12 +9,16 @@ constexpr double kMaxTimeStampGap = 5.0;
 // A picture due longer ago than this restarts the timeline.
 constexpr auto kMaxLateness = std::chrono::milliseconds(250);
 
+VideoPacer::Clock::duration ToClockDuration(double seconds)
+{
+    return std::chrono::round<VideoPacer::Clock::duration>(std::chrono::duration<double>(seconds));
+}
+
 }  // namespace
 
 VideoPacer::VideoPacer(double secondsPerTick, double frameDuration)
     : m_dSecondsPerTick(secondsPerTick),
-      m_frameDuration(std::chrono::duration_cast<Clock::duration>(
-          std::chrono::duration<double>(frameDuration)))
+      m_frameDuration(ToClockDuration(frameDuration))
 {
 }
 
@@ -33,8 +37,7 @@ VideoPacer::Clock::time_point VideoPacer::Schedule(int64_t timeStamp, Clock::tim
         Restart(mediaTime, std::max(now, m_lastDue + m_frameDuration));
     }
 
-    Clock::time_point due = m_anchorWallTime + std::chrono::duration_cast<Clock::duration>(
-                                                   std::chrono::duration<double>(mediaTime - m_dAnchorMediaTime));
+    Clock::time_point due = m_anchorWallTime + ToClockDuration(mediaTime - m_dAnchorMediaTime);
     if (now - due > kMaxLateness) {
         Restart(mediaTime, now);
         due = now;
