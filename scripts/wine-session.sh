@@ -58,6 +58,9 @@ wine_session_start() {
         </dev/null >/dev/null 2>&1 || die "setting the Wine desktop failed"
     "$WINE64" reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d "${LUMETRA_DESKTOP_SIZE:-1024x768}" /f \
         </dev/null >/dev/null 2>&1 || die "setting the Wine desktop size failed"
+    # A crashing test must fail, not wait in the debugger until ctest's time-out.
+    "$WINE64" reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger /d "" /f \
+        </dev/null >/dev/null 2>&1 || die "switching off the crash debugger failed"
     # The desktop is read when Wine starts: start it again with the setting.
     "$WINESERVER" -k </dev/null >/dev/null 2>&1 || true
     "$WINESERVER" -w </dev/null >/dev/null 2>&1 || true
