@@ -18,7 +18,7 @@ std::string HlsPlaylist(const std::string& segmentUrl)
 TEST(FFmpegNetwork, RemotePlaylistReachesWebSegmentsButNoLocalFile)
 {
     SKIP_WITHOUT_FIXTURES();
-    const CString clip = FixtureFolder() + L"clip.ts";
+    const CString clip = FixturePath(L"clip.ts");
     LoopbackHttpServer server;
     server.AddBody("/clip.ts", ReadWholeFile(clip));
     const std::wstring segmentUrl = server.Url("/clip.ts");
@@ -44,7 +44,7 @@ TEST(FFmpegNetwork, ClosingAStalledStreamReturnsPromptly)
     SKIP_WITHOUT_FIXTURES();
     LoopbackHttpServer server;
     // The whole clip, then silence on a connection that stays open.
-    server.AddStalledStream("/live.ts", ReadWholeFile(FixtureFolder() + L"clip.ts"));
+    server.AddStalledStream("/live.ts", ReadWholeFile(FixturePath(L"clip.ts")));
     EngineHost host;
     auto engine = host.Open(server.Url("/live.ts").c_str());
     ASSERT_TRUE(engine->IsOpened());

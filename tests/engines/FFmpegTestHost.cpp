@@ -52,6 +52,11 @@ CString FixtureFolder()
     return path;
 }
 
+CString FixturePath(const wchar_t* name)
+{
+    return FixtureFolder() + name;
+}
+
 ScratchTrace::ScratchTrace()
 {
     wchar_t folder[MAX_PATH], file[MAX_PATH];

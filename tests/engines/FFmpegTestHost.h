@@ -35,6 +35,7 @@ private:
 // Folder of the media files made by make-fixtures.sh, as a Windows path with
 // a trailing backslash; empty when the tests run without them.
 CString FixtureFolder();
+CString FixturePath(const wchar_t* name);
 
 // A trace log in a scratch file whose text the test can read back.
 class ScratchTrace

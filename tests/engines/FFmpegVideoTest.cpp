@@ -10,11 +10,6 @@
 
 namespace {
 
-CString FixturePath(const wchar_t* name)
-{
-    return FixtureFolder() + name;
-}
-
 double TimeStampSeconds(const FFmpegShownPicture& picture)
 {
     return picture.nTimeStamp * picture.dSecondsPerTick;
