@@ -1,6 +1,5 @@
 #include "engines/FFmpeg.h"
 
-#include "core/DebugDlg.h"
 #include "engines/FFmpegOpenError.h"
 
 #include <climits>
