@@ -26,7 +26,7 @@ bool ReadCreationTime(HANDLE process, ULONGLONG& creationTime)
 struct CWindowSearch
 {
     DWORD dwProcessId;
-    const CString* pPrefix;
+    const wchar_t* pszClassName;
     HWND hFound;
 };
 
@@ -38,16 +38,17 @@ BOOL CALLBACK MatchInstanceWindow(HWND window, LPARAM param)
     if (processId != search->dwProcessId)
         return TRUE;
 
-    wchar_t title[MAX_PATH] = {};
-    ::GetWindowTextW(window, title, MAX_PATH);
-    const CString& prefix = *search->pPrefix;
-    if (wcsncmp(title, prefix, prefix.GetLength()) != 0)
+    wchar_t className[256] = {};
+    ::GetClassNameW(window, className, 256);
+    if (_wcsicmp(className, search->pszClassName) != 0)
         return TRUE;
     search->hFound = window;
     return FALSE;
 }
 
 } // namespace
+
+const wchar_t kMainWindowClass[] = L"LumetraClass";
 
 // Process ids are reused, so they only order instances that started at the
 // same moment; comparing them first let a newer instance win.
@@ -62,9 +63,9 @@ DWORD ChooseHandOverInstance(const std::vector<CInstanceProcess>& instances, con
     return earliest == &own ? 0 : earliest->dwProcessId;
 }
 
-HWND FindInstanceWindow(DWORD processId, const CString& titlePrefix)
+HWND FindInstanceWindow(DWORD processId, const wchar_t* className)
 {
-    CWindowSearch search = {processId, &titlePrefix, nullptr};
+    CWindowSearch search = {processId, className, nullptr};
     ::EnumWindows(MatchInstanceWindow, reinterpret_cast<LPARAM>(&search));
     return search.hFound;
 }
@@ -114,5 +115,5 @@ HWND CAllgemein::FindRunningInstanceWindow(int& count)
         ::WaitForInputIdle(process, 60000);
         ::CloseHandle(process);
     }
-    return FindInstanceWindow(chosen, GetAppName());
+    return FindInstanceWindow(chosen, kMainWindowClass);
 }

@@ -18,6 +18,10 @@ struct CInstanceProcess
 // that is the own process, so exactly one of several starts goes on.
 DWORD ChooseHandOverInstance(const std::vector<CInstanceProcess>& instances, const CInstanceProcess& own);
 
-// The first top-level window of the process whose title begins with the
-// prefix (case-sensitive), or null.
-HWND FindInstanceWindow(DWORD processId, const CString& titlePrefix);
+// The window class of the player's main window. Looked for by class, not by
+// title: the detached full-screen video window's title begins with the
+// application name too, and a file handed to it would be lost.
+extern const wchar_t kMainWindowClass[];
+
+// The first top-level window of the process of that class, or null.
+HWND FindInstanceWindow(DWORD processId, const wchar_t* className);

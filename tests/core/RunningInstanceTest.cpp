@@ -43,26 +43,35 @@ TEST(RunningInstance, ExactlyOneOfSeveralStartsGoesOn)
 class CTestWindow
 {
 public:
-    explicit CTestWindow(const wchar_t* title)
-        : m_hWnd(::CreateWindowExW(0, L"STATIC", title, WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr))
+    CTestWindow(const wchar_t* className, const wchar_t* title)
+        : m_hWnd(::CreateWindowExW(0, className, title, WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr))
     {
     }
     ~CTestWindow() { ::DestroyWindow(m_hWnd); }
     HWND m_hWnd;
 };
 
-TEST(RunningInstance, WindowIsFoundByItsTitlePrefix)
+// In full screen the detached video window's title also begins with the
+// application name; only the main window's class identifies the target.
+TEST(RunningInstance, MainWindowIsFoundByItsClassNotItsTitle)
 {
+    WNDCLASSW windowClass = {};
+    windowClass.lpfnWndProc = ::DefWindowProcW;
+    windowClass.hInstance = ::GetModuleHandleW(nullptr);
+    windowClass.lpszClassName = kMainWindowClass;
+    ASSERT_NE(0, ::RegisterClassW(&windowClass));
+
     const DWORD self = ::GetCurrentProcessId();
-    EXPECT_EQ(nullptr, FindInstanceWindow(self, L"LumetraX64"));
+    {
+        CTestWindow videoWindow(L"STATIC", L"LumetraX64 - a.avi - PLAY");
+        EXPECT_EQ(nullptr, FindInstanceWindow(self, kMainWindowClass));
 
-    CTestWindow other(L"Other player");
-    CTestWindow wrongCase(L"lumetraX64 - a.avi");
-    EXPECT_EQ(nullptr, FindInstanceWindow(self, L"LumetraX64"));
-
-    CTestWindow player(L"LumetraX64 - a.avi - PLAY");
-    EXPECT_EQ(player.m_hWnd, FindInstanceWindow(self, L"LumetraX64"));
-    EXPECT_EQ(nullptr, FindInstanceWindow(self + 4, L"LumetraX64"));
+        CTestWindow mainWindow(kMainWindowClass, L"");
+        CTestWindow laterVideoWindow(L"STATIC", L"LumetraX64 - b.avi");
+        EXPECT_EQ(mainWindow.m_hWnd, FindInstanceWindow(self, kMainWindowClass));
+        EXPECT_EQ(nullptr, FindInstanceWindow(self + 4, kMainWindowClass));
+    }
+    ::UnregisterClassW(kMainWindowClass, ::GetModuleHandleW(nullptr));
 }
 
 TEST(RunningInstance, ALoneStartFindsNoOtherInstance)
