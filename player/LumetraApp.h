@@ -1,0 +1,51 @@
+#pragma once
+
+#include <windows.h>
+
+#include "core/LanguageTables.h"
+#include "platform/framework/WinApp.h"
+
+class CCmdLineInfo;
+class CSettings;
+
+// Posted by a second start to the running main window, one per item of its
+// command line; wParam is the item's code, lParam its atom or flag.
+constexpr UINT WM_PLAYER_NOTIFY = WM_APP + 4;
+
+// The application object: owns the settings store and the language tables
+// for the whole run and performs the start-up. The one instance, theApp, is
+// defined by the executable (player/app), not by this library, so that test
+// programs can build their own.
+class CLumetraApp : public CWinApp
+{
+public:
+    CLumetraApp();
+    ~CLumetraApp() override;
+
+    // The whole start-up; false on every road, so the main dialog's modal
+    // loop is the program's message loop and the framework's never runs.
+    BOOL InitInstance() override;
+
+    // Loads the language the registry names; sets m_bLanguageOk.
+    void LoadLanguageFromRegistry();
+
+    // The main dialog template names this class: a copy of the system
+    // dialog class under the name a second start looks for.
+    static void RegisterMainWindowClass();
+
+    // Posts a second start's command line to the running instance's main
+    // window; the receiver reads and deletes the atoms.
+    static void HandOverCommandLine(HWND target, const CCmdLineInfo& cmdLineInfo);
+
+    CLanguageTables m_LanguageTables; // built first: it reads the resource-id header
+    CSettings* m_pSettings = nullptr; // owned
+    int m_bLanguageOk = 0;
+    int m_bUpdateStep2 = 0;
+    int m_bUpdateStep1 = 0;
+    int m_bUninstall = 0;
+    int m_bAdminCreateFileAssoc = 0;
+    int m_bAdminDeleteFileAssoc = 0;
+
+private:
+    bool m_bComInitialized = false;
+};
