@@ -5,6 +5,7 @@
 //
 
 // Dialogs
+#define IDD_LUMETRA_DIALOG                              102
 #define IDD_CODEC_DIALOG                                135
 #define IDD_AUDIO_SETTINGS                              145
 #define IDD_PLAYLIST_DIALOG                             159
@@ -20,6 +21,8 @@
 #define IDD_SETTINGS_VIDEO                              291
 
 // Resources
+#define IDR_MENU_Lumetra                                129
+#define IDR_MENU_CONTEXT                                225
 #define IDR_RESOURCE_LLM                                240
 #define IDR_LNG_GERMAN                                  248
 #define IDR_LNG_ENGLISH                                 250
@@ -35,6 +38,13 @@
 #define IDR_LNG_NEDERLANDS                              280
 #define IDR_LNG_POLSKI                                  286
 #define IDR_LNG_ELLENIKA                                303
+#define IDR_MENU_CDDVD                                  304
+#define IDR_MENU_SUBTITLE                               305
+#define IDR_MENU_AUDIO                                  306
+#define IDR_MENU_PLAYSPEED                              307
+#define IDR_MENU_MARK                                   314
+#define IDR_MENU_ZOOM                                   315
+#define IDR_MENU_PLAYLIST                               316
 #define IDR_LNG_PORTBR                                  318
 #define IDR_LNG1                                        323
 #define IDR_LNG_TURKISH                                 324
@@ -44,12 +54,48 @@
 #define IDR_LNG2                                        331
 #define IDR_LNG_JAPANESE                                332
 
+// Pictures: icons, cursor, tool-bar strips and the logo
+#define IDR_MAINFRAME                                   128
+#define IDC_HANDPOINT                                   162
+#define IDR_MAIN                                        169
+#define IDB_TOOLBARNORMAL                               220
+#define IDB_TOOLBARHOVER                                222
+#define IDR_TEXTFILE                                    246
+#define IDR_SELECT_ALL                                  281
+#define IDR_DESELECT_ALL                                282
+#define IDR_DELETE                                      283
+#define IDR_ADD                                         284
+#define IDR_PLAY                                        349
+
 // Controls
+#define ID_Slider                                       101
+#define ID_VolumeSlider                                 142
 #define IDC_VIDEO_EDIT                                  1038
 #define IDC_VIDEO_REPLACE                               1038
 #define IDC_EDIT1                                       1111
 #define IDC_BUTTON1                                     1113
 #define IDC_BUTTON_STREAM                               1113
+#define IDTBB_PLAY                                      2115
+#define IDTBB_PAUSE                                     2116
+#define IDTBB_SEP                                       2117
+#define IDTBB_VOLLBILD                                  2118
+#define IDTBB_OPEN                                      2119
+#define IDTBB_PREVTRACKCHAPTER                          2120
+#define IDTBB_STOP                                      2121
+#define IDTBB_RESUME                                    2122
+#define IDTBB_LOOP                                      2125
+#define IDTBB_JUMPLASTPOSITION                          2126
+#define IDTBB_NEXTTRACKCHAPTER                          2127
+#define IDTBB_MUTE                                      2128
+#define IDTBB_SHUTDOWN                                  2129
+#define IDTBB_ONTOP                                     2130
+#define IDTBB_CLIPPING                                  2134
+#define IDTBB_SCREENSHOT                                2136
+#define IDTBB_QUIT                                      2140
+#define IDTBB_FASTBACKWARD                              2141
+#define IDTBB_FASTFORWARD                               2142
+#define IDTBB_ROOTMENU                                  2143
+#define IDTBB_PLAYLIST                                  2144
 
 // Menu commands
 #define IDM_DATEI_BEENDEN                               40003
@@ -57,18 +103,42 @@
 #define IDM_ANSICHT_VOLLBILD                            40007
 #define IDM_ANSICHT_ORIGINAL                            40008
 #define IDM_WIEDERGABE_WIEDERGABE_PAUSE                 40010
+#define IDM_VIDEO_VERGROESSERN_LINKSRECHTS              40011
+#define IDM_VIDEO_RESET                                 40012
 #define IDM_HILFE_INFO                                  40014
 #define IDM_VIDEO_ASPECTRATIO                           40015
+#define IDM_VIDEO_VERGROESSERN_OBENUNTEN                40016
+#define IDM_VIDEO_VERKLEINERN_LINKSRECHTS               40017
+#define IDM_AUDIO_STUMM                                 40020
+#define IDM_AUDIO_SETTINGS                              40021
 #define IDM_AUDIO_AUDIOTRACKOEFFNEN                     40022
+#define IDM_VIDEO_VERKLEINERN_OBENUNTEN                 40023
 #define IDM_DATEI_SCHLIESSEN                            40024
+#define IDM_VIDEO_FILLSCREEN                            40025
+#define IDM_VIDEO_FILLSCREENWITHOUTCLIPPING             40026
+#define IDM_PLAYLIST_OEFFNEN                            40028
+#define IDM_PLAYLIST_SPEICHERN                          40032
+#define IDM_PLAYLIST_ERSTERTITEL                        40033
+#define IDM_PLAYLIST_NAECHSTERTITEL                     40034
+#define IDM_PLAYLIST_LETZTERTITEL                       40035
 #define IDM_VIDEO_EIGENSCHAFTEN                         40038
+#define IDM_PLAYLIST_SPEICHERNUNTER                     40040
+#define IDM_PLAYLIST_VORHERIGERTITEL                    40041
 #define IDM_HILFE_HILFE                                 40042
 #define IDM_DATEI_EINSTELLUNGEN                         40043
+#define IDM_WIEDERGABE_NORMAL                           40050
 #define IDM_WIEDERGABE_SHUTDOWN                         40051
 #define IDM_WIEDERGABE_SPRINGELETZTESTELLE              40054
 #define IDM_HILFE_UPDATE                                40055
+#define IDM_VIDEO_TOGGLECLIPPINGFULL                    40056
 #define IDM_WIEDERGABE_SCHNELLESZURUECKSPULEN           40057
 #define IDM_WIEDERGABE_SCHNELLESVORSPULEN               40058
+#define IDM_AUDIO_LEISER                                40059
+#define IDM_AUDIO_LAUTER                                40060
+#define IDM_WIEDERGABE_ENDLOSSCHLEIFE                   40061
+#define IDM_WIEDERGABE_MARKIERUNGSANFANGSETZEN          40062
+#define IDM_WIEDERGABE_MARKIERUNGSENDESETZEN            40063
+#define IDM_WIEDERGABE_ALLESMARKIEREN                   40064
 #define IDM_WIEDERGABE_SPRINGEZUMARKIERUNGSVIDEOANFANG  40074
 #define IDM_WIEDERGABE_SPRINGEZUMARKIERUNGSVIDEOENDE    40075
 #define IDM_VIDEO_SCREENSHOT                            40077
@@ -84,6 +154,10 @@
 #define IDM_ANSICHT_IMMEROBEN                           40103
 #define IDM_DATEI_OEFFNEN                               40104
 #define IDM_DONATE_DONATE                               40106
+#define IDM_PLAYSPEED_PLAYFASTBACKWARDS                 40109
+#define IDM_PLAYSPEED_PLAYSLOWFORWARDS                  40110
+#define IDM_PLAYSPEED_PLAYFASTFORWARDS                  40124
+#define IDM_PLAYSPEED_PLAYSLOWBACKWARDS                 40125
 #define IDM_DATEI_CDDVDABSPIELEN                        40128
 #define IDM_DATEI_ZULETZTGEOEFFNET                      40130
 #define IDM_WIEDERGABE_STREAMS                          40131
@@ -108,10 +182,15 @@
 #define IDM_NAVIGATION_RETURNFROMSUBMENU                40153
 #define IDM_NAVIGATION_PLAYPREVIOUSCHAPTER              40154
 #define IDM_NAVIGATION_REPLAYCHAPTER                    40155
+#define IDM_DVD_OPENFOLDER                              40156
 #define IDM_FILE_SAVE_AS                                40158
+#define IDM_PLAYLIST_SHUFFLE                            40161
+#define IDM_PLAYLIST_EDITOR                             40162
 #define IDM_FILE_STREAMING                              40163
+#define IDM_WIEDERGABE_STREAMS_SUBTITLE_OFF             61999
 
 // Timers
+#define ID_Clock_Timer                                  104
 #define ID_MouseMove_Timer                              143
 
 // The shield icon's line is separated by tabs only, so the language tables'

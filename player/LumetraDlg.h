@@ -1,0 +1,243 @@
+#pragma once
+
+#include <windows.h>
+#include <shellapi.h>
+
+#include "core/ToolBarButtons.h"
+#include "platform/framework/Dialog.h"
+#include "platform/framework/ImageList.h"
+#include "platform/framework/Menu.h"
+#include "platform/framework/StatusBarCtrl.h"
+#include "platform/framework/String.h"
+#include "platform/framework/ToolTipCtrl.h"
+#include "platform/imaging/Image.h"
+#include "player/controls/LumeSliderCtrl.h"
+#include "player/WindowLayout.h"
+
+class CCmdLineInfo;
+class CDebugDlg;
+class CImageButton;
+class CLanguageTables;
+class CMedia;
+class CPopupMenu;
+class CSettings;
+class CToolBarCtrl;
+class FFmpeg;
+
+// The notification-area icon's messages.
+constexpr UINT WM_PLAYER_TRAYICON = WM_APP + 6;
+
+// The program's main window, run modally by the application: its modal loop
+// is the program's message loop. It owns the current engine, the menus, the
+// bars and sliders, the sub-menu registry, the trace window and the
+// notification-area icon; the settings store, the language tables and the
+// command line belong to the application.
+class CLumetraDlg : public CDialog
+{
+    DECLARE_MESSAGE_TABLE()
+
+public:
+    CLumetraDlg(CCmdLineInfo* pCmdLineInfo, CLanguageTables* pLanguage, CSettings* pSettings,
+                CWnd* pParent = nullptr);
+    ~CLumetraDlg() override;
+
+    // Restores what the window changed outside itself and releases what it
+    // owns. Runs once, on whichever road the dialog ends; later calls do nothing.
+    void TearDownMainWindow();
+
+    // Main window: data model
+    HICON m_hIcon;
+    int m_nIdleHeight;
+    int m_nIdleWidth;
+    bool m_bSubtitlesOn = false;
+    HMENU m_pStreamsMenu = nullptr;
+    HMENU m_pStreamsAudioMenu = nullptr;
+    HMENU m_pStreamsSubtitleMenu = nullptr;
+    HMENU m_pStreamsAngleMenu = nullptr;
+    HMENU m_pStreamsChapterMenu = nullptr;
+    HMENU m_pDiscMenu = nullptr;
+    HMENU m_pHistoryMenu = nullptr;
+    HMENU m_pFilterMenu = nullptr;
+    CPopupMenu* m_pPopupMenus; // owned, head of the chain
+    HCURSOR m_hHandCursor;
+    int m_nLastPreviewPos = -1;    // 1/100 s
+    DWORD m_dwLastSliderTick = 0;
+    int m_bDragging;
+    int m_nVolumeSliderWidth;
+    CSettings* m_pSettings;
+    CLanguageTables* m_pLanguage;
+    COLORREF m_crBackground;
+    bool m_bCtrlDown;
+    bool m_bLButtonDown;
+    CMenu m_ContextMenu;
+    bool m_bLoop;
+    bool m_bExitAfterPlayback;
+    CToolBarButtons m_ToolBarButtons;
+    int m_nEndJumpState;
+    int m_nStartJumpState;
+    CImageList m_ToolBarImages;
+    CImageList m_ToolBarHotImages;
+    CToolBarCtrl* m_pToolBar;      // owned
+    CImageButton* m_pMuteButton;   // owned
+    int m_nToolBarButtonWidth;
+    int m_nToolBarButtonHeight;
+    CToolTipCtrl m_ToolTip;
+    int m_nMarkEnd = 0;            // 1/100 s
+    int m_nMarkStart = 0;          // 1/100 s
+    CCmdLineInfo* m_pCmdLineInfo;
+    CString m_strModulePath;
+    CString m_strProductVersion;
+    bool m_bCommandLineOpened;
+    CImage m_imgLogo;
+    bool m_bFitModeApplied = false;
+    CString m_strTitleSuffix;
+    CString m_strMediaName;
+    CString m_strSourcePath;
+    RECT m_rcToolBar = {};
+    RECT m_rcStatusBar = {};
+    int m_nVolumeBeforeMute;
+    CString m_strAppTitle;
+    int m_nPlayState;
+    CDebugDlg* m_pDebugDlg;        // owned
+    HMENU m_pMenuBar;
+    bool m_bFullScreen;
+    CStatusBarCtrl m_StatusBar;
+    CLumeSliderCtrl m_PositionSlider;
+    CLumeSliderCtrl m_VolumeSlider;
+    RECT m_rcPositionSlider = {};
+    RECT m_rcVolumeSlider = {};
+    RECT m_rcMuteButton = {};
+    CMedia* m_pMedia;              // owned; null without media
+    FFmpeg* m_pFFmpeg;             // the same engine when it is the FFmpeg one
+    DWORD m_dwHandOverTick;
+    int m_nHandOverIndex;
+    HBRUSH m_hBackgroundBrush;     // owned
+
+    // Main window: initialisation and first paint
+    static const UINT kTrayIconId = 1;
+    // The notification-area icon's identity (window and id) with the size
+    // of the structure's first version.
+    NOTIFYICONDATAW MakeTrayIconData() const;
+
+    // Tool bar
+    void CreateToolBar();
+    void InsertToolBarButton(CToolBarCtrl* pToolBar, int nPosition, UINT nCommand, int nImage,
+                             const CString& strTip, int nTipImage, BYTE fsState, BYTE fsStyle);
+    // pToolBar null: the current tool bar.
+    void SetToolBarButtonImage(UINT nCommand, int nImage, const CString& strTip,
+                               CToolBarCtrl* pToolBar = nullptr);
+
+    // Menus
+    void AttachSubMenu(const wchar_t* pszName, UINT nCommand, UINT nMenuResource, HMENU hMenuBarParent,
+                       int nMenuBarPos, HMENU hContextMenuParent, int nContextMenuPos);
+    void CheckMenuItemBoth(UINT nFlags, UINT nCommand);
+    void EnableMenuItemBoth(UINT nFlags, UINT nCommand);
+    void ShowContextMenu();
+    void CreatePopupMenuStreams();
+
+    // Status bar and clock
+    void OnTimer(UINT_PTR nIDEvent);
+    void OnHScroll(UINT nSBCode, UINT nPos, HWND hScrollBar);
+    void UpdateZoomStatus();
+    CString GetPositionText();
+    CString GetDurationText();
+    CString GetFrameRateText();
+    CString GetDisplayWidthText();
+    CString GetDisplayHeightText();
+    CString GetSourceWidthText();
+    CString GetSourceHeightText();
+    CString GetMediaTitleText() const;
+    CString GetMediaPathText() const;
+    void DebugTrace(CString strText);
+
+    // Window modes and layout
+    enum class WindowBar
+    {
+        Title,
+        Menu,
+        Tool,
+        Position,
+        Status,
+    };
+    int GetToolBarHeight() const;    // 0 while hidden, on either side
+    int GetTopToolBarHeight() const; // 0 unless docked on top
+    SIZE GetVideoAreaSize() const;
+    RECT GetVideoRect() const;       // client coordinates
+    void ResizeToVideoSize(int nWidth, int nHeight);
+    void RelayoutWindow();
+    void LayoutControlRow();
+    void FitWindowToMedia(bool bUseSaved);
+    void CenterWindowOnScreen();
+    // False when "/wndpos:" carried no value.
+    bool PlaceWindowFromCommandLine();
+    void EnterFullScreen();
+    void LeaveFullScreen();
+    void ToggleFullScreen();
+    void SetBackgroundColor(COLORREF crBackground);
+    void NoteMouseActivity();
+    void OnAnsichtTitlebar();
+    void OnAnsichtMenubar();
+    void OnAnsichtToolbar();
+    void OnAnsichtPositionsbar();
+    void OnAnsichtStatusbar();
+    void OnAnsichtVideopur();
+    void OnAnsichtImmeroben();
+    void OnAnsichtMaximieren();
+    void OnAnsichtWiederherstellen();
+    void OnAnsichtMinimieren();
+    void OnAnsichtVollbild();
+    void OnAnsichtOriginal();
+
+protected:
+    void DoDataExchange(CDataExchange* pDX) override;
+    BOOL OnInitDialog() override;
+
+    void OnPaint();
+    HICON OnQueryDragIcon();
+    void OnDestroy();
+
+private:
+    // False also without a command line.
+    bool HasOption(int (CCmdLineInfo::*flag)() const) const;
+    void AttachNamedSubMenus();
+    void RegisterTopLevelMenus();
+    void KeepSubMenuHandles();
+    void CreateStatusBar();
+    void LoadToolBarImages();
+    void CreateMuteButton();
+    void CreateSliders();
+    void MakeRoomForControlBars();
+    void ReplaySavedWindowModes();
+    void CreateTraceWindow();
+    void AddTrayIcon();
+    void RemoveTrayIcon();
+    void RestoreWindowPosition();
+
+    // Status bar and clock
+    void OnClockTick();
+    void KeepEndlessLoop();
+    void OnPositionSliderScroll(UINT nSBCode);
+    void OnVolumeSliderScroll(UINT nSBCode);
+
+    // Window modes and layout
+    void OnSize(UINT nType, int cx, int cy);
+    void OnMove(int x, int y);
+    void OnLButtonDown(UINT nFlags, POINT point);
+    void OnLButtonUp(UINT nFlags, POINT point);
+    void OnMouseMove(UINT nFlags, POINT point);
+    void OnRButtonDown(UINT nFlags, POINT point);
+    HBRUSH OnCtlColor(HDC hDC, HWND hWnd, UINT nCtlColor);
+    BarHeights MeasureBars() const;
+    SIZE MeasureFrame() const;       // window size less client size
+    SIZE GetClientSize() const;
+    void SetWindowSize(SIZE size);
+    void MoveVideoWindowToVideoArea();
+    void PlaceControlRow(const ControlRowRects& row);
+    int& BarSetting(WindowBar bar);
+    static UINT BarCommand(WindowBar bar);
+    void SetTitleBarStyles(bool bOn);
+    void ShowWindowBar(WindowBar bar, bool bShow);
+    void ToggleWindowBar(WindowBar bar);
+
+    bool m_bTornDown = false;
+};
