@@ -1,0 +1,96 @@
+#include "platform/framework/ListCtrl.h"
+
+#include "platform/framework/CommonControls.h"
+
+#include <vector>
+
+BOOL CListCtrl::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id)
+{
+    EnsureCommonControls(ICC_LISTVIEW_CLASSES);
+    return CreateEx(0, WC_LISTVIEWW, L"", style, rect, parent, id);
+}
+
+int CListCtrl::InsertColumn(int column, const wchar_t* heading, int format, int width)
+{
+    LVCOLUMNW col = {};
+    col.mask = LVCF_FMT | LVCF_TEXT | LVCF_SUBITEM | (width >= 0 ? LVCF_WIDTH : 0);
+    col.fmt = format;
+    col.cx = width;
+    col.pszText = const_cast<wchar_t*>(heading);
+    col.iSubItem = column;
+    return static_cast<int>(SendMessage(LVM_INSERTCOLUMNW, column, reinterpret_cast<LPARAM>(&col)));
+}
+
+int CListCtrl::GetItemCount() const
+{
+    return static_cast<int>(SendMessage(LVM_GETITEMCOUNT));
+}
+
+int CListCtrl::InsertItem(const LVITEMW& item)
+{
+    return static_cast<int>(SendMessage(LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)));
+}
+
+BOOL CListCtrl::DeleteAllItems()
+{
+    return static_cast<BOOL>(SendMessage(LVM_DELETEALLITEMS));
+}
+
+BOOL CListCtrl::GetItem(LVITEMW& item) const
+{
+    return static_cast<BOOL>(SendMessage(LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item)));
+}
+
+CString CListCtrl::GetItemText(int index, int subItem) const
+{
+    // The list view copies at most the buffer size and says how much it
+    // copied; a full buffer may mean a longer text, so grow and ask again.
+    std::vector<wchar_t> buffer(256);
+    for (;;)
+    {
+        LVITEMW item = {};
+        item.iSubItem = subItem;
+        item.pszText = buffer.data();
+        item.cchTextMax = static_cast<int>(buffer.size());
+        const int copied = static_cast<int>(SendMessage(LVM_GETITEMTEXTW, index, reinterpret_cast<LPARAM>(&item)));
+        if (copied < static_cast<int>(buffer.size()) - 1)
+            return CString(buffer.data(), copied);
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+DWORD_PTR CListCtrl::GetItemData(int index) const
+{
+    LVITEMW item = {};
+    item.mask = LVIF_PARAM;
+    item.iItem = index;
+    return GetItem(item) ? static_cast<DWORD_PTR>(item.lParam) : 0;
+}
+
+UINT CListCtrl::GetItemState(int index, UINT mask) const
+{
+    return static_cast<UINT>(SendMessage(LVM_GETITEMSTATE, index, mask));
+}
+
+BOOL CListCtrl::SetItemState(int index, UINT state, UINT mask)
+{
+    LVITEMW item = {};
+    item.state = state;
+    item.stateMask = mask;
+    return static_cast<BOOL>(SendMessage(LVM_SETITEMSTATE, index, reinterpret_cast<LPARAM>(&item)));
+}
+
+int CListCtrl::GetNextItem(int start, UINT flags) const
+{
+    return static_cast<int>(SendMessage(LVM_GETNEXTITEM, start, MAKELPARAM(flags, 0)));
+}
+
+int CListCtrl::FindItem(const LVFINDINFOW& find, int start) const
+{
+    return static_cast<int>(SendMessage(LVM_FINDITEMW, start, reinterpret_cast<LPARAM>(&find)));
+}
+
+BOOL CListCtrl::EnsureVisible(int index, BOOL partialOK)
+{
+    return static_cast<BOOL>(SendMessage(LVM_ENSUREVISIBLE, index, partialOK));
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "platform/framework/Wnd.h"
+
+#include <commctrl.h>
+
+// A list view. Items are addressed by their index; -1 stands for none.
+class CListCtrl : public CWnd
+{
+public:
+    BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
+
+    int InsertColumn(int column, const wchar_t* heading, int format = LVCFMT_LEFT, int width = -1);
+
+    int GetItemCount() const;
+    // Index of the new item, -1 on failure.
+    int InsertItem(const LVITEMW& item);
+    BOOL DeleteAllItems();
+
+    BOOL GetItem(LVITEMW& item) const;
+    CString GetItemText(int index, int subItem) const;
+    DWORD_PTR GetItemData(int index) const;
+    UINT GetItemState(int index, UINT mask) const;
+    BOOL SetItemState(int index, UINT state, UINT mask);
+
+    // LVNI_* flags; start -1 searches from the first item.
+    int GetNextItem(int start, UINT flags) const;
+    // Index of the next item after start that matches, -1 when none.
+    int FindItem(const LVFINDINFOW& find, int start = -1) const;
+    BOOL EnsureVisible(int index, BOOL partialOK);
+};
