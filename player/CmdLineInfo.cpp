@@ -97,11 +97,13 @@ void CCmdLineInfo::ParseParam(const wchar_t* param, BOOL isFlag, BOOL isLast)
     CString lower(original);
     lower.MakeLower();
 
-    if (m_strFileName.IsEmpty() && lower.Find(L"://") >= 0)
-        m_strFileName = original;
     ParseWord(param);
-    ParseValuedOptions(original, lower);
-    StoreStartLanguage(original, lower);
+    const bool isValuedOption = ParseValuedOptions(original, lower);
+    const bool isLanguageOption = StoreStartLanguage(original, lower);
+    // A web address given as an option's value belongs to that option; taken
+    // as the media it would replace the file the user named.
+    if (m_strFileName.IsEmpty() && lower.Find(L"://") >= 0 && !isValuedOption && !isLanguageOption)
+        m_strFileName = original;
     CCommandLineInfo::ParseParam(param, isFlag, isLast);
 }
 
@@ -141,7 +143,7 @@ void CCmdLineInfo::ParseWord(const wchar_t* param)
 
 // The name is expected at the start; found anywhere else, the value is still
 // cut at the name's length, and its user then finds nothing it can read.
-void CCmdLineInfo::ParseValuedOptions(const CString& param, const CString& lowerParam)
+bool CCmdLineInfo::ParseValuedOptions(const CString& param, const CString& lowerParam)
 {
     static const struct
     {
@@ -154,18 +156,22 @@ void CCmdLineInfo::ParseValuedOptions(const CString& param, const CString& lower
         {L"wndpos:", &CCmdLineInfo::m_strWndPos},
         {L"jumptopos:", &CCmdLineInfo::m_strJumpToPos},
     };
+    bool found = false;
     for (const auto& entry : kValued)
     {
-        if (lowerParam.Find(entry.pszPrefix) >= 0)
-            this->*entry.pText = param.Mid(static_cast<int>(wcslen(entry.pszPrefix)));
+        if (lowerParam.Find(entry.pszPrefix) < 0)
+            continue;
+        this->*entry.pText = param.Mid(static_cast<int>(wcslen(entry.pszPrefix)));
+        found = true;
     }
+    return found;
 }
 
 // Written before the language step runs, so this start already uses it.
-void CCmdLineInfo::StoreStartLanguage(const CString& param, const CString& lowerParam)
+bool CCmdLineInfo::StoreStartLanguage(const CString& param, const CString& lowerParam)
 {
     if (lowerParam.Find(kLanguagePrefix) < 0)
-        return;
+        return false;
     const CString value = param.Mid(static_cast<int>(wcslen(kLanguagePrefix)));
     for (const CStartLanguage& language : kStartLanguages)
     {
@@ -177,8 +183,9 @@ void CCmdLineInfo::StoreStartLanguage(const CString& param, const CString& lower
             settingsKey.SetString(L"LanguageResource", language.pszResourceName);
             settingsKey.SetDWord(L"LanguageType", 0);
         }
-        return;
+        break;
     }
+    return true;
 }
 
 CString CCmdLineInfo::GetUsageText()

@@ -68,8 +68,9 @@ public:
 
 private:
     void ParseWord(const wchar_t* param);
-    void ParseValuedOptions(const CString& param, const CString& lowerParam);
-    static void StoreStartLanguage(const CString& param, const CString& lowerParam);
+    // Each true when the argument names such an option.
+    bool ParseValuedOptions(const CString& param, const CString& lowerParam);
+    static bool StoreStartLanguage(const CString& param, const CString& lowerParam);
 
     CString m_strAudio;
     CString m_strBorderCol;
