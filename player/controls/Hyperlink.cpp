@@ -26,10 +26,14 @@ void CHyperlink::SetUrl(const wchar_t* url)
 
     m_strUrl = url;
 
+    // Measured in the link font: a window's fresh context holds the system
+    // font, which would size the control for text it does not show.
     CString caption = GetWindowText();
     RECT measured = {};
     HDC dc = GetDC(m_hWnd);
+    HGDIOBJ oldFont = SelectObject(dc, m_Font);
     DrawTextW(dc, caption, caption.GetLength(), &measured, DT_CALCRECT);
+    SelectObject(dc, oldFont);
     ReleaseDC(m_hWnd, dc);
     SetWindowPos(nullptr, 0, 0, measured.right - measured.left, measured.bottom - measured.top,
                  SWP_NOMOVE | SWP_NOZORDER);
