@@ -114,10 +114,13 @@ public:
     HBRUSH m_hBackgroundBrush;     // owned
 
     // Main window: initialisation and first paint
-    static const UINT kTrayIconId = 1;
+    static constexpr UINT kTrayIconId = 1;
     // The notification-area icon's identity (window and id) with the size
     // of the structure's first version.
     NOTIFYICONDATAW MakeTrayIconData() const;
+    // A saved window position is used only when the whole window fits on the
+    // primary display there.
+    static bool IsSavedPositionOnDisplay(POINT position, SIZE window, SIZE display);
 
     // Tool bar
     void CreateToolBar();
