@@ -2,6 +2,11 @@
 
 #include <shellapi.h>
 
+#include <iterator>
+#include <utility>
+
+#include "platform/framework/FileException.h"
+
 CString CAllgemein::GetModulePath()
 {
     wchar_t path[MAX_PATH] = {};
@@ -79,6 +84,30 @@ bool CAllgemein::IsFileLocked(const CString& path)
     return GetFileLockState(path) == FileLockState::Locked;
 }
 
+// Bubble passes over a shrinking range; equal texts never swap.
+void CAllgemein::SortStringList(std::list<CString>& list)
+{
+    if (list.size() < 2)
+        return;
+    auto end = std::prev(list.end());
+    for (size_t pass = 1; pass < list.size(); ++pass)
+    {
+        bool swapped = false;
+        for (auto current = list.begin(); current != end; ++current)
+        {
+            auto next = std::next(current);
+            if (current->Str() > next->Str())
+            {
+                std::swap(*current, *next);
+                swapped = true;
+            }
+        }
+        if (!swapped)
+            break;
+        --end;
+    }
+}
+
 HICON CAllgemein::ExtractSystemIcon(const wchar_t* libraryName, int iconIndex)
 {
     wchar_t systemFolder[MAX_PATH] = {};
@@ -106,20 +135,20 @@ CString CAllgemein::GetFileExceptionText(int cause)
 {
     switch (cause)
     {
-    case 0: return L"No error occurred.";
-    case 2: return L"The file could not be located.";
-    case 3: return L"All or part of the path is invalid.";
-    case 4: return L"The permitted number of open files was exceeded.";
-    case 5: return L"The file could not be accessed.";
-    case 6: return L"There was an attempt to use an invalid file handle.";
-    case 7: return L"The current working directory cannot be removed.";
-    case 8: return L"There are no more directory entries.";
-    case 9: return L"There was an error trying to set the file pointer.";
-    case 10: return L"There was a hardware error.";
-    case 11: return L"SHARE.EXE was not loaded, or a shared region was locked.";
-    case 12: return L"There was an attempt to lock a region that was already locked.";
-    case 13: return L"The disk is full.";
-    case 14: return L"The end of file was reached.";
+    case CFileException::none: return L"No error occurred.";
+    case CFileException::fileNotFound: return L"The file could not be located.";
+    case CFileException::badPath: return L"All or part of the path is invalid.";
+    case CFileException::tooManyOpenFiles: return L"The permitted number of open files was exceeded.";
+    case CFileException::accessDenied: return L"The file could not be accessed.";
+    case CFileException::invalidFile: return L"There was an attempt to use an invalid file handle.";
+    case CFileException::removeCurrentDir: return L"The current working directory cannot be removed.";
+    case CFileException::directoryFull: return L"There are no more directory entries.";
+    case CFileException::badSeek: return L"There was an error trying to set the file pointer.";
+    case CFileException::hardIO: return L"There was a hardware error.";
+    case CFileException::sharingViolation: return L"SHARE.EXE was not loaded, or a shared region was locked.";
+    case CFileException::lockViolation: return L"There was an attempt to lock a region that was already locked.";
+    case CFileException::diskFull: return L"The disk is full.";
+    case CFileException::endOfFile: return L"The end of file was reached.";
     default: return L"Unknown error occured.";
     }
 }

@@ -2,9 +2,9 @@
 
 #include <windows.h>
 
-#include "platform/framework/String.h"
+#include <list>
 
-class CStringList;
+#include "platform/framework/String.h"
 
 // What a test for exclusive write access found.
 enum class FileLockState
@@ -37,10 +37,11 @@ public:
     static FileLockState GetFileLockState(const CString& path);
     static bool IsFileLocked(const CString& path);          // false for a missing file
 
-    static void SortStringList(CStringList& list);
+    // Ascending by UTF-16 code units, so upper case before lower case.
+    static void SortStringList(std::list<CString>& list);
     static HICON ExtractSystemIcon(const wchar_t* libraryName, int iconIndex); // caller owns the icon
     static HICON GetFolderIcon();
-    static CString GetFileExceptionText(int cause);
+    static CString GetFileExceptionText(int cause);   // a CFileException cause
 
     // Platform and product.
     static bool IsNative64BitProcess();

@@ -107,11 +107,6 @@ DWORD ClampToDWord(LONGLONG value)
     return value < 0 ? 0 : value > 0xFFFFFFFFLL ? 0xFFFFFFFFu : static_cast<DWORD>(value);
 }
 
-int Clamp(int value, int low, int high)
-{
-    return value < low ? low : value > high ? high : value;
-}
-
 int LeadingNumber(const wchar_t* text)
 {
     // wcstol saturates instead of overflowing; long is 32 bits here.
@@ -400,16 +395,6 @@ void CSettings::ClearChangedFlags()
     m_bLanguageChanged = 0;
     m_bFileAssocsChanged = 0;
     m_bVideoChanged = 0;
-}
-
-int CSettings::GetClampedVolume() const
-{
-    return Clamp(m_nVolume, -10000, 0);
-}
-
-int CSettings::GetClampedBalance() const
-{
-    return Clamp(m_nBalance, -10000, 10000);
 }
 
 bool CSettings::AddFileAssociation(const CString& extension, int flags)

@@ -30,11 +30,6 @@ public:
     void ValidateScreenshotDirectory();
     void ClearChangedFlags();
 
-    // The volume and balance as the engines accept them. The stored values
-    // are loaded without a range check, so whoever converts them uses these.
-    int GetClampedVolume() const;
-    int GetClampedBalance() const;
-
     // The file-type list.
     // False, and nothing added, for an extension CFileAssocs does not accept.
     bool AddFileAssociation(const CString& extension, int flags);
@@ -77,8 +72,10 @@ public:
     int m_bPositionBar;
     int m_bStatusBar;
     int m_bCompactView;
-    int m_nVolume;   // hundredths of a decibel, -10000 (silent) to 0
-    int m_nBalance;  // -10000 to 10000
+    // Hundredths of a decibel, -10000 (silent) to 0, and -10000 to 10000;
+    // loaded without a range check, so their users clamp.
+    int m_nVolume;
+    int m_nBalance;
     int m_bPlaylistShuffle;
     RECT m_rcPlaylistWindow;
     CString m_strPlaylistDirTree;

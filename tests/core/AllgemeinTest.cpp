@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <list>
+
 #include "core/Allgemein.h"
 
 namespace
@@ -60,6 +62,29 @@ TEST(AllgemeinText, StringLengthStopsAtTheFirstNul)
     EXPECT_EQ(3, CAllgemein::GetStringLength(L"abc\0def"));
     EXPECT_EQ(0, CAllgemein::GetStringLength(L""));
     EXPECT_EQ(0, CAllgemein::GetStringLength(nullptr));
+}
+
+std::list<CString> Texts(std::initializer_list<const wchar_t*> texts)
+{
+    return std::list<CString>(texts.begin(), texts.end());
+}
+
+TEST(AllgemeinText, SortIsOrdinalAndCaseSensitive)
+{
+    std::list<CString> list = Texts({L"b", L"A", L"a", L"B"});
+    CAllgemein::SortStringList(list);
+    EXPECT_EQ(Texts({L"A", L"B", L"a", L"b"}), list);
+
+    list = Texts({L"C:\\x\\b.mp3", L"C:\\X\\a.mp3", L"C:\\x\\a.mp3", L"C:\\x\\b.mp3", L"\x00e4", L""});
+    CAllgemein::SortStringList(list);
+    EXPECT_EQ(Texts({L"", L"C:\\X\\a.mp3", L"C:\\x\\a.mp3", L"C:\\x\\b.mp3", L"C:\\x\\b.mp3", L"\x00e4"}), list);
+
+    for (std::list<CString> small : {Texts({}), Texts({L"z"})})
+    {
+        const std::list<CString> before = small;
+        CAllgemein::SortStringList(small);
+        EXPECT_EQ(before, small);
+    }
 }
 
 TEST(AllgemeinText, FileExceptionTexts)

@@ -254,3 +254,22 @@ TEST_F(FileAssocRegistration, ReapplyingRestoresLostAssociationsPerUserOnly)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST(AssocRegistrationObject, IsCreatedOnceAndReleased)
+{
+    ASSERT_TRUE(SUCCEEDED(::CoInitialize(nullptr)));
+    CAllgemein::CreateAssociationRegistration();
+    const bool created = CAllgemein::HasAssociationRegistration();
+    CAllgemein::ReleaseAssociationRegistration();
+    EXPECT_FALSE(CAllgemein::HasAssociationRegistration());
+    CAllgemein::CreateAssociationRegistration();
+    EXPECT_FALSE(CAllgemein::HasAssociationRegistration());
+    ::CoUninitialize();
+    // Wine offers the object (whose calls then fail), so the default-programs path is taken there.
+    EXPECT_TRUE(created);
+}
+
+} // namespace

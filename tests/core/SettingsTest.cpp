@@ -82,15 +82,12 @@ TEST_F(SettingsStore, WorkingCopyNeitherLoadsNorSaves)
     EXPECT_FALSE(ValueExists(HKEY_CURRENT_USER, m_settings, L"JumpingRange"));
 }
 
+// No range check at load, but no overflow either.
 TEST_F(SettingsStore, LevelsLoadWithoutRangeCheckAndConvertTotally)
 {
-    struct CLevelCase { DWORD stored; int loaded; int volume; int balance; };
+    struct CLevelCase { DWORD stored; int loaded; };
     const CLevelCase cases[] = {
-        {0, -10000, -10000, -10000},
-        {10000, 0, 0, 0},
-        {25000, 15000, 0, 10000},
-        {5000, -5000, -5000, -5000},
-        {0xFFFFFFFF, INT_MAX, 0, 10000},
+        {0, -10000}, {10000, 0}, {25000, 15000}, {5000, -5000}, {0xFFFFFFFF, INT_MAX},
     };
     for (const CLevelCase& c : cases)
     {
@@ -99,8 +96,6 @@ TEST_F(SettingsStore, LevelsLoadWithoutRangeCheckAndConvertTotally)
         CSettings settings(1);
         EXPECT_EQ(c.loaded, settings.m_nVolume) << c.stored;
         EXPECT_EQ(c.loaded, settings.m_nBalance) << c.stored;
-        EXPECT_EQ(c.volume, settings.GetClampedVolume()) << c.stored;
-        EXPECT_EQ(c.balance, settings.GetClampedBalance()) << c.stored;
         settings.m_bPersistent = 0;
     }
 
@@ -339,6 +334,18 @@ TEST_F(SettingsStore, CopyingReversesTheFileTypesAndCopyingBackRestoresThem)
     CSettings back(0);
     working.CopyTo(&back);
     EXPECT_EQ(Extensions(original), Extensions(back));
+}
+
+TEST_F(SettingsStore, FailedSaveKeepsTheStoredFileTypes)
+{
+    WriteDWord(HKEY_CURRENT_USER, m_fileTypes, L"mp3", 5);
+    CSettings settings(1);
+    // Past every check, so that writing the list fails half-way.
+    settings.AddFileAssociation(L"avi", FILEASSOC_VIDEO);
+    settings.m_pFileAssocs = new CFileAssocs(CString(L'x', 20000), FILEASSOC_VIDEO, settings.m_pFileAssocs);
+    settings.SaveToRegistry();
+    settings.m_bPersistent = 0;
+    EXPECT_EQ(std::vector<std::wstring>{L"mp3"}, ValueNames(HKEY_CURRENT_USER, m_fileTypes));
 }
 
 // The stored list is swapped in whole: a failure while writing the new one
