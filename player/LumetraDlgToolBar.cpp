@@ -57,8 +57,8 @@ void CLumetraDlg::CreateToolBar()
     m_pToolBar = new CToolBarCtrl;
     const DWORD dwDock = m_pSettings->m_nToolBarPos == 0 ? CCS_TOP : CCS_BOTTOM;
     const RECT rcEmpty = {};
-    m_pToolBar->Create(WS_CHILD | WS_VISIBLE | TBSTYLE_FLAT | TBSTYLE_WRAPABLE | dwDock, rcEmpty, this,
-                       AFX_IDW_TOOLBAR);
+    // One row: the bar's height is fixed, so wrapped buttons would be cut off.
+    m_pToolBar->Create(WS_CHILD | WS_VISIBLE | TBSTYLE_FLAT | dwDock, rcEmpty, this, AFX_IDW_TOOLBAR);
     m_pToolBar->SetSizes({m_nToolBarButtonWidth, m_nToolBarButtonHeight}, {16, 16});
     m_pToolBar->SetImageList(m_ToolBarImages);
     m_pToolBar->SetHotImageList(m_ToolBarHotImages);
@@ -93,6 +93,8 @@ void CLumetraDlg::CreateToolBar()
         if (!(pOldToolBar->GetStyle() & WS_VISIBLE))
             m_pToolBar->SetWindowPos(nullptr, 0, 0, 0, 0,
                                      SWP_HIDEWINDOW | SWP_NOZORDER | SWP_NOMOVE | SWP_NOSIZE);
+        // A tool bar destroys its tip control with itself; the tips stay ours.
+        pOldToolBar->SetToolTips(nullptr);
         delete pOldToolBar;
     }
 

@@ -10,7 +10,8 @@ RECT RepositionBars(HWND hParent, UINT first, UINT last, BarLayout layout)
     for (HWND hBar = GetWindow(hParent, GW_CHILD); hBar; hBar = GetWindow(hBar, GW_HWNDNEXT))
     {
         const UINT id = static_cast<UINT>(GetDlgCtrlID(hBar));
-        if (id < first || id > last || !IsWindowVisible(hBar))
+        // The bar's own visibility: the parent may not be shown yet.
+        if (id < first || id > last || !(GetWindowLongW(hBar, GWL_STYLE) & WS_VISIBLE))
             continue;
         RECT bar = {};
         GetWindowRect(hBar, &bar);
