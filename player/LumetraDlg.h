@@ -12,6 +12,7 @@
 #include "platform/framework/ToolTipCtrl.h"
 #include "platform/imaging/Image.h"
 #include "player/controls/LumeSliderCtrl.h"
+#include "player/Playlist.h"
 #include "player/WindowLayout.h"
 
 class CCmdLineInfo;
@@ -190,6 +191,19 @@ public:
     void OnAnsichtMinimieren();
     void OnAnsichtVollbild();
     void OnAnsichtOriginal();
+
+    // Recent files and last positions
+    void SaveLastPosition();
+    // A stored last position greater than zero for the open media.
+    bool HasLastPosition() const;
+    void OnWiedergabeSpringeletztestelle();
+    void AddToHistory();
+    // Deletes the recent-files list (its menu's command 58000).
+    void ClearHistory();
+    void BuildHistoryMenu();
+
+    // Playlist model
+    CPlaylist m_Playlist;
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
