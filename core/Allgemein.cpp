@@ -9,9 +9,10 @@
 
 CString CAllgemein::GetModulePath()
 {
+    // A path cut short names no file, so it counts as none.
     wchar_t path[MAX_PATH] = {};
-    const DWORD length = ::GetModuleFileNameW(nullptr, path, MAX_PATH - 1);
-    return CString(path, static_cast<int>(length < MAX_PATH ? length : 0));
+    const DWORD length = ::GetModuleFileNameW(nullptr, path, MAX_PATH);
+    return length < MAX_PATH ? CString(path, static_cast<int>(length)) : CString();
 }
 
 CString CAllgemein::GetFolder(const CString& path)

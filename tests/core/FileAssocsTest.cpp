@@ -4,18 +4,11 @@
 #include <vector>
 
 #include "core/Settings.h"
+#include "tests/core/FileTypeList.h"
 #include "tests/support/AssocFakes.h"
 
 namespace
 {
-
-std::vector<std::wstring> Extensions(const CSettings& settings)
-{
-    std::vector<std::wstring> extensions;
-    for (const CFileAssocs* entry = settings.m_pFileAssocs; entry; entry = entry->m_pNext)
-        extensions.push_back(entry->m_strExtension.Str());
-    return extensions;
-}
 
 CFileAssocs* Find(const CSettings& settings, const wchar_t* extension)
 {

@@ -9,6 +9,7 @@
 #include "core/Allgemein.h"
 #include "core/RegistryKey.h"
 #include "core/Settings.h"
+#include "tests/core/FileTypeList.h"
 #include "tests/support/RegistryValues.h"
 #include "tests/support/ScratchRegistry.h"
 
@@ -16,22 +17,6 @@ using namespace testreg;
 
 namespace
 {
-
-std::vector<std::wstring> Extensions(const CSettings& settings)
-{
-    std::vector<std::wstring> extensions;
-    for (const CFileAssocs* entry = settings.m_pFileAssocs; entry; entry = entry->m_pNext)
-        extensions.push_back(entry->m_strExtension.Str());
-    return extensions;
-}
-
-std::map<std::wstring, int> Flags(const CSettings& settings)
-{
-    std::map<std::wstring, int> flags;
-    for (const CFileAssocs* entry = settings.m_pFileAssocs; entry; entry = entry->m_pNext)
-        flags[entry->m_strExtension.Str()] = entry->m_nFlags;
-    return flags;
-}
 
 class SettingsStore : public testing::Test
 {

@@ -8,7 +8,8 @@
 // one ("Software\LumetraTests\<pid>-<counter>") takes its place for the whole
 // process while the guard lives, and is deleted afterwards. With
 // redirectMachine, HKEY_LOCAL_MACHINE is redirected likewise to a second
-// scratch key. Guards do not nest.
+// scratch key. Guards do not nest. While HKEY_LOCAL_MACHINE is redirected,
+// COM finds no registered classes.
 class CScratchRegistry
 {
 public:
