@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "core/Allgemein.h"
 #include "core/RunningInstance.h"
 
@@ -72,6 +74,52 @@ TEST(RunningInstance, MainWindowIsFoundByItsClassNotItsTitle)
         EXPECT_EQ(nullptr, FindInstanceWindow(self + 4, kMainWindowClass));
     }
     ::UnregisterClassW(kMainWindowClass, ::GetModuleHandleW(nullptr));
+}
+
+// Run only as the second instance that the test below starts.
+TEST(RunningInstanceSecondStart, DISABLED_FindsTheFirstInstance)
+{
+    wchar_t expected[32] = {};
+    ASSERT_NE(0u, ::GetEnvironmentVariableW(L"LUMETRA_TEST_FIRST_WINDOW", expected, 32));
+    int count = 0;
+    const HWND window = CAllgemein::FindRunningInstanceWindow(count);
+    EXPECT_EQ(2, count);
+    EXPECT_EQ(reinterpret_cast<HWND>(static_cast<INT_PTR>(_wtoi64(expected))), window);
+}
+
+TEST(RunningInstance, SecondStartFindsTheFirstInstancesWindow)
+{
+    WNDCLASSW windowClass = {};
+    windowClass.lpfnWndProc = ::DefWindowProcW;
+    windowClass.hInstance = ::GetModuleHandleW(nullptr);
+    windowClass.lpszClassName = kMainWindowClass;
+    ASSERT_NE(0, ::RegisterClassW(&windowClass));
+    CTestWindow videoWindow(L"STATIC", L"LumetraX64 - a.avi");
+    CTestWindow player(kMainWindowClass, L"LumetraX64");
+    ::SetEnvironmentVariableW(L"LUMETRA_TEST_FIRST_WINDOW",
+                              std::to_wstring(reinterpret_cast<INT_PTR>(player.m_hWnd)).c_str());
+
+    std::wstring commandLine = L"\"" + CAllgemein::GetModulePath().Str()
+        + L"\" --gtest_also_run_disabled_tests --gtest_filter=RunningInstanceSecondStart.*";
+    STARTUPINFOW startup = {sizeof(startup)};
+    PROCESS_INFORMATION process = {};
+    ASSERT_TRUE(::CreateProcessW(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                                 &startup, &process));
+    // Keep serving messages: the second start waits until this one is idle.
+    while (::MsgWaitForMultipleObjects(1, &process.hProcess, FALSE, 60000, QS_ALLINPUT) == WAIT_OBJECT_0 + 1)
+    {
+        MSG msg;
+        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+            ::DispatchMessageW(&msg);
+    }
+    DWORD exitCode = 1;
+    ::GetExitCodeProcess(process.hProcess, &exitCode);
+    ::CloseHandle(process.hThread);
+    ::CloseHandle(process.hProcess);
+    ::SetEnvironmentVariableW(L"LUMETRA_TEST_FIRST_WINDOW", nullptr);
+    ::DestroyWindow(player.m_hWnd);
+    ::UnregisterClassW(kMainWindowClass, ::GetModuleHandleW(nullptr));
+    EXPECT_EQ(0u, exitCode);
 }
 
 TEST(RunningInstance, ALoneStartFindsNoOtherInstance)
