@@ -2,12 +2,14 @@
 # a persistent wineserver, booted with every standard stream redirected (Wine's
 # services would otherwise hold the caller's pipes open). Sourced; call
 # wine_session_start, and wine_session_stop (also installed as an EXIT trap).
+# LUMETRA_USE_DISPLAY=1 keeps the caller's DISPLAY instead of starting Xvfb;
+# LUMETRA_WINEPREFIX names a prefix to use and keep instead of a fresh one.
 
 wine_session_stop() {
     if [ -n "${WINEPREFIX:-}" ] && [ -d "$WINEPREFIX" ]; then
         "$WINESERVER" -k </dev/null >/dev/null 2>&1 || true
         "$WINESERVER" -w </dev/null >/dev/null 2>&1 || true
-        rm -rf "$WINEPREFIX"
+        [ -n "${LUMETRA_WINEPREFIX:-}" ] || rm -rf "$WINEPREFIX"
     fi
     if [ -n "${LUMETRA_XVFB_PID:-}" ]; then
         kill "$LUMETRA_XVFB_PID" 2>/dev/null || true
@@ -46,7 +48,12 @@ wine_session_start() {
         [ -n "${LUMETRA_XVFB_PID:-}" ] || die "Xvfb did not start"
         export DISPLAY=":$n"
     fi
-    WINEPREFIX=$(mktemp -d "${TMPDIR:-/tmp}/lumetra-wine.XXXXXX")
+    if [ -n "${LUMETRA_WINEPREFIX:-}" ]; then
+        mkdir -p "$LUMETRA_WINEPREFIX"
+        WINEPREFIX=$(cd "$LUMETRA_WINEPREFIX" && pwd)
+    else
+        WINEPREFIX=$(mktemp -d "${TMPDIR:-/tmp}/lumetra-wine.XXXXXX")
+    fi
     export WINEPREFIX WINEARCH=win64 WINEDEBUG=${WINEDEBUG:--all}
     # No Mono or Gecko installers: they would try to download.
     export WINEDLLOVERRIDES="mscoree=;mshtml=${WINEDLLOVERRIDES:+;$WINEDLLOVERRIDES}"

@@ -1,0 +1,6 @@
+// The program's one application object, built by static initialisation
+// before the entry point runs. It lives in the executable, not in the player
+// library, so that test programs linking the library do not start the player.
+#include "player/LumetraApp.h"
+
+CLumetraApp theApp;
