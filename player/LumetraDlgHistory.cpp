@@ -56,6 +56,7 @@ void CLumetraDlg::BuildHistoryMenu()
 {
     if (!m_pHistoryMenu)  // before the menus exist
         return;
-    const bool any = CRecentFiles::FillMenu(m_pHistoryMenu, m_pLanguage->Code(L"DELLIST")) > 0;
+    const CString clearText = m_pLanguage ? m_pLanguage->Code(L"DELLIST") : CString();
+    const bool any = CRecentFiles::FillMenu(m_pHistoryMenu, clearText) > 0;
     m_pPopupMenus->EnablePopup(L"IDM_DATEI_ZULETZTGEOEFFNET", any);
 }
