@@ -91,6 +91,7 @@ BOOL CLumetraDlg::OnInitDialog()
     AttachNamedSubMenus();
     RegisterTopLevelMenus();
     KeepSubMenuHandles();
+    BuildHistoryMenu();
 
     CAllgemein::RegisterApplication();
     CAllgemein::ReapplyFileAssociations();
