@@ -282,11 +282,30 @@ protected:
         return centre;
     }
 
-    POINT ScreenPoint(int x, int y)
+    // The pointer stays at one point and the button moves under it or away:
+    // under Wine a late event from a second pointer warp can put the cursor
+    // back where it was.
+    static POINT ParkCursor()
     {
-        POINT point = {x, y};
-        m_button->ClientToScreen(&point);
+        POINT point = {200, 150};
+        s_parent->ClientToScreen(&point);
+        SetCursorPos(point.x, point.y);
+        PumpUntil(
+            [&] {
+                POINT now;
+                GetCursorPos(&now);
+                return now.x == point.x && now.y == point.y;
+            },
+            1000);
         return point;
+    }
+
+    void PlaceButton(bool underCursor)
+    {
+        if (underCursor)
+            m_button->MoveWindow(200 - 11, 150 - 10, 22, 21);
+        else
+            m_button->MoveWindow(320, 10, 22, 21);
     }
 
     // The tool-tip window that has the button's tool.
@@ -320,19 +339,17 @@ protected:
 
 TEST_F(ImageButtonTest, HoverShowsTheHoverImageUntilTheTimerSeesTheMouseGone)
 {
-    POINT outside = ScreenPoint(-200, 100);
-    SetCursorPos(outside.x, outside.y);
+    ParkCursor();
     EXPECT_EQ(RGB(200, 0, 0), DrawnCentre());
 
-    POINT inside = ScreenPoint(11, 10);
-    SetCursorPos(inside.x, inside.y);
+    PlaceButton(true);
     m_button->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(11, 10));
     EXPECT_TRUE(m_button->IsHovering());
     EXPECT_EQ(RGB(240, 200, 0), DrawnCentre());
     PumpFor(3 * CImageButton::kHoverTimerMs);
     EXPECT_TRUE(m_button->IsHovering()) << "the mouse is still over the button";
 
-    SetCursorPos(outside.x, outside.y);
+    PlaceButton(false);
     EXPECT_TRUE(PumpUntil([&] { return !m_button->IsHovering(); }, 2000));
     EXPECT_EQ(RGB(200, 0, 0), DrawnCentre());
     EXPECT_FALSE(KillTimer(m_button->m_hWnd, CImageButton::kHoverTimer)) << "the timer was stopped";
