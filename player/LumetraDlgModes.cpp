@@ -19,13 +19,11 @@ POINT g_ptLastCursorPos = {};
 constexpr UINT kFrameChangeFlags = SWP_FRAMECHANGED | SWP_NOZORDER | SWP_NOMOVE | SWP_NOSIZE;
 constexpr DWORD kTitleBarStyles = WS_CAPTION | WS_SYSMENU;
 
-// The compact view hides bottom-up from the status bar and shows top-down.
-constexpr CLumetraDlg::WindowBar kCompactHideOrder[] = {
-    CLumetraDlg::WindowBar::Status, CLumetraDlg::WindowBar::Title, CLumetraDlg::WindowBar::Menu,
-    CLumetraDlg::WindowBar::Tool, CLumetraDlg::WindowBar::Position};
-constexpr CLumetraDlg::WindowBar kCompactShowOrder[] = {
-    CLumetraDlg::WindowBar::Title, CLumetraDlg::WindowBar::Menu, CLumetraDlg::WindowBar::Tool,
-    CLumetraDlg::WindowBar::Position, CLumetraDlg::WindowBar::Status};
+using Bar = CLumetraDlg::WindowBar;
+
+// The compact view hides the status bar first and shows it last.
+constexpr Bar kCompactHideOrder[] = {Bar::Status, Bar::Title, Bar::Menu, Bar::Tool, Bar::Position};
+constexpr Bar kCompactShowOrder[] = {Bar::Title, Bar::Menu, Bar::Tool, Bar::Position, Bar::Status};
 
 RECT NormalizedWindowRect(const CWnd& wnd)
 {

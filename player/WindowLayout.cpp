@@ -41,15 +41,20 @@ bool StartsInCompactView(bool bCompactOption, bool bNoCompactOption, bool bSaved
 
 namespace
 {
-// Leading digits (after an optional sign), 0 when there are none.
-int LeadingInteger(const CString& strText)
+// Held at the ends of the int range, never wrapped.
+int ClampToInt(long long value)
 {
-    const long value = wcstol(strText.GetString(), nullptr, 10);
     if (value > INT_MAX)
         return INT_MAX;
     if (value < INT_MIN)
         return INT_MIN;
     return static_cast<int>(value);
+}
+
+// Leading digits (after an optional sign), 0 when there are none.
+int LeadingInteger(const CString& strText)
+{
+    return ClampToInt(wcstol(strText.GetString(), nullptr, 10));
 }
 
 WindowCorner CornerFromName(const CString& strName)
@@ -65,12 +70,7 @@ WindowCorner CornerFromName(const CString& strName)
 
 int CountFromFarEdge(int nExtent, int value)
 {
-    const long long result = static_cast<long long>(nExtent) - value;
-    if (result > INT_MAX)
-        return INT_MAX;
-    if (result < INT_MIN)
-        return INT_MIN;
-    return static_cast<int>(result);
+    return ClampToInt(static_cast<long long>(nExtent) - value);
 }
 }
 
