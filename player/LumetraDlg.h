@@ -205,6 +205,11 @@ public:
     // Playlist model
     CPlaylist m_Playlist;
 
+    // Command-line options
+    // Applies the kept command line to the window and the open media: at the
+    // end of the initialisation, after each open and after each hand-over.
+    void ProcessCommandLineParameters();
+
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
     BOOL OnInitDialog() override;
@@ -255,6 +260,15 @@ private:
     void SetTitleBarStyles(bool bOn);
     void ShowWindowBar(WindowBar bar, bool bShow);
     void ToggleWindowBar(WindowBar bar);
+
+    // Command-line options
+    void ApplyLoopOption();
+    void ApplyVideoSizeOption();
+    void ApplyWindowPositionOption();
+    void ApplyFrameOption();
+    void ApplyFullScreenOption();
+    void ApplyJumpOption();
+    void ApplyBorderColourOption();
 
     bool m_bTornDown = false;
 };

@@ -121,6 +121,7 @@ BOOL CLumetraDlg::OnInitDialog()
 
     if (HasOption(&CCmdLineInfo::GetDebug))
         CreateTraceWindow();
+    ProcessCommandLineParameters();
     if (HasOption(&CCmdLineInfo::GetSystray))
         AddTrayIcon();
     // Without it, minimising hides the window from the task bar.
