@@ -12,6 +12,7 @@
 #include "platform/framework/ToolTipCtrl.h"
 #include "platform/imaging/Image.h"
 #include "player/controls/LumeSliderCtrl.h"
+#include "player/KeyTable.h"
 #include "player/Playlist.h"
 #include "player/WindowLayout.h"
 
@@ -24,9 +25,14 @@ class CPopupMenu;
 class CSettings;
 class CToolBarCtrl;
 class FFmpeg;
+class CDirectShow;
+class CDVD;
 
 // The notification-area icon's messages.
 constexpr UINT WM_PLAYER_TRAYICON = WM_APP + 6;
+// Keys the main window re-posts to itself (virtual key, key data).
+constexpr UINT WM_PLAYER_KEYDOWN = WM_APP + 2;
+constexpr UINT WM_PLAYER_KEYUP = WM_APP + 3;
 
 // The program's main window, run modally by the application: its modal loop
 // is the program's message loop. It owns the current engine, the menus, the
@@ -210,6 +216,14 @@ public:
     // end of the initialisation, after each open and after each hand-over.
     void ProcessCommandLineParameters();
 
+    // Message dispatch, graph events and input
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    BOOL PreTranslateMessage(MSG* pMsg) override;
+    // Runs what a key, a mouse button or a tool-bar button asks for.
+    void RunPlayerCommand(const InputCommand& command);
+    CDirectShow* m_pDirectShow = nullptr;  // the open engine when it is the DVD engine
+    CDVD* m_pDVD = nullptr;                // the same engine
+
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
     BOOL OnInitDialog() override;
@@ -269,6 +283,28 @@ private:
     void ApplyFullScreenOption();
     void ApplyJumpOption();
     void ApplyBorderColourOption();
+
+    // Message dispatch, graph events and input
+    // True when handled here, so the system must not carry it out.
+    bool OnSysCommand(WPARAM nCommand);
+    void OnDynamicCommand(UINT nId);
+    bool IsMenuBarItemChecked(UINT nId) const;
+    CString GetMenuBarItemText(UINT nId) const;
+    void OnFilterCommand(UINT nId);
+    void ToggleSubtitlesOff();
+    void SelectSubtitle(UINT nId);
+    void OnMenuSelect(UINT nItem, HMENU hMenu);
+    void RebuildDiscMenu();
+    void OnTrayIcon(UINT nMouseMessage);
+    void OnGraphNotify();
+    void HandleGraphEvent(long nCode, long nParam1, bool& bSubtitlesOffGrayed);
+    void OnDvdDomainChange();
+    void ApplyValidUserOperations(ULONG nProhibited, bool& bSubtitlesOffGrayed);
+    void OnPlayerKeyDown(UINT nVirtualKey);
+    void OnPlayerKeyUp(UINT nVirtualKey);
+    EngineKind GetEngineKind() const;
+    CWheelNotches m_WheelNotches;
+
 
     bool m_bTornDown = false;
 };

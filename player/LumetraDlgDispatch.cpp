@@ -1,0 +1,245 @@
+#include "player/LumetraDlg.h"
+
+#include "core/LanguageTables.h"
+#include "core/PopupMenu.h"
+#include "engines/DVD.h"
+#include "engines/Media.h"
+#include "player/CmdLineInfo.h"
+#include "player/DiscDrives.h"
+#include "player/RecentFiles.h"
+#include "resources/resource.h"
+
+namespace
+{
+
+// Command ids of the items the program adds to its menus at run time.
+struct CommandRange
+{
+    UINT nFirst;
+    UINT nLast;
+    bool Contains(UINT nId) const { return nId >= nFirst && nId <= nLast; }
+};
+const CommandRange kFilterCommands = {59000, 59999};
+const CommandRange kChapterCommands = {60000, 60599};
+const CommandRange kAudioStreamCommands = {61000, 61599};
+const CommandRange kSubtitleCommands = {62000, 62599};
+const CommandRange kAngleCommands = {63000, 63599};
+const UINT kFirstDiscDriveCommand = 64000;
+const UINT kLastDiscDriveCommand = 64998;
+
+// Items of the CD/DVD sub-menu that come from its resource and stay.
+const int kFixedDiscMenuItems = 2;
+
+// System commands compared as a whole: a caption double click on a maximised
+// window (SC_RESTORE plus the hit-test code) stays with the system.
+const WPARAM kMaximizeByCaption = 0xF032;
+
+} // namespace
+
+LRESULT CLumetraDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message)
+    {
+    case WM_CLOSE:
+        TearDownMainWindow();
+        break;
+    case WM_SYSCOMMAND:
+        if (OnSysCommand(wParam))
+            wParam = 0;  // done here: the system must not carry it out again
+        break;
+    case WM_COMMAND:
+        OnDynamicCommand(LOWORD(wParam));
+        break;
+    case WM_MENUSELECT:
+        OnMenuSelect(LOWORD(wParam), reinterpret_cast<HMENU>(lParam));
+        break;
+    case WM_DROPFILES:
+        // Dropped items open with the folder and playlist opening; the drop
+        // is always released, or the shell's memory for it leaks.
+        ::DragFinish(reinterpret_cast<HDROP>(wParam));
+        break;
+    case WM_GRAPHNOTIFY:
+        OnGraphNotify();
+        break;
+    case WM_PLAYER_KEYDOWN:
+        OnPlayerKeyDown(static_cast<UINT>(wParam));
+        break;
+    case WM_PLAYER_KEYUP:
+        OnPlayerKeyUp(static_cast<UINT>(wParam));
+        break;
+    case WM_PLAYER_TRAYICON:
+        OnTrayIcon(static_cast<UINT>(lParam));
+        break;
+    case WM_MBUTTONDOWN:
+        RunPlayerCommand(MiddleButtonCommand(GetEngineKind()));
+        break;
+    case WM_XBUTTONDOWN:
+        RunPlayerCommand(ExtraButtonCommand(GET_XBUTTON_WPARAM(wParam)));
+        break;
+    default:
+        break;
+    }
+    return CDialog::WindowProc(message, wParam, lParam);
+}
+
+bool CLumetraDlg::OnSysCommand(WPARAM nCommand)
+{
+    switch (nCommand)
+    {
+    case SC_MAXIMIZE:
+    case kMaximizeByCaption:
+        OnAnsichtMaximieren();
+        return true;
+    case SC_MINIMIZE:
+        if (!HasOption(&CCmdLineInfo::GetHide))
+            return false;
+        ShowWindow(SW_HIDE);
+        return true;
+    case SC_RESTORE:
+        OnAnsichtWiederherstellen();
+        return true;
+    default:
+        return false;
+    }
+}
+
+void CLumetraDlg::OnDynamicCommand(UINT nId)
+{
+    if (nId == CRecentFiles::kClearCommand)
+    {
+        ClearHistory();
+    }
+    else if (kFilterCommands.Contains(nId))
+    {
+        if (m_pMedia)
+            OnFilterCommand(nId);
+    }
+    else if (kChapterCommands.Contains(nId))
+    {
+        if (m_pMedia)
+            m_pMedia->SelectStream(static_cast<int>(nId - kChapterCommands.nFirst), STREAM_KIND_CHAPTERS);
+    }
+    else if (kAudioStreamCommands.Contains(nId))
+    {
+        if (m_pMedia && !IsMenuBarItemChecked(nId))
+            m_pMedia->SelectStream(static_cast<int>(nId - kAudioStreamCommands.nFirst), STREAM_KIND_AUDIO);
+    }
+    else if (nId == IDM_WIEDERGABE_STREAMS_SUBTITLE_OFF)
+    {
+        if (m_pMedia)
+            ToggleSubtitlesOff();
+    }
+    else if (kSubtitleCommands.Contains(nId))
+    {
+        if (m_pMedia)
+            SelectSubtitle(nId);
+    }
+    else if (kAngleCommands.Contains(nId))
+    {
+        if (m_pMedia && !IsMenuBarItemChecked(nId))
+            m_pMedia->SelectStream(static_cast<int>(nId - kAngleCommands.nFirst), STREAM_KIND_ANGLES);
+    }
+    else
+    {
+        RunPlayerCommand(ToolBarButtonCommand(nId));
+    }
+}
+
+bool CLumetraDlg::IsMenuBarItemChecked(UINT nId) const
+{
+    const UINT nState = ::GetMenuState(m_pMenuBar, nId, MF_BYCOMMAND);
+    return nState != static_cast<UINT>(-1) && (nState & MF_CHECKED);
+}
+
+CString CLumetraDlg::GetMenuBarItemText(UINT nId) const
+{
+    CString strText;
+    const int nLength = ::GetMenuStringW(m_pMenuBar, nId, nullptr, 0, MF_BYCOMMAND);
+    if (nLength > 0)
+    {
+        ::GetMenuStringW(m_pMenuBar, nId, strText.GetBuffer(nLength + 1), nLength + 1, MF_BYCOMMAND);
+        strText.ReleaseBuffer();
+    }
+    return strText;
+}
+
+// The filter items carry the filter's name as their text.
+void CLumetraDlg::OnFilterCommand(UINT nId)
+{
+    const CString strFilterName = GetMenuBarItemText(nId);
+    if (m_bFullScreen)
+        ::ShowCursor(TRUE);
+    if (m_pDirectShow)
+        m_pDirectShow->ShowFilterProperties(strFilterName, m_hWnd);
+    if (m_bFullScreen)
+        ::ShowCursor(FALSE);
+}
+
+void CLumetraDlg::ToggleSubtitlesOff()
+{
+    if (!IsMenuBarItemChecked(IDM_WIEDERGABE_STREAMS_SUBTITLE_OFF))
+    {
+        CheckMenuItemBoth(MF_CHECKED, IDM_WIEDERGABE_STREAMS_SUBTITLE_OFF);
+        m_bSubtitlesOn = false;
+        m_pMedia->SelectStream(SUBPICTURE_OFF, STREAM_KIND_SUBPICTURE);
+    }
+    else
+    {
+        CheckMenuItemBoth(MF_UNCHECKED, IDM_WIEDERGABE_STREAMS_SUBTITLE_OFF);
+        m_bSubtitlesOn = true;
+        m_pMedia->SelectStream(SUBPICTURE_ON, STREAM_KIND_SUBPICTURE);
+    }
+    LayoutControlRow();
+}
+
+void CLumetraDlg::SelectSubtitle(UINT nId)
+{
+    if (IsMenuBarItemChecked(nId) && !IsMenuBarItemChecked(IDM_WIEDERGABE_STREAMS_SUBTITLE_OFF))
+        return;
+    CheckMenuItemBoth(MF_UNCHECKED, IDM_WIEDERGABE_STREAMS_SUBTITLE_OFF);
+    m_bSubtitlesOn = true;
+    m_pMedia->SelectStream(static_cast<int>(nId - kSubtitleCommands.nFirst), STREAM_KIND_SUBPICTURE);
+    LayoutControlRow();
+}
+
+void CLumetraDlg::OnMenuSelect(UINT nItem, HMENU hMenu)
+{
+    if (m_pPopupMenus && m_pPopupMenus->IsPopupAt(L"IDM_DATEI_CDDVDABSPIELEN", hMenu, static_cast<int>(nItem)))
+        RebuildDiscMenu();
+}
+
+// The drive items end in the drive name in parentheses, which choosing one
+// opens as a disc folder.
+void CLumetraDlg::RebuildDiscMenu()
+{
+    if (!m_pDiscMenu)
+        return;
+    for (int nPos = ::GetMenuItemCount(m_pDiscMenu) - 1; nPos >= kFixedDiscMenuItems; --nPos)
+        ::DeleteMenu(m_pDiscMenu, nPos, MF_BYPOSITION);
+
+    CDriveSystem drives;
+    const CString strNoDisc = m_pLanguage ? m_pLanguage->Code(L"NODISKFOUND") : CString();
+    UINT nId = kFirstDiscDriveCommand;
+    for (const DiscDriveItem& item : ListDiscDriveItems(drives, strNoDisc))
+    {
+        if (nId > kLastDiscDriveCommand)
+            break;
+        ::AppendMenuW(m_pDiscMenu, MF_STRING | (item.bEnabled ? MF_ENABLED : MF_GRAYED), nId++, item.text);
+    }
+}
+
+void CLumetraDlg::OnTrayIcon(UINT nMouseMessage)
+{
+    switch (nMouseMessage)
+    {
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+        OnAnsichtWiederherstellen();
+        break;
+    case WM_RBUTTONUP:
+        ShowContextMenu();
+        break;
+    default:
+        break;
+    }
+}
