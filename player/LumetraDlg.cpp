@@ -82,6 +82,12 @@ BEGIN_MESSAGE_TABLE(CLumetraDlg, CDialog)
     MSG_COMMAND(IDM_ANSICHT_ORIGINAL, &CLumetraDlg::OnAnsichtOriginal)
     MSG_COMMAND(IDM_ANSICHT_VOLLBILD, &CLumetraDlg::OnAnsichtVollbild)
     MSG_COMMAND(IDM_WIEDERGABE_SPRINGELETZTESTELLE, &CLumetraDlg::OnWiedergabeSpringeletztestelle)
+    // Playback control, closing and end of media
+    MSG_COMMAND(IDM_WIEDERGABE_WIEDERGABE_PAUSE, &CLumetraDlg::OnWiedergabeWiedergabePause)
+    MSG_COMMAND(IDM_DATEI_SCHLIESSEN, &CLumetraDlg::OnDateiSchliessen)
+    MSG_COMMAND(IDM_WIEDERGABE_SPRINGEZUMARKIERUNGSVIDEOANFANG, &CLumetraDlg::OnWiedergabeSpringezumarkierungsvideoanfang)
+    MSG_COMMAND(IDM_WIEDERGABE_SPRINGEZUMARKIERUNGSVIDEOENDE, &CLumetraDlg::OnWiedergabeSpringezumarkierungsvideoende)
+    MSG_COMMAND(IDM_WIEDERGABE_STOPP, &CLumetraDlg::OnWiedergabeStopp)
 END_MESSAGE_TABLE()
 
 CLumetraDlg::CLumetraDlg(CCmdLineInfo* pCmdLineInfo, CLanguageTables* pLanguage, CSettings* pSettings,
@@ -164,6 +170,9 @@ void CLumetraDlg::TearDownMainWindow()
     if (m_bTornDown)
         return;
     m_bTornDown = true;
+
+    // Saves the last position; nothing opens after this.
+    CloseMedia(true);
 
     delete m_pToolBar;
     m_pToolBar = nullptr;

@@ -12,6 +12,7 @@
 #include "platform/framework/ToolTipCtrl.h"
 #include "platform/imaging/Image.h"
 #include "player/controls/LumeSliderCtrl.h"
+#include "player/FileEngineFactory.h"
 #include "player/KeyTable.h"
 #include "player/Playlist.h"
 #include "player/WindowLayout.h"
@@ -216,6 +217,37 @@ public:
     // end of the initialisation, after each open and after each hand-over.
     void ProcessCommandLineParameters();
 
+    // Opening media
+    // Opens the entry at a 1-based position (0: the last, past the end: the
+    // first) and, while one fails, the entries after it; the window is idle
+    // when none opens. Nothing opens once the teardown has run.
+    void OpenPlaylistItem(unsigned int nPosition);
+    // The media named on the command line; once, from the first paint.
+    void OpenCommandLineMedia();
+    // Replaces the playlist by a web address or by the files a path or
+    // pattern finds (unchanged when it finds none), then opens entry 1.
+    void CreatePlaylist(CString strPath);
+    // Brings the playlist commands in line with the playlist; with
+    // bOpenFirst, opens entry 1.
+    void UpdatePlaylistCommands(BOOL bOpenFirst);
+    // Makes the engine for every media path; tests put fakes in.
+    FileEngineFactory m_pfnCreateFileEngine = CreateFFmpegEngine;
+
+    // Playback control, closing and end of media
+    void StartPlayback();
+    void PausePlayback();
+    void StopPlayback(bool bToMarkStart);
+    void OnWiedergabeWiedergabePause();
+    void OnWiedergabeStopp();
+    void OnDateiSchliessen();
+    void OnWiedergabeSpringezumarkierungsvideoanfang();
+    void OnWiedergabeSpringezumarkierungsvideoende();
+    void CloseMedia(bool bEnterIdle);
+    void EnterIdleState();
+    void ResetMediaMenus();
+    void HandleEndOfMedia(bool bToMarkStart);
+    void OpenNeighbourFile(bool bNext);
+
     // Message dispatch, graph events and input
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     BOOL PreTranslateMessage(MSG* pMsg) override;
@@ -269,6 +301,7 @@ private:
     void SetWindowSize(SIZE size);
     void MoveVideoWindowToVideoArea();
     void PlaceControlRow(const ControlRowRects& row);
+    void PlaceIdleControlRow();
     int& BarSetting(WindowBar bar);
     static UINT BarCommand(WindowBar bar);
     void SetTitleBarStyles(bool bOn);
@@ -283,6 +316,34 @@ private:
     void ApplyFullScreenOption();
     void ApplyJumpOption();
     void ApplyBorderColourOption();
+
+    // Opening media
+    enum class OpenOutcome
+    {
+        Opened,
+        Failed,      // the path was empty or the engine could not open it
+        Superseded,  // the teardown ran, or another road closed or replaced the engine meanwhile
+    };
+    OpenOutcome MediaFileOpen(CString strPath);
+    CMedia* CreateFileEngine(const CString& strPath);
+    void PlaceWindowForFirstOpen();
+    void SetUpPositionSlider();
+    void EnableOpenMediaCommands(bool bHasVideo);
+    void ShowMediaStatusTexts(bool bHasVideo);
+    void FitWindowToOpenedMedia(bool bHasVideo);
+    // Raised whenever an engine is created or deleted. A routine that ran
+    // anything able to pump messages (a modal countdown, an engine call)
+    // compares it to tell whether its engine is still the open one.
+    unsigned int m_nEngineGeneration = 0;
+    bool IsEngineUnchanged(unsigned int nGeneration) const;
+
+    // Playback control, closing and end of media
+    // The open media's title with " - PLAY", " - PAUSE" or " - STOP".
+    void SetPlayStateTitle(const wchar_t* pszState);
+    void ClearMediaStatusTexts();
+    void SetToolBarButtonEnabled(UINT nCommand, bool bEnabled);
+    void EnableJumpToLastPosition();
+    bool HasFileEngine() const;
 
     // Message dispatch, graph events and input
     // True when handled here, so the system must not carry it out.
@@ -304,7 +365,6 @@ private:
     void OnPlayerKeyUp(UINT nVirtualKey);
     EngineKind GetEngineKind() const;
     CWheelNotches m_WheelNotches;
-
 
     bool m_bTornDown = false;
 };

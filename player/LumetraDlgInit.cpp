@@ -128,6 +128,16 @@ BOOL CLumetraDlg::OnInitDialog()
     if (HasOption(&CCmdLineInfo::GetHide))
         ModifyStyleEx(WS_EX_APPWINDOW, 0);
 
+    // A frameless compact start without logo has nothing to wait for: its
+    // media opens before the first paint.
+    if (HasOption(&CCmdLineInfo::GetNoBorder) &&
+        (m_pSettings->m_bCompactView || HasOption(&CCmdLineInfo::GetCompact)) &&
+        HasOption(&CCmdLineInfo::GetNoSplash))
+    {
+        m_bCommandLineOpened = true;
+        OpenCommandLineMedia();
+    }
+
     // The playlist shuffle draws from the runtime's generator.
     srand(static_cast<unsigned>(time(nullptr)));
     RestoreWindowPosition();
@@ -349,6 +359,11 @@ void CLumetraDlg::OnPaint()
     ::EndPaint(m_hWnd, &paint);
 
     // From its first paint on the window counts as started: its moves are
-    // remembered from then on.
-    m_bCommandLineOpened = true;
+    // remembered from then on. Set before the open, so that a paint during
+    // the open does not open again.
+    if (!m_bCommandLineOpened)
+    {
+        m_bCommandLineOpened = true;
+        OpenCommandLineMedia();
+    }
 }

@@ -116,11 +116,16 @@ void CLumetraDlg::RelayoutWindow()
     }
 
     SetWindowSize(WindowSizeForVideoArea({m_nIdleWidth, m_nIdleHeight}, bars, frame));
+    PlaceIdleControlRow();
+}
+
+// Under the idle area, every control as high as the position slider.
+void CLumetraDlg::PlaceIdleControlRow()
+{
+    const BarHeights bars = MeasureBars();
     const int nRow = bars.nControlRow;
-    const ControlRowRects row = LayoutControlRowRects(m_nIdleWidth, m_nIdleHeight + bars.TopToolBar(),
-                                                      {nRow, nRow, nRow}, m_nVolumeSliderWidth,
-                                                      m_nToolBarButtonWidth);
-    PlaceControlRow(row);
+    PlaceControlRow(LayoutControlRowRects(m_nIdleWidth, m_nIdleHeight + bars.TopToolBar(), {nRow, nRow, nRow},
+                                          m_nVolumeSliderWidth, m_nToolBarButtonWidth));
 }
 
 void CLumetraDlg::LayoutControlRow()

@@ -51,3 +51,9 @@ void CSliderCtrl::GetChannelRect(RECT* rect) const
 {
     SendMessage(TBM_GETCHANNELRECT, 0, reinterpret_cast<LPARAM>(rect));
 }
+
+void CSliderCtrl::SetSelection(int start, int end, BOOL redraw)
+{
+    SendMessage(TBM_SETSELSTART, FALSE, start);
+    SendMessage(TBM_SETSELEND, redraw, end);
+}

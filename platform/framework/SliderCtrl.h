@@ -18,5 +18,7 @@ public:
     void SetRange(int min, int max, BOOL redraw = FALSE);
 
     void SetPageSize(int size);
+    // Full 32-bit ends, like the range.
+    void SetSelection(int start, int end, BOOL redraw = FALSE);
     void GetChannelRect(RECT* rect) const;
 };

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <windows.h>
+
+#include "platform/framework/String.h"
+
+class CDebugDlg;
+class CMedia;
+class CSettings;
+
+// What the main window hands to the engine it creates for a media path.
+struct FileEngineParams
+{
+    CDebugDlg* pDebugDlg;   // null: no tracing
+    HINSTANCE hInstance;
+    HWND hOwner;
+    CSettings* pSettings;
+    CString strTitle;
+    CString strPath;
+    COLORREF crBackground;
+    HICON hIcon;
+    RECT rcClient;
+    RECT rcVideoArea;
+};
+
+// Makes the engine that every media file and web address plays in; the caller
+// owns the result, opened or not. Tests put their own in its place.
+using FileEngineFactory = CMedia* (*)(const FileEngineParams& params);
+
+// The player's own: the FFmpeg engine.
+CMedia* CreateFFmpegEngine(const FileEngineParams& params);

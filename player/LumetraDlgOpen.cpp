@@ -1,0 +1,285 @@
+#include "player/LumetraDlg.h"
+
+#include "core/PopupMenu.h"
+#include "core/Settings.h"
+#include "engines/FFmpeg.h"
+#include "engines/VideoWindow.h"
+#include "platform/framework/ToolBarCtrl.h"
+#include "platform/framework/WinApp.h"
+#include "player/CmdLineInfo.h"
+#include "resources/resource.h"
+
+namespace
+{
+
+const UINT kClockIntervalMs = 250;
+const int kPositionPageSize = 1000;  // ten seconds
+
+enum StatusPart
+{
+    kPartDuration = 1,
+    kPartDisplayWidth = 4,
+    kPartDisplayHeight = 5,
+};
+
+// Commands any open media offers, in the menu bar and in the context menu.
+const UINT kOpenMediaCommands[] = {
+    IDM_VIDEO_EIGENSCHAFTEN,
+    IDM_FILE_SAVE_AS,
+    IDM_DATEI_SCHLIESSEN,
+    IDM_VIDEO_ASPECTRATIO,
+    IDM_VIDEO_RESET,
+    IDM_VIDEO_VERGROESSERN_OBENUNTEN,
+    IDM_VIDEO_VERKLEINERN_OBENUNTEN,
+    IDM_VIDEO_VERGROESSERN_LINKSRECHTS,
+    IDM_VIDEO_VERKLEINERN_LINKSRECHTS,
+    IDM_VIDEO_FILLSCREENWITHOUTCLIPPING,
+    IDM_VIDEO_FILLSCREEN,
+    IDM_VIDEO_TOGGLECLIPPINGFULL,
+    IDM_WIEDERGABE_WIEDERGABE_PAUSE,
+    IDM_WIEDERGABE_STOPP,
+    IDM_WIEDERGABE_NORMAL,
+    IDM_PLAYSPEED_PLAYSLOWFORWARDS,
+    IDM_PLAYSPEED_PLAYFASTFORWARDS,
+    IDM_WIEDERGABE_MARKIERUNGSANFANGSETZEN,
+    IDM_WIEDERGABE_MARKIERUNGSENDESETZEN,
+    IDM_WIEDERGABE_ALLESMARKIEREN,
+    IDM_WIEDERGABE_SPRINGEZUMARKIERUNGSVIDEOANFANG,
+    IDM_WIEDERGABE_SPRINGEZUMARKIERUNGSVIDEOENDE,
+    IDM_WIEDERGABE_SCHNELLESVORSPULEN,
+    IDM_WIEDERGABE_SCHNELLESZURUECKSPULEN,
+};
+
+const UINT kOpenMediaButtons[] = {IDTBB_FASTBACKWARD, IDTBB_FASTFORWARD, IDTBB_PLAY, IDTBB_PAUSE, IDTBB_STOP};
+
+// Commands that need a picture.
+const UINT kVideoViewCommands[] = {IDM_ANSICHT_ORIGINAL, IDM_ANSICHT_VOLLBILD, IDM_AUDIO_AUDIOTRACKOEFFNEN};
+
+} // namespace
+
+void CLumetraDlg::OpenPlaylistItem(unsigned int nPosition)
+{
+    if (m_bTornDown)
+        return;
+    const unsigned int nCount = static_cast<unsigned int>(m_Playlist.GetCount());
+    if (nPosition > nCount)
+        nPosition = 1;
+    else if (nPosition == 0)
+        nPosition = nCount;
+
+    // The new media plays at the speed the old one did.
+    const double dRate = m_pMedia ? m_pMedia->GetRate() : 1.0;
+    for (;;)
+    {
+        m_Playlist.SetCurrentIndex(static_cast<int>(nPosition));
+        const OpenOutcome outcome = MediaFileOpen(m_Playlist.GetPath(static_cast<int>(nPosition)));
+        ++nPosition;
+        if (outcome == OpenOutcome::Superseded)
+            return;
+        if (m_pMedia)
+        {
+            m_pMedia->SetRate(dRate);
+            return;
+        }
+        if (nPosition > nCount)
+            break;
+    }
+    EnterIdleState();
+}
+
+CLumetraDlg::OpenOutcome CLumetraDlg::MediaFileOpen(CString strPath)
+{
+    if (strPath.IsEmpty())
+        return OpenOutcome::Failed;
+    if (m_bTornDown)
+        return OpenOutcome::Superseded;
+
+    SetWindowText(m_strAppTitle);
+    ClearMediaStatusTexts();
+    CloseMedia(false);
+    ResetMediaMenus();
+
+    m_strMediaName = strPath;
+    m_strTitleSuffix = L" - " + m_strMediaName;
+    m_strSourcePath = strPath;
+
+    CMedia* pEngine = CreateFileEngine(strPath);
+    if (!pEngine->IsOpened())
+    {
+        DebugTrace(L"MAIN_MediaFileOpen::FilterGraphError");
+        CloseMedia(true);
+        return OpenOutcome::Failed;
+    }
+    const unsigned int nGeneration = m_nEngineGeneration;
+
+    if (!m_bCommandLineOpened)
+        PlaceWindowForFirstOpen();
+
+    pEngine->GetState(&m_nPlayState);
+    pEngine->SetVolume(m_pSettings->m_nVolume);
+    pEngine->SetBalance(m_pSettings->m_nBalance);
+
+    const bool bHasVideo = pEngine->HasVideo();
+    if (!bHasVideo)
+        EnterIdleState();
+    else if (!HasOption(&CCmdLineInfo::GetNoBorder) && !m_bFullScreen)
+        ModifyStyle(0, WS_THICKFRAME | WS_MAXIMIZEBOX, SWP_FRAMECHANGED);
+
+    SetUpPositionSlider();
+    EnableOpenMediaCommands(bHasVideo);
+    ShowMediaStatusTexts(bHasVideo);
+    FitWindowToOpenedMedia(bHasVideo);
+
+    SetPlayStateTitle(L" - STOP");
+    DebugTrace(L"MAIN_MediaFileOpen::ResizeWindow");
+    LayoutControlRow();
+
+    if (bHasVideo && HasLastPosition())
+        EnableJumpToLastPosition();
+
+    DebugTrace(L"MAIN_MediaFileOpen::FillCodecList");
+    DebugTrace(L"MAIN_MediaFileOpen::CreatePopupMenuStreams");
+    CreatePopupMenuStreams();
+    DebugTrace(L"MAIN_MediaFileOpen::DrawMenuBar");
+    DrawMenuBar();
+
+    AddToHistory();
+
+    if (m_pSettings->m_bStartMediaAutomatically)
+    {
+        DebugTrace(L"MAIN_MediaFileOpen::Play");
+        StartPlayback();
+    }
+    else
+    {
+        DebugTrace(L"MAIN_MediaFileOpen::PlayPause");
+        StartPlayback();
+        if (IsEngineUnchanged(nGeneration))
+            PausePlayback();
+    }
+    if (!IsEngineUnchanged(nGeneration))
+        return OpenOutcome::Superseded;
+
+    if (m_pSettings->m_bJumpToLastPosition)
+    {
+        OnWiedergabeSpringeletztestelle();
+        if (!IsEngineUnchanged(nGeneration))
+            return OpenOutcome::Superseded;
+    }
+
+    if (m_pToolBar)
+        m_pToolBar->SendMessage(TB_AUTOSIZE);
+    DebugTrace(L"MAIN_MediaFileOpen::ProcessCommandLineParameters");
+    ProcessCommandLineParameters();
+    if (!IsEngineUnchanged(nGeneration))
+        return OpenOutcome::Superseded;
+
+    KillTimer(ID_Clock_Timer);
+    SetTimer(ID_Clock_Timer, kClockIntervalMs);
+    return OpenOutcome::Opened;
+}
+
+CMedia* CLumetraDlg::CreateFileEngine(const CString& strPath)
+{
+    const RECT rcVideo = GetVideoRect();
+    FileEngineParams params = {m_pDebugDlg,
+                               GetResourceInstance(),
+                               m_hWnd,
+                               m_pSettings,
+                               m_strAppTitle + m_strTitleSuffix,
+                               strPath,
+                               m_crBackground,
+                               reinterpret_cast<HICON>(SendMessage(WM_GETICON, ICON_BIG)),
+                               rcVideo,
+                               rcVideo};
+    CMedia* pEngine = m_pfnCreateFileEngine(params);
+    ++m_nEngineGeneration;
+    m_pMedia = pEngine;
+    m_pFFmpeg = dynamic_cast<FFmpeg*>(pEngine);
+    DebugTrace(L"MAIN_MediaFileOpen::MediaFileCreated");
+    return pEngine;
+}
+
+bool CLumetraDlg::IsEngineUnchanged(unsigned int nGeneration) const
+{
+    return m_pMedia && m_nEngineGeneration == nGeneration;
+}
+
+// Only opens before the first paint get here: the /wndpos: option places the
+// window, else it is centred for the video's source size.
+void CLumetraDlg::PlaceWindowForFirstOpen()
+{
+    if (PlaceWindowFromCommandLine())
+        return;
+    int nWidth = 0;
+    int nHeight = 0;
+    m_pMedia->GetSourceVideoSize(&nWidth, &nHeight);
+    const int x = (::GetSystemMetrics(SM_CXSCREEN) - nWidth) / 2;
+    const int y = (::GetSystemMetrics(SM_CYSCREEN) - nHeight) / 2;
+    SetWindowPos(nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+}
+
+void CLumetraDlg::SetUpPositionSlider()
+{
+    m_PositionSlider.EnableWindow(TRUE);
+    m_nMarkStart = 0;
+    m_nMarkEnd = m_pMedia->GetDuration();
+    m_PositionSlider.SetRange(0, m_nMarkEnd, TRUE);
+    m_PositionSlider.SetPageSize(kPositionPageSize);
+    if (::GetMenuState(m_pMenuBar, IDM_WIEDERGABE_ENDLOSSCHLEIFE, MF_BYCOMMAND) & MF_CHECKED)
+    {
+        m_PositionSlider.SetSelection(m_nMarkStart, m_nMarkEnd, TRUE);
+        m_PositionSlider.Invalidate();
+    }
+}
+
+void CLumetraDlg::EnableOpenMediaCommands(bool bHasVideo)
+{
+    for (UINT nCommand : kOpenMediaCommands)
+        EnableMenuItemBoth(MF_ENABLED, nCommand);
+    if (bHasVideo)
+        EnableMenuItemBoth(MF_ENABLED, IDM_VIDEO_SCREENSHOT);
+    for (UINT nButton : kOpenMediaButtons)
+        SetToolBarButtonEnabled(nButton, true);
+}
+
+void CLumetraDlg::ShowMediaStatusTexts(bool bHasVideo)
+{
+    if (!m_StatusBar.m_hWnd)
+        return;
+    if (bHasVideo)
+    {
+        UpdateZoomStatus();
+        CString strSize;
+        strSize.Format(L"%s x %s", GetSourceWidthText().GetString(), GetSourceHeightText().GetString());
+        m_StatusBar.SetText(strSize, kPartDisplayWidth);
+        m_StatusBar.SetText(strSize, kPartDisplayHeight);
+    }
+    m_StatusBar.SetText(GetDurationText(), kPartDuration);
+}
+
+// A maximised window would get the fit-without-clipping zoom here, which the
+// video commands do not offer yet; in full screen size and zoom stay.
+void CLumetraDlg::FitWindowToOpenedMedia(bool bHasVideo)
+{
+    if (!bHasVideo)
+    {
+        for (UINT nCommand : kVideoViewCommands)
+            EnableMenuItemBoth(MF_GRAYED, nCommand);
+        return;
+    }
+    if (!m_bFullScreen && !IsZoomed(m_hWnd))
+        FitWindowToMedia(m_pSettings->m_bKeepWindowSize != 0);
+    for (UINT nCommand : kVideoViewCommands)
+        EnableMenuItemBoth(MF_ENABLED, nCommand);
+    EnableMenuItemBoth(MF_ENABLED, IDM_ANSICHT_MAXIMIEREN);
+    SetToolBarButtonEnabled(IDTBB_SCREENSHOT, true);
+    SetToolBarButtonEnabled(IDTBB_CLIPPING, true);
+}
+
+void CLumetraDlg::OpenCommandLineMedia()
+{
+    if (!m_pCmdLineInfo || m_pCmdLineInfo->m_strFileName.IsEmpty())
+        return;
+    CreatePlaylist(m_pCmdLineInfo->m_strFileName);
+}

@@ -1,0 +1,337 @@
+#include "player/LumetraDlg.h"
+
+#include "core/Allgemein.h"
+#include "core/PopupMenu.h"
+#include "core/Settings.h"
+#include "engines/DVD.h"
+#include "engines/VideoWindow.h"
+#include "platform/framework/ToolBarCtrl.h"
+#include "player/NeighbourFile.h"
+#include "resources/resource.h"
+
+namespace
+{
+
+// Status parts 0 to 6 belong to the media; part 7 shows the version.
+const int kMediaStatusParts = 7;
+
+// Every command that needs open media, in the menu bar and in the context menu.
+const UINT kMediaCommands[] = {
+    IDM_VIDEO_EIGENSCHAFTEN,
+    IDM_FILE_SAVE_AS,
+    IDM_DATEI_SCHLIESSEN,
+    IDM_ANSICHT_ORIGINAL,
+    IDM_ANSICHT_VOLLBILD,
+    IDM_VIDEO_ASPECTRATIO,
+    IDM_VIDEO_RESET,
+    IDM_VIDEO_VERGROESSERN_OBENUNTEN,
+    IDM_VIDEO_VERKLEINERN_OBENUNTEN,
+    IDM_VIDEO_VERGROESSERN_LINKSRECHTS,
+    IDM_VIDEO_VERKLEINERN_LINKSRECHTS,
+    IDM_VIDEO_FILLSCREENWITHOUTCLIPPING,
+    IDM_VIDEO_FILLSCREEN,
+    IDM_VIDEO_TOGGLECLIPPINGFULL,
+    IDM_VIDEO_SCREENSHOT,
+    IDM_WIEDERGABE_WIEDERGABE_PAUSE,
+    IDM_WIEDERGABE_STOPP,
+    IDM_WIEDERGABE_SPRINGELETZTESTELLE,
+    IDM_WIEDERGABE_SPRINGEZUMARKIERUNGSVIDEOANFANG,
+    IDM_WIEDERGABE_SPRINGEZUMARKIERUNGSVIDEOENDE,
+    IDM_WIEDERGABE_SCHNELLESZURUECKSPULEN,
+    IDM_WIEDERGABE_SCHNELLESVORSPULEN,
+    IDM_WIEDERGABE_MARKIERUNGSANFANGSETZEN,
+    IDM_WIEDERGABE_MARKIERUNGSENDESETZEN,
+    IDM_WIEDERGABE_ALLESMARKIEREN,
+    IDM_AUDIO_AUDIOTRACKOEFFNEN,
+    IDM_NAVIGATION_RESUME,
+    IDM_NAVIGATION_RETURNFROMSUBMENU,
+    IDM_NAVIGATION_SHOWTOPMENU,
+    IDM_NAVIGATION_SHOWROOTMENU,
+    IDM_NAVIGATION_SHOWSUBPICTUREMENU,
+    IDM_NAVIGATION_SHOWAUDIOMENU,
+    IDM_NAVIGATION_SHOWANGLEMENU,
+    IDM_NAVIGATION_SHOWCHAPTERMENU,
+    IDM_NAVIGATION_PLAYPREVIOUSCHAPTER,
+    IDM_NAVIGATION_PLAYNEXTCHAPTER,
+    IDM_NAVIGATION_REPLAYCHAPTER,
+    IDM_WIEDERGABE_NORMAL,
+    IDM_PLAYSPEED_PLAYSLOWBACKWARDS,
+    IDM_PLAYSPEED_PLAYFASTBACKWARDS,
+    IDM_PLAYSPEED_PLAYSLOWFORWARDS,
+    IDM_PLAYSPEED_PLAYFASTFORWARDS,
+    IDM_ANSICHT_MAXIMIEREN,
+    IDM_ANSICHT_WIEDERHERSTELLEN,
+};
+
+// Playlist commands that have nothing to work on without entries.
+const UINT kPlaylistCommands[] = {
+    IDM_PLAYLIST_SPEICHERN,   IDM_PLAYLIST_SPEICHERNUNTER,   IDM_PLAYLIST_ERSTERTITEL,
+    IDM_PLAYLIST_NAECHSTERTITEL, IDM_PLAYLIST_VORHERIGERTITEL, IDM_PLAYLIST_LETZTERTITEL,
+};
+
+const wchar_t* const kMediaSubMenus[] = {
+    L"IDM_WIEDERGABE_STREAMS",          L"IDM_WIEDERGABE_STREAMS_CHAPTER", L"IDM_WIEDERGABE_STREAMS_AUDIO",
+    L"IDM_WIEDERGABE_STREAMS_SUBTITLE", L"IDM_WIEDERGABE_STREAMS_ANGLE",   L"IDM_EXTRAS_DSFILTER",
+};
+
+const UINT kMediaButtons[] = {
+    IDTBB_FASTBACKWARD, IDTBB_FASTFORWARD, IDTBB_PLAY,   IDTBB_PAUSE,    IDTBB_STOP,
+    IDTBB_JUMPLASTPOSITION, IDTBB_ROOTMENU, IDTBB_RESUME, IDTBB_CLIPPING, IDTBB_SCREENSHOT,
+};
+
+} // namespace
+
+void CLumetraDlg::StartPlayback()
+{
+    if (!m_pMedia)
+        return;
+    const unsigned int nGeneration = m_nEngineGeneration;
+    m_nPlayState = 2;
+    SetPlayStateTitle(L" - PLAY");
+    if (m_pSettings->m_bStartFullscreen)
+    {
+        // A display-mode change serves sent messages meanwhile.
+        EnterFullScreen();
+        if (!IsEngineUnchanged(nGeneration))
+            return;
+    }
+    // An engine may serve messages while it starts.
+    m_pMedia->Play();
+    if (!IsEngineUnchanged(nGeneration))
+        return;
+    m_pMedia->SetRate(1.0);
+}
+
+void CLumetraDlg::PausePlayback()
+{
+    if (!m_pMedia)
+        return;
+    m_nPlayState = 1;
+    SetPlayStateTitle(L" - PAUSE");
+    m_pMedia->Pause();
+}
+
+// Stopping is a pause at position 0: the engines' own stop is not used.
+void CLumetraDlg::StopPlayback(bool bToMarkStart)
+{
+    if (!m_pMedia)
+        return;
+    if (HasFileEngine() && m_pMedia->GetCurrentPosition() != 0)
+    {
+        SaveLastPosition();
+        EnableJumpToLastPosition();
+    }
+    if (bToMarkStart)
+    {
+        m_pMedia->SetPosition(m_nMarkStart);
+        return;
+    }
+    m_pMedia->SetPosition(0);
+    m_pMedia->Pause();
+    m_nPlayState = 0;
+    SetPlayStateTitle(L" - STOP");
+}
+
+void CLumetraDlg::OnWiedergabeWiedergabePause()
+{
+    if (!m_pMedia)
+        return;
+    if (m_nPlayState == 0 || m_nPlayState == 1)
+        StartPlayback();
+    else if (m_nPlayState == 2)
+        PausePlayback();
+}
+
+void CLumetraDlg::OnWiedergabeStopp()
+{
+    StopPlayback(false);
+}
+
+void CLumetraDlg::OnDateiSchliessen()
+{
+    CloseMedia(true);
+}
+
+// Alternates between the start mark and the start of the media.
+void CLumetraDlg::OnWiedergabeSpringezumarkierungsvideoanfang()
+{
+    if (!m_pMedia)
+        return;
+    if (m_nStartJumpState == 1)
+    {
+        m_nStartJumpState = 0;
+        m_pMedia->SetPosition(m_nMarkStart);
+    }
+    else
+    {
+        m_nStartJumpState = 1;
+        m_pMedia->SetPosition(0);
+    }
+}
+
+// Alternates between the end mark and the end of the media; reaching the end
+// mark while looping wraps at once.
+void CLumetraDlg::OnWiedergabeSpringezumarkierungsvideoende()
+{
+    if (!m_pMedia)
+        return;
+    if (m_nEndJumpState == 3)
+    {
+        m_nEndJumpState = 2;
+        m_pMedia->SetPosition(m_nMarkEnd);
+        if (m_bLoop && m_nPlayState == 2)
+            HandleEndOfMedia(true);
+    }
+    else
+    {
+        m_nEndJumpState = 3;
+        m_pMedia->SetPosition(m_pMedia->GetDuration());
+    }
+}
+
+void CLumetraDlg::CloseMedia(bool bEnterIdle)
+{
+    if (!m_pMedia)
+        return;
+    KillTimer(ID_Clock_Timer);
+    m_pMedia->SetClosing();
+    if (bEnterIdle)
+    {
+        const unsigned int nGeneration = m_nEngineGeneration;
+        EnterIdleState();
+        // Leaving full screen may serve messages; another road may have closed it already.
+        if (!IsEngineUnchanged(nGeneration))
+            return;
+    }
+
+    CMedia* pEngine = m_pMedia;
+    if (m_pDVD)
+    {
+        SetToolBarButtonEnabled(IDTBB_PREVTRACKCHAPTER, false);
+        SetToolBarButtonEnabled(IDTBB_NEXTTRACKCHAPTER, false);
+        m_pDVD = nullptr;
+        m_pDirectShow = nullptr;
+    }
+    else
+    {
+        SaveLastPosition();
+        m_pFFmpeg = nullptr;
+    }
+    m_pMedia = nullptr;
+    ++m_nEngineGeneration;
+    delete pEngine;
+    ClearMediaStatusTexts();
+}
+
+void CLumetraDlg::EnterIdleState()
+{
+    LeaveFullScreen();
+    if (IsZoomed(m_hWnd))
+        OnAnsichtWiederherstellen();
+    if (m_pMedia && g_hVideoWnd)
+        m_pMedia->HideVideoWindow();
+
+    m_PositionSlider.SetPos(0);
+    m_PositionSlider.EnableWindow(FALSE);
+    ModifyStyle(WS_THICKFRAME | WS_MAXIMIZEBOX, WS_CLIPCHILDREN, SWP_FRAMECHANGED);
+
+    SetWindowText(m_strAppTitle);
+    ClearMediaStatusTexts();
+    ResetMediaMenus();
+
+    // Twice: a menu bar that wraps or unwraps at the new width changes the frame.
+    for (int nPass = 0; nPass < 2; ++nPass)
+        SetWindowSize(WindowSizeForVideoArea({m_nIdleWidth, m_nIdleHeight}, MeasureBars(), MeasureFrame()));
+    PlaceIdleControlRow();
+}
+
+void CLumetraDlg::ResetMediaMenus()
+{
+    for (UINT nCommand : kMediaCommands)
+        EnableMenuItemBoth(MF_GRAYED, nCommand);
+    if (m_Playlist.GetCount() == 0)
+    {
+        for (UINT nCommand : kPlaylistCommands)
+            EnableMenuItemBoth(MF_GRAYED, nCommand);
+    }
+    CheckMenuItemBoth(MF_UNCHECKED, IDM_AUDIO_AUDIOTRACKOEFFNEN);
+    if (m_pPopupMenus)
+    {
+        for (const wchar_t* pszName : kMediaSubMenus)
+            m_pPopupMenus->EnablePopup(pszName, false);
+    }
+    DrawMenuBar();
+
+    for (UINT nButton : kMediaButtons)
+        SetToolBarButtonEnabled(nButton, false);
+    SetToolBarButtonImage(IDTBB_CLIPPING, m_ToolBarButtons.GetImage(L"FillScreen"),
+                          m_ToolBarButtons.GetText(L"FillScreen"));
+}
+
+void CLumetraDlg::HandleEndOfMedia(bool bToMarkStart)
+{
+    StopPlayback(bToMarkStart);
+    const int nCurrent = m_Playlist.GetCurrentIndex();
+    const int nCount = m_Playlist.GetCount();
+    // More entries follow, or shuffle picks one: that is the next-title
+    // command's to open, which the playlist commands bring.
+    if ((nCount > 0 && nCurrent < nCount) || m_pSettings->m_bPlaylistShuffle)
+        return;
+
+    // The last entry has ended: back to the first, which stays stopped unless
+    // the loop is on.
+    if (m_Playlist.HasMoreThanOneEntry())
+        OpenPlaylistItem(1);
+    StopPlayback(bToMarkStart);
+    if (m_bLoop)
+        StartPlayback();
+}
+
+void CLumetraDlg::OpenNeighbourFile(bool bNext)
+{
+    if (m_Playlist.GetCount() == 0)
+        return;
+    const CString strPath = m_Playlist.GetPath(1);
+    if (strPath.Find(L"://") >= 0)
+        return;
+    const CString strFolder = CAllgemein::GetFolder(strPath);  // with its backslash
+    if (strFolder.IsEmpty())
+        return;
+
+    const std::vector<CString> names = ListFolderFiles(strFolder);
+    const int nFound =
+        FindNeighbourMediaFile(names, CAllgemein::GetFileName(strPath), bNext, m_pSettings->m_pFileAssocs);
+    if (nFound >= 0)
+        CreatePlaylist(strFolder + names[nFound]);
+}
+
+void CLumetraDlg::SetPlayStateTitle(const wchar_t* pszState)
+{
+    SetWindowText(m_strAppTitle + m_strTitleSuffix + pszState);
+}
+
+void CLumetraDlg::ClearMediaStatusTexts()
+{
+    if (!m_StatusBar.m_hWnd)
+        return;
+    for (int nPart = 0; nPart < kMediaStatusParts; ++nPart)
+        m_StatusBar.SetText(L"", nPart);
+}
+
+// A button that is not available shows the tool bar's indeterminate state.
+void CLumetraDlg::SetToolBarButtonEnabled(UINT nCommand, bool bEnabled)
+{
+    if (m_pToolBar && m_pToolBar->m_hWnd)
+        m_pToolBar->SetState(nCommand, bEnabled ? TBSTATE_ENABLED : TBSTATE_INDETERMINATE);
+}
+
+void CLumetraDlg::EnableJumpToLastPosition()
+{
+    EnableMenuItemBoth(MF_ENABLED, IDM_WIEDERGABE_SPRINGELETZTESTELLE);
+    SetToolBarButtonEnabled(IDTBB_JUMPLASTPOSITION, true);
+}
+
+bool CLumetraDlg::HasFileEngine() const
+{
+    return m_pMedia && !m_pDVD;
+}

@@ -1,0 +1,77 @@
+#include "player/LumetraDlg.h"
+
+#include "core/Allgemein.h"
+#include "resources/resource.h"
+
+#include <vector>
+
+namespace
+{
+
+const UINT kPlaylistEntryCommands[] = {IDM_PLAYLIST_SPEICHERNUNTER, IDM_PLAYLIST_ERSTERTITEL,
+                                       IDM_PLAYLIST_LETZTERTITEL, IDM_PLAYLIST_VORHERIGERTITEL,
+                                       IDM_PLAYLIST_NAECHSTERTITEL};
+
+// Full paths of the files (not folders) a path or wildcard pattern matches,
+// in the order the search gives them; found is false when it matched nothing.
+std::vector<CString> FindMatchingFiles(const CString& strPattern, bool& bFound)
+{
+    std::vector<CString> paths;
+    wchar_t szFull[MAX_PATH] = {};
+    const DWORD nLength = ::GetFullPathNameW(strPattern, MAX_PATH, szFull, nullptr);
+    const CString strFolder = CAllgemein::GetFolder(nLength > 0 && nLength < MAX_PATH ? CString(szFull) : strPattern);
+
+    WIN32_FIND_DATAW data = {};
+    const HANDLE hFind = ::FindFirstFileW(strPattern, &data);
+    bFound = hFind != INVALID_HANDLE_VALUE;
+    if (!bFound)
+        return paths;
+    do
+    {
+        if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+            paths.push_back(strFolder + data.cFileName);
+    } while (::FindNextFileW(hFind, &data));
+    ::FindClose(hFind);
+    return paths;
+}
+
+} // namespace
+
+void CLumetraDlg::CreatePlaylist(CString strPath)
+{
+    DebugTrace(L"MAIN_CreatePlaylist::Init(Single)");
+    if (strPath.Find(L"://") >= 0)
+    {
+        m_Playlist.Clear();
+        m_Playlist.AddEntry(strPath);
+    }
+    else
+    {
+        bool bFound = false;
+        const std::vector<CString> paths = FindMatchingFiles(strPath, bFound);
+        if (bFound)
+        {
+            m_Playlist.Clear();
+            for (const CString& path : paths)
+                m_Playlist.AddEntry(path);
+        }
+    }
+    m_Playlist.SetCurrentIndex(1);
+    UpdatePlaylistCommands(TRUE);
+    DebugTrace(L"MAIN_CreatePlaylist::Return");
+}
+
+void CLumetraDlg::UpdatePlaylistCommands(BOOL bOpenFirst)
+{
+    m_Playlist.RefreshListView();
+    EnableMenuItemBoth(m_Playlist.GetFileName().IsEmpty() ? MF_GRAYED : MF_ENABLED, IDM_PLAYLIST_SPEICHERN);
+
+    const bool bHasEntries = m_Playlist.GetCount() != 0;
+    SetToolBarButtonEnabled(IDTBB_PREVTRACKCHAPTER, bHasEntries);
+    SetToolBarButtonEnabled(IDTBB_NEXTTRACKCHAPTER, bHasEntries);
+    for (UINT nCommand : kPlaylistEntryCommands)
+        EnableMenuItemBoth(bHasEntries ? MF_ENABLED : MF_GRAYED, nCommand);
+
+    if (bOpenFirst)
+        OpenPlaylistItem(1);
+}
