@@ -1,0 +1,186 @@
+#include "tests/player/MediaWindowFixture.h"
+
+#include "engines/FFmpeg.h"
+#include "tests/engines/FFmpegTestHost.h"
+#include "tests/support/RegistryValues.h"
+
+#include <algorithm>
+
+namespace
+{
+
+using Paths = std::vector<std::wstring>;
+
+class OpenMedia : public MediaWindowFixture
+{
+protected:
+    std::wstring CurrentPath() const
+    {
+        return dlg->m_Playlist.GetPath(dlg->m_Playlist.GetCurrentIndex()).GetString();
+    }
+
+    static bool ClockRuns(HWND hWnd)
+    {
+        // Killing a timer that does not run fails.
+        const bool bRan = KillTimer(hWnd, ID_Clock_Timer) != FALSE;
+        if (bRan)
+            SetTimer(hWnd, ID_Clock_Timer, 250, nullptr);
+        return bRan;
+    }
+
+    std::wstring VideosKey() const { return (CSettings::GetProductKeyPath() + L"\\Videos").GetString(); }
+    std::wstring HistoryKey() const { return (CSettings::GetProductKeyPath() + L"\\VideoHistory").GetString(); }
+};
+
+TEST_F(OpenMedia, PositionsWrapAndFailingEntriesPassToTheNext)
+{
+    OpenWindowWithEngines();
+    SetPlaylist({L"Z:\\a.mp4", L"Z:\\b.mp4", L"Z:\\c.mp4"});
+
+    struct Case
+    {
+        unsigned int nPosition;
+        const wchar_t* expected;
+    };
+    const Case cases[] = {{0, L"Z:\\c.mp4"}, {4, L"Z:\\a.mp4"}, {1000, L"Z:\\a.mp4"}, {2, L"Z:\\b.mp4"}};
+    for (const Case& c : cases)
+    {
+        lab.createdPaths.clear();
+        dlg->OpenPlaylistItem(c.nPosition);
+        EXPECT_EQ(lab.createdPaths, Paths{c.expected}) << "position " << c.nPosition;
+        EXPECT_EQ(CurrentPath(), c.expected);
+        EXPECT_EQ(Title(), MediaTitle(c.expected, L" - PLAY"));
+        EXPECT_EQ(lab.nAlive, 1) << "the old engine is deleted before the new one opens";
+    }
+
+    // The new engine plays at the old one's rate.
+    lab.dRate = 1.5;
+    lab.failingPaths = {L"Z:\\b.mp4"};
+    lab.createdPaths.clear();
+    lab.calls.clear();
+    dlg->OpenPlaylistItem(2);
+    EXPECT_EQ(lab.createdPaths, (Paths{L"Z:\\b.mp4", L"Z:\\c.mp4"}));
+    EXPECT_EQ(CurrentPath(), L"Z:\\c.mp4");
+    EXPECT_EQ(Title(), MediaTitle(L"Z:\\c.mp4", L" - PLAY"));
+    ASSERT_FALSE(lab.calls.empty());
+    EXPECT_EQ(lab.calls.back(), "rate 1.5");
+    EXPECT_EQ(lab.nAlive, 1);
+    EXPECT_TRUE(ClockRuns(dlg->m_hWnd));
+    EXPECT_EQ(GetMenuState(dlg->m_pMenuBar, IDM_DATEI_SCHLIESSEN, MF_BYCOMMAND) & MF_GRAYED, 0u);
+
+    // The first entry that opens ends the walk: earlier ones are not retried.
+    lab.failingPaths = {L"Z:\\a.mp4", L"Z:\\b.mp4", L"Z:\\c.mp4"};
+    lab.createdPaths.clear();
+    dlg->OpenPlaylistItem(2);
+    EXPECT_EQ(lab.createdPaths, (Paths{L"Z:\\b.mp4", L"Z:\\c.mp4"}));
+    EXPECT_EQ(dlg->m_pMedia, nullptr);
+    EXPECT_EQ(lab.nAlive, 0);
+    EXPECT_EQ(CurrentPath(), L"Z:\\c.mp4") << "the last entry tried stays current";
+    EXPECT_EQ(Title(), IdleTitle());
+    EXPECT_FALSE(ClockRuns(dlg->m_hWnd));
+    EXPECT_NE(GetMenuState(dlg->m_pMenuBar, IDM_DATEI_SCHLIESSEN, MF_BYCOMMAND) & MF_GRAYED, 0u);
+    EXPECT_FALSE(dlg->m_PositionSlider.IsWindowEnabled());
+
+    // An empty playlist opens nothing and leaves the window idle.
+    dlg->m_Playlist.Clear();
+    lab.createdPaths.clear();
+    dlg->OpenPlaylistItem(1);
+    EXPECT_TRUE(lab.createdPaths.empty());
+    EXPECT_EQ(Title(), IdleTitle());
+}
+
+TEST_F(OpenMedia, OpenedMediaIsRecordedAndStartsAsConfigured)
+{
+    settings.m_bStartMediaAutomatically = FALSE;
+    OpenWindowWithEngines();
+    SetPlaylist({L"Z:\\a.mp4"});
+    dlg->OpenPlaylistItem(1);
+    EXPECT_EQ(Title(), MediaTitle(L"Z:\\a.mp4", L" - PAUSE"));
+    EXPECT_EQ(dlg->m_nPlayState, 1);
+    EXPECT_EQ(dlg->m_nMarkEnd, lab.nDuration);
+    EXPECT_EQ(dlg->m_PositionSlider.GetRangeMax(), lab.nDuration);
+    EXPECT_EQ(testreg::ReadString(HKEY_CURRENT_USER, HistoryKey(), L"1_Name"), std::wstring(L"Z:\\a.mp4"));
+
+    // Without video the window stays at the idle size, with the play commands.
+    lab.bHasVideo = false;
+    SetPlaylist({L"Z:\\song.mp3"});
+    dlg->OpenPlaylistItem(1);
+    RECT rc = {};
+    dlg->GetClientRect(&rc);
+    EXPECT_EQ(rc.right, dlg->m_nIdleWidth);
+    EXPECT_TRUE(dlg->m_PositionSlider.IsWindowEnabled());
+    EXPECT_EQ(GetMenuState(dlg->m_pMenuBar, IDM_WIEDERGABE_WIEDERGABE_PAUSE, MF_BYCOMMAND) & MF_GRAYED, 0u);
+    EXPECT_NE(GetMenuState(dlg->m_pMenuBar, IDM_VIDEO_SCREENSHOT, MF_BYCOMMAND) & MF_GRAYED, 0u);
+    EXPECT_NE(GetMenuState(dlg->m_pMenuBar, IDM_ANSICHT_VOLLBILD, MF_BYCOMMAND) & MF_GRAYED, 0u);
+    EXPECT_EQ(testreg::ReadString(HKEY_CURRENT_USER, HistoryKey(), L"1_Name"), std::wstring(L"Z:\\song.mp3"));
+}
+
+// A nested message loop inside the open (the playback-delay countdown, an
+// engine that serves messages while it starts) lets File > Close run: the
+// open must notice and stop touching the engine it created.
+TEST_F(OpenMedia, EngineClosedDuringTheOpenEndsTheOpen)
+{
+    OpenWindowWithEngines();
+    SetPlaylist({L"Z:\\a.mp4", L"Z:\\b.mp4"});
+    lab.onPlay = [this] {
+        lab.onPlay = nullptr;
+        dlg->PostMessage(WM_COMMAND, IDM_DATEI_SCHLIESSEN);
+        Pump();
+    };
+    dlg->OpenPlaylistItem(1);
+
+    EXPECT_EQ(lab.createdPaths, Paths{L"Z:\\a.mp4"}) << "a closed open does not go on to the next entry";
+    EXPECT_EQ(dlg->m_pMedia, nullptr);
+    EXPECT_EQ(lab.nAlive, 0);
+    EXPECT_EQ(Title(), IdleTitle());
+    EXPECT_FALSE(ClockRuns(dlg->m_hWnd));
+    EXPECT_EQ(std::count(lab.calls.begin(), lab.calls.end(), "rate 1.0"), 0);
+}
+
+TEST_F(OpenMedia, TeardownClosesWithItsPositionAndNothingOpensAfterIt)
+{
+    OpenWindowWithEngines();
+    SetPlaylist({L"Z:\\a.mp4"});
+    dlg->OpenPlaylistItem(1);
+    lab.nPosition = 4250;
+
+    dlg->TearDownMainWindow();
+    EXPECT_EQ(dlg->m_pMedia, nullptr);
+    EXPECT_EQ(lab.nAlive, 0);
+    EXPECT_EQ(testreg::ReadString(HKEY_CURRENT_USER, VideosKey(), L"Z:\\a.mp4"), std::wstring(L"42.50"));
+
+    // A hand-over or playlist notice still queued behind the teardown.
+    lab.createdPaths.clear();
+    dlg->OpenPlaylistItem(1);
+    dlg->CreatePlaylist(L"Z:\\a.mp4");
+    EXPECT_TRUE(lab.createdPaths.empty());
+    EXPECT_EQ(dlg->m_pMedia, nullptr);
+}
+
+// The real engine over a generated clip, opened the way the command line is.
+TEST_F(OpenMedia, ClipPlaysInTheFFmpegEngineAndClosingKeepsItsPosition)
+{
+    SKIP_WITHOUT_FIXTURES();
+    OpenWindow();
+    const CString clip = FixturePath(L"clip.mkv");
+    dlg->CreatePlaylist(clip);
+
+    ASSERT_NE(dlg->m_pFFmpeg, nullptr);
+    EXPECT_EQ(static_cast<CMedia*>(dlg->m_pFFmpeg), dlg->m_pMedia);
+    EXPECT_EQ(Title(), MediaTitle(clip, L" - PLAY"));
+    EXPECT_EQ(testreg::ReadString(HKEY_CURRENT_USER, HistoryKey(), L"1_FullFilename"),
+              std::wstring(clip.GetString()));
+    EXPECT_TRUE(ClockRuns(dlg->m_hWnd));
+    EXPECT_TRUE(IsWindowVisible(g_hVideoWnd));
+
+    ASSERT_TRUE(PumpUntil([&] { return dlg->m_pMedia->GetCurrentPosition() >= 50; }, 5000));
+    dlg->SendMessage(WM_COMMAND, IDM_DATEI_SCHLIESSEN);
+    EXPECT_EQ(dlg->m_pMedia, nullptr);
+    EXPECT_EQ(dlg->m_pFFmpeg, nullptr);
+    EXPECT_EQ(Title(), IdleTitle());
+    const auto saved = testreg::ReadString(HKEY_CURRENT_USER, VideosKey(), clip);
+    ASSERT_TRUE(saved.has_value());
+    EXPECT_GT(_wtof(saved->c_str()), 0.4);
+}
+
+} // namespace
