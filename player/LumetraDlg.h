@@ -316,6 +316,7 @@ private:
     void ApplyFullScreenOption();
     void ApplyJumpOption();
     void ApplyBorderColourOption();
+    void ApplyPlayPauseOption();
 
     // Opening media
     enum class OpenOutcome

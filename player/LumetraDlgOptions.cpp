@@ -12,7 +12,8 @@ constexpr UINT kFrameChangeFlags = SWP_FRAMECHANGED | SWP_NOZORDER | SWP_NOMOVE 
 } // namespace
 
 // The options stay in the command line, so every file opened later gets the
-// same size, place, frame and full-screen choice; a hand-over replaces them.
+// same size, place, frame, full-screen and play or pause choice; a hand-over
+// replaces them.
 void CLumetraDlg::ProcessCommandLineParameters()
 {
     if (!m_pCmdLineInfo)
@@ -20,12 +21,25 @@ void CLumetraDlg::ProcessCommandLineParameters()
     ApplyLoopOption();
     if (m_pCmdLineInfo->GetClose())
         m_bExitAfterPlayback = true;
-    ApplyVideoSizeOption();
-    ApplyWindowPositionOption();
-    ApplyFrameOption();
-    ApplyFullScreenOption();
-    ApplyJumpOption();
-    ApplyBorderColourOption();
+
+    // Resizing, full screen and starting let the engine serve posted
+    // messages: a hand-over or a remote command may close or replace it
+    // meanwhile, and an open that replaced it has applied the options itself.
+    using Step = void (CLumetraDlg::*)();
+    static constexpr Step kSteps[] = {
+        &CLumetraDlg::ApplyVideoSizeOption, &CLumetraDlg::ApplyWindowPositionOption,
+        &CLumetraDlg::ApplyFrameOption,     &CLumetraDlg::ApplyFullScreenOption,
+        &CLumetraDlg::ApplyJumpOption,      &CLumetraDlg::ApplyBorderColourOption,
+        &CLumetraDlg::ApplyPlayPauseOption,
+    };
+    const bool bHadMedia = m_pMedia != nullptr;
+    const unsigned int nGeneration = m_nEngineGeneration;
+    for (const Step step : kSteps)
+    {
+        (this->*step)();
+        if (bHadMedia && !IsEngineUnchanged(nGeneration))
+            return;
+    }
 }
 
 void CLumetraDlg::ApplyLoopOption()
@@ -72,23 +86,28 @@ void CLumetraDlg::ApplyWindowPositionOption()
 
 void CLumetraDlg::ApplyFrameOption()
 {
-    switch (ChoosePairedOption(m_pCmdLineInfo->GetBorder(), m_pCmdLineInfo->GetNoBorder()))
-    {
-    case PairedOption::Both:
+    const PairedOption frame = ChoosePairedOption(m_pCmdLineInfo->GetBorder(), m_pCmdLineInfo->GetNoBorder());
+    if (frame == PairedOption::Both)
         return;
-    case PairedOption::On:
+    const SIZE video = GetVideoAreaSize();
+    bool bFrameChanged = false;
+    if (frame == PairedOption::On)
+    {
         // Only a window with media may be resized by its frame.
         if (m_pMedia)
-            ModifyStyle(0, WS_THICKFRAME | WS_MAXIMIZEBOX, kFrameChangeFlags);
-        ModifyStyleEx(0, WS_EX_DLGMODALFRAME, kFrameChangeFlags);
-        break;
-    case PairedOption::Off:
-        ModifyStyle(WS_THICKFRAME, 0, kFrameChangeFlags);
-        ModifyStyleEx(WS_EX_DLGMODALFRAME, 0, kFrameChangeFlags);
-        break;
-    case PairedOption::Neither:
-        break;
+            bFrameChanged |= ModifyStyle(0, WS_THICKFRAME | WS_MAXIMIZEBOX, kFrameChangeFlags) != FALSE;
+        bFrameChanged |= ModifyStyleEx(0, WS_EX_DLGMODALFRAME, kFrameChangeFlags) != FALSE;
     }
+    else if (frame == PairedOption::Off)
+    {
+        bFrameChanged |= ModifyStyle(WS_THICKFRAME, 0, kFrameChangeFlags) != FALSE;
+        bFrameChanged |= ModifyStyleEx(WS_EX_DLGMODALFRAME, 0, kFrameChangeFlags) != FALSE;
+    }
+    // A new frame keeps the window's outer size and so changes the video
+    // area, which the re-layout would then keep: "/size:" with "/border"
+    // would miss its size by the frame. Give the video area back first.
+    if (bFrameChanged && m_pMedia && !IsZoomed(m_hWnd) && !m_bFullScreen)
+        ResizeToVideoSize(video.cx, video.cy);
     RelayoutWindow();
 }
 
@@ -125,4 +144,25 @@ void CLumetraDlg::ApplyBorderColourOption()
     SetBackgroundColor(crBackground);
     // A hand-over changes the colour of a window already on screen.
     Invalidate();
+}
+
+void CLumetraDlg::ApplyPlayPauseOption()
+{
+    if (!m_pMedia)
+        return;
+    switch (ChoosePairedOption(m_pCmdLineInfo->GetPlay(), m_pCmdLineInfo->GetPause()))
+    {
+    case PairedOption::On:
+        if (m_nPlayState != 2)
+            StartPlayback();
+        break;
+    case PairedOption::Off:
+        // Playing or stopped; a paused file stays as it is.
+        if (m_nPlayState == 2 || m_nPlayState == 0)
+            PausePlayback();
+        break;
+    case PairedOption::Neither:
+    case PairedOption::Both:
+        break;
+    }
 }
