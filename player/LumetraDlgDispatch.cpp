@@ -19,6 +19,8 @@ struct CommandRange
     UINT nLast;
     bool Contains(UINT nId) const { return nId >= nFirst && nId <= nLast; }
 };
+const CommandRange kRecentFileCommands = {CRecentFiles::kFirstFileCommand,
+                                          CRecentFiles::kFirstFileCommand + CRecentFiles::kSlots - 1};
 const CommandRange kFilterCommands = {59000, 59999};
 const CommandRange kChapterCommands = {60000, 60599};
 const CommandRange kAudioStreamCommands = {61000, 61599};
@@ -108,6 +110,12 @@ void CLumetraDlg::OnDynamicCommand(UINT nId)
     if (nId == CRecentFiles::kClearCommand)
     {
         ClearHistory();
+    }
+    else if (kRecentFileCommands.Contains(nId))
+    {
+        CString strPath;
+        if (CRecentFiles::GetPath(static_cast<int>(nId - CRecentFiles::kClearCommand), strPath))
+            CreatePlaylist(strPath);
     }
     else if (kFilterCommands.Contains(nId))
     {

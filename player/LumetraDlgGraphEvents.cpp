@@ -63,6 +63,9 @@ void CLumetraDlg::HandleGraphEvent(long nCode, long nParam1, bool& bSubtitlesOff
 
     switch (nCode)
     {
+    case EC_COMPLETE:
+        HandleEndOfMedia(m_bLoop || (m_Playlist.HasMoreThanOneEntry() && m_pSettings->m_bPlaylistShuffle));
+        break;
     case EC_FULLSCREEN_LOST:
         LeaveFullScreen();
         break;
@@ -98,10 +101,7 @@ void CLumetraDlg::OnDvdDomainChange()
     m_nMarkEnd = m_pMedia->GetDuration();
     m_PositionSlider.SetRange(0, m_nMarkEnd, TRUE);
     if (m_bLoop)
-    {
-        m_PositionSlider.SendMessage(TBM_SETSELSTART, FALSE, m_nMarkStart);
-        m_PositionSlider.SendMessage(TBM_SETSELEND, FALSE, m_nMarkEnd);
-    }
+        m_PositionSlider.SetSelection(m_nMarkStart, m_nMarkEnd);
     m_PositionSlider.Invalidate();
     m_StatusBar.SetText(GetDurationText(), kStatusPartDuration);
 }

@@ -61,7 +61,14 @@ void CLumetraDlg::RunPlayerCommand(const InputCommand& command)
     {
     case PlayerCommand::CtrlDown: m_bCtrlDown = true; break;
     // Playback
+    case PlayerCommand::TogglePlayPause: OnWiedergabeWiedergabePause(); break;
+    case PlayerCommand::StartPlayback: StartPlayback(); break;
+    case PlayerCommand::PausePlayback: PausePlayback(); break;
+    case PlayerCommand::Stop: StopPlayback(false); break;
+    case PlayerCommand::JumpToMarkStart: OnWiedergabeSpringezumarkierungsvideoanfang(); break;
+    case PlayerCommand::JumpToMarkEnd: OnWiedergabeSpringezumarkierungsvideoende(); break;
     case PlayerCommand::JumpToLastPosition: OnWiedergabeSpringeletztestelle(); break;
+    case PlayerCommand::OpenPlaylistItem: OpenPlaylistItem(static_cast<unsigned int>(command.nArgument)); break;
     // DVD navigator
     case PlayerCommand::DvdActivateButton:
         if (m_pDVD)
