@@ -4,6 +4,7 @@
 #include "player/CmdLineInfo.h"
 
 #include <climits>
+#include <functional>
 #include <vector>
 
 namespace
@@ -17,10 +18,13 @@ public:
     HRESULT SetPosition(int nPosition) override
     {
         positions.push_back(nPosition);
+        if (onSetPosition)
+            onSetPosition(); // may delete this engine
         return S_OK;
     }
 
     std::vector<int> positions;
+    std::function<void()> onSetPosition;
 };
 
 // The real main window started with a command line; a second call of the
@@ -209,5 +213,28 @@ TEST_F(OptionsApplyWindow, PlayAndPauseFollowThePlayState)
         Apply();
         EXPECT_EQ(dlg->m_nPlayState, c.nStateAfter);
     }
+}
+
+// An engine may serve posted messages while the options act on it; when a
+// hand-over replaced it meanwhile, the rest of the options leave the new
+// engine alone (its own open applies them).
+TEST_F(OptionsApplyWindow, AnEngineReplacedMeanwhileGetsNoneOfTheRest)
+{
+    OpenWindowWithCommandLine();
+    OpenSeekingMedia(320, 240);
+    cmdLine.SetJumpToPos(L"90");
+    cmdLine.SetBorderCol(L"0,0,255");
+    cmdLine.SetPlay(1);
+    dlg->m_nPlayState = 1;
+    const COLORREF crBefore = dlg->m_crBackground;
+    pSeeking->onSetPosition = [this] {
+        media.release(); // the window deletes it now
+        dlg->CloseMedia(false);
+        media = std::make_unique<SeekingMedia>(dlg->m_hWnd, &settings, dlg->GetVideoRect());
+        dlg->m_pMedia = media.get();
+    };
+    Apply();
+    EXPECT_EQ(dlg->m_crBackground, crBefore);
+    EXPECT_EQ(dlg->m_nPlayState, 1);
 }
 } // namespace
