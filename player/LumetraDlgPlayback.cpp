@@ -6,6 +6,7 @@
 #include "engines/DVD.h"
 #include "engines/VideoWindow.h"
 #include "platform/framework/ToolBarCtrl.h"
+#include "player/MediaCommands.h"
 #include "player/NeighbourFile.h"
 #include "resources/resource.h"
 
@@ -15,33 +16,14 @@ namespace
 // Status parts 0 to 6 belong to the media; part 7 shows the version.
 const int kMediaStatusParts = 7;
 
-// Every command that needs open media, in the menu bar and in the context menu.
-const UINT kMediaCommands[] = {
-    IDM_VIDEO_EIGENSCHAFTEN,
-    IDM_FILE_SAVE_AS,
-    IDM_DATEI_SCHLIESSEN,
+// Commands that need open media besides those every open offers: the video
+// views, the screenshot, the jump to the last position, the DVD navigation,
+// the backward speeds, maximise and restore.
+const UINT kOtherMediaCommands[] = {
     IDM_ANSICHT_ORIGINAL,
     IDM_ANSICHT_VOLLBILD,
-    IDM_VIDEO_ASPECTRATIO,
-    IDM_VIDEO_RESET,
-    IDM_VIDEO_VERGROESSERN_OBENUNTEN,
-    IDM_VIDEO_VERKLEINERN_OBENUNTEN,
-    IDM_VIDEO_VERGROESSERN_LINKSRECHTS,
-    IDM_VIDEO_VERKLEINERN_LINKSRECHTS,
-    IDM_VIDEO_FILLSCREENWITHOUTCLIPPING,
-    IDM_VIDEO_FILLSCREEN,
-    IDM_VIDEO_TOGGLECLIPPINGFULL,
     IDM_VIDEO_SCREENSHOT,
-    IDM_WIEDERGABE_WIEDERGABE_PAUSE,
-    IDM_WIEDERGABE_STOPP,
     IDM_WIEDERGABE_SPRINGELETZTESTELLE,
-    IDM_WIEDERGABE_SPRINGEZUMARKIERUNGSVIDEOANFANG,
-    IDM_WIEDERGABE_SPRINGEZUMARKIERUNGSVIDEOENDE,
-    IDM_WIEDERGABE_SCHNELLESZURUECKSPULEN,
-    IDM_WIEDERGABE_SCHNELLESVORSPULEN,
-    IDM_WIEDERGABE_MARKIERUNGSANFANGSETZEN,
-    IDM_WIEDERGABE_MARKIERUNGSENDESETZEN,
-    IDM_WIEDERGABE_ALLESMARKIEREN,
     IDM_AUDIO_AUDIOTRACKOEFFNEN,
     IDM_NAVIGATION_RESUME,
     IDM_NAVIGATION_RETURNFROMSUBMENU,
@@ -54,11 +36,8 @@ const UINT kMediaCommands[] = {
     IDM_NAVIGATION_PLAYPREVIOUSCHAPTER,
     IDM_NAVIGATION_PLAYNEXTCHAPTER,
     IDM_NAVIGATION_REPLAYCHAPTER,
-    IDM_WIEDERGABE_NORMAL,
     IDM_PLAYSPEED_PLAYSLOWBACKWARDS,
     IDM_PLAYSPEED_PLAYFASTBACKWARDS,
-    IDM_PLAYSPEED_PLAYSLOWFORWARDS,
-    IDM_PLAYSPEED_PLAYFASTFORWARDS,
     IDM_ANSICHT_MAXIMIEREN,
     IDM_ANSICHT_WIEDERHERSTELLEN,
 };
@@ -247,7 +226,9 @@ void CLumetraDlg::EnterIdleState()
 
 void CLumetraDlg::ResetMediaMenus()
 {
-    for (UINT nCommand : kMediaCommands)
+    for (UINT nCommand : kOpenMediaCommands)
+        EnableMenuItemBoth(MF_GRAYED, nCommand);
+    for (UINT nCommand : kOtherMediaCommands)
         EnableMenuItemBoth(MF_GRAYED, nCommand);
     if (m_Playlist.GetCount() == 0)
     {
