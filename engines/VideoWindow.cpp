@@ -296,8 +296,12 @@ void CMedia::LeaveFullscreen()
 
     SetWindowPos(g_hVideoWnd, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
     ShowWindow(g_hVideoWnd, SW_HIDE);
+    // The style before the new parent, as SetParent expects, and once more
+    // after it: a top-level window is always given WS_CLIPSIBLINGS, which
+    // would otherwise stay.
     SetWindowLongPtrW(g_hVideoWnd, GWL_STYLE, m_dwWindowStyle);
     SetParent(g_hVideoWnd, m_hOwner);
+    SetWindowLongPtrW(g_hVideoWnd, GWL_STYLE, m_dwWindowStyle);
     MoveVideoWindowToArea();
     ShowWindow(g_hVideoWnd, SW_SHOWNORMAL);
 

@@ -288,6 +288,7 @@ TEST_F(VideoWindowTest, FullScreenOnTheChosenMonitorAndBack)
         SCOPED_TRACE(strDevice.GetString());
         settings.m_strDisplayDevice = strDevice;
         auto media = OpenEngine();
+        const LONG_PTR windowedStyle = GetWindowLongPtrW(g_hVideoWnd, GWL_STYLE);
 
         media->SetFullscreen(true);
         EXPECT_TRUE(g_bFullscreen);
@@ -306,7 +307,7 @@ TEST_F(VideoWindowTest, FullScreenOnTheChosenMonitorAndBack)
         media->SetFullscreen(false);
         EXPECT_FALSE(g_bFullscreen);
         EXPECT_EQ(GetParent(g_hVideoWnd), owner.Get());
-        EXPECT_TRUE(GetWindowLongW(g_hVideoWnd, GWL_STYLE) & WS_CHILD);
+        EXPECT_EQ(GetWindowLongPtrW(g_hVideoWnd, GWL_STYLE), windowedStyle);
         EXPECT_FALSE(GetWindowLongW(g_hVideoWnd, GWL_EXSTYLE) & WS_EX_TOPMOST);
         EXPECT_TRUE(IsWindowVisible(g_hVideoWnd));
         const RECT rc = RectInParent(g_hVideoWnd);
