@@ -39,19 +39,26 @@ TEST(FFmpegNetwork, RemotePlaylistReachesWebSegmentsButNoLocalFile)
     }
 }
 
-TEST(FFmpegNetwork, ClosingAStalledStreamReturnsPromptly)
+// The server sends this share of the clip, then silence on a connection that
+// stays open. Half the clip stops inside a packet.
+class FFmpegStalledStreamTest : public testing::TestWithParam<double>
+{
+};
+
+TEST_P(FFmpegStalledStreamTest, ClosingReturnsPromptly)
 {
     SKIP_WITHOUT_FIXTURES();
     LoopbackHttpServer server;
-    // The whole clip, then silence on a connection that stays open.
-    server.AddStalledStream("/live.ts", ReadWholeFile(FixturePath(L"clip.ts")));
+    std::string clip = ReadWholeFile(FixturePath(L"clip.ts"));
+    clip.resize(static_cast<size_t>(clip.size() * GetParam()));
+    server.AddStalledStream("/live.ts", clip);
     EngineHost host;
     auto engine = host.Open(server.Url("/live.ts").c_str());
     ASSERT_TRUE(engine->IsOpened());
     ASSERT_TRUE(engine->HasVideo());
     // Once the pictures stop, the video thread waits for packets that the
     // reader, blocked on the silent connection, cannot deliver.
-    ASSERT_TRUE(PumpUntil([&] { return host.pictures.Count() >= 40; }, 10000))
+    ASSERT_TRUE(PumpUntil([&] { return host.pictures.Count() >= 10; }, 10000))
         << host.pictures.Count() << " pictures shown";
     size_t shown;
     do {
@@ -59,10 +66,13 @@ TEST(FFmpegNetwork, ClosingAStalledStreamReturnsPromptly)
         PumpFor(500);
     } while (host.pictures.Count() != shown);
 
+    // Far below the 10 s network time-out: the stop requests end the wait.
     const auto start = std::chrono::steady_clock::now();
     engine.reset();
     EXPECT_LT(SecondsBetween(start, std::chrono::steady_clock::now()), 2.0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Shares, FFmpegStalledStreamTest, testing::Values(1.0, 0.5));
 
 TEST(FFmpegNetwork, ServerThatNeverAnswersTimesOut)
 {

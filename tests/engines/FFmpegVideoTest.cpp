@@ -125,3 +125,36 @@ TEST(FFmpegVideo, WindowWithoutHeightHoldsPictureAndClockUntilRestored)
     const auto pictures = host.pictures.Pictures();
     EXPECT_GT(SecondsBetween(pictures[shown].shownAt, pictures[shown + 9].shownAt), 0.25);
 }
+
+// Runs only in the heap-checked run (heap-check.sh), which sees damage this
+// run cannot; the resizing itself is also covered above.
+TEST(FFmpegHeapCheck, DISABLED_ResizingWhilePicturesPlayLeavesTheHeapIntact)
+{
+    SKIP_WITHOUT_FIXTURES();
+    EngineHost host;
+    // The decoder's picture size changes twice while the window's does.
+    auto engine = host.Open(FixturePath(L"sizechange.ts"));
+    ASSERT_TRUE(engine->HasVideo());
+    ASSERT_TRUE(PumpUntil([&] { return host.pictures.Count() >= 3; }, 5000));
+
+    const size_t shownBefore = host.pictures.Count();
+    size_t shownBeforeLastResizes = 0;
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 200; ++i) {
+        if (i == 150)
+            shownBeforeLastResizes = host.pictures.Count();
+        engine->SetVideoWindowPosition(160 + (i * 37) % 320, 120 + (i * 23) % 240);
+        PumpFor(0);
+        Sleep(3);  // short enough that all of them fall within the clip
+    }
+    const double seconds = SecondsBetween(start, std::chrono::steady_clock::now());
+    EXPECT_GT(shownBeforeLastResizes, shownBefore) << "no pictures during the resizes";
+    EXPECT_GT(host.pictures.Count(), shownBeforeLastResizes)
+        << "the pictures ended before the resizes, after " << seconds << " s";
+
+    HANDLE heaps[256];
+    const DWORD count = GetProcessHeaps(256, heaps);
+    ASSERT_LE(count, 256u);
+    for (DWORD i = 0; i < count; ++i)
+        EXPECT_TRUE(HeapValidate(heaps[i], 0, nullptr)) << "heap " << heaps[i];
+}

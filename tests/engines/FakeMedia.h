@@ -157,6 +157,18 @@ private:
     }
 };
 
+// Takes the first message of the range that was posted to the window itself;
+// input the system generates does not count.
+inline bool TakePostedMessage(HWND hWnd, UINT uFirst, UINT uLast, MSG* pMsg)
+{
+    while (PeekMessageW(pMsg, hWnd, uFirst, uLast, PM_REMOVE | PM_QS_POSTMESSAGE))
+    {
+        if (pMsg->hwnd == hWnd)
+            return true;
+    }
+    return false;
+}
+
 // A shown top-level window standing in for the main window.
 class OwnerWindow
 {
@@ -177,16 +189,9 @@ public:
 
     HWND Get() const { return m_hWnd; }
 
-    // Takes the first message of the range that was posted to the window
-    // itself; input the system generates does not count.
     bool TakePosted(UINT uFirst, UINT uLast, MSG* pMsg)
     {
-        while (PeekMessageW(pMsg, m_hWnd, uFirst, uLast, PM_REMOVE | PM_QS_POSTMESSAGE))
-        {
-            if (pMsg->hwnd == m_hWnd)
-                return true;
-        }
-        return false;
+        return TakePostedMessage(m_hWnd, uFirst, uLast, pMsg);
     }
     void DropPosted()
     {

@@ -15,6 +15,9 @@ h264=(-c:v libx264 -preset veryfast -g 25 -bf 2)
 ff -f lavfi -i "$(video 160x120 3)" -f lavfi -i "$(tone 3)" "${h264[@]}" -pix_fmt yuv420p -c:a aac clip.mkv
 ff -i clip.mkv -c copy clip.ts
 
+# One solid colour: what the engine draws can be checked in the window's pixels.
+ff -f lavfi -i "color=c=red:size=160x120:rate=25:duration=2" "${h264[@]}" -pix_fmt yuv420p red.mkv
+
 # Audio only: 5 s of MP3 is about 190 packets.
 ff -f lavfi -i "$(tone 5)" -c:a libmp3lame tone.mp3
 

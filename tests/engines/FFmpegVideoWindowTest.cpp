@@ -1,0 +1,79 @@
+// The real engine drawing into the shared video window: what reaches the
+// screen, and what reaches the owner meanwhile.
+#include "tests/engines/FFmpegTestHost.h"
+#include "tests/engines/FakeMedia.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Far enough apart that a picture drawn only in part, or in the wrong
+// place, misses some of them.
+std::vector<POINT> SamplePoints(HWND hWnd)
+{
+    RECT rc;
+    GetClientRect(hWnd, &rc);
+    const int right = rc.right - 5, bottom = rc.bottom - 5;
+    return {{4, 4}, {right, 4}, {4, bottom}, {right, bottom}, {rc.right / 2, rc.bottom / 2}};
+}
+
+}  // namespace
+
+TEST(FFmpegVideoWindow, SolidColourClipFillsTheWindowWithItsColour)
+{
+    SKIP_WITHOUT_FIXTURES();
+    EngineHost host;
+    auto engine = host.Open(FixturePath(L"red.mkv"));
+    ASSERT_TRUE(engine->HasVideo());
+    ASSERT_TRUE(PumpUntil([&] { return host.pictures.Count() >= 10; }, 5000));
+
+    HWND hVideo = engine->GetVideoWindow();
+    ASSERT_TRUE(IsWindowVisible(hVideo));
+    HDC hdc = GetDC(hVideo);
+    for (const POINT& point : SamplePoints(hVideo)) {
+        const COLORREF colour = GetPixel(hdc, point.x, point.y);
+        SCOPED_TRACE(testing::Message() << "at " << point.x << "," << point.y << " colour 0x"
+                                        << std::hex << colour);
+        ASSERT_NE(colour, CLR_INVALID);
+        // Red through 4:2:0 and the overlay's YUV to RGB: near, not exact.
+        EXPECT_GE(GetRValue(colour), 200);
+        EXPECT_LE(GetGValue(colour), 60);
+        EXPECT_LE(GetBValue(colour), 60);
+    }
+    ReleaseDC(hVideo, hdc);
+}
+
+TEST(FFmpegVideoWindow, MouseAndAltF4ReachTheOwnerWhilePicturesPlay)
+{
+    SKIP_WITHOUT_FIXTURES();
+    EngineHost host;
+    auto engine = host.Open(FixturePath(L"clip.mkv"));
+    ASSERT_TRUE(engine->HasVideo());
+    ASSERT_TRUE(PumpUntil([&] { return host.pictures.Count() >= 5; }, 5000));
+    HWND hVideo = engine->GetVideoWindow();
+    HWND hOwner = GetParent(hVideo);
+    const size_t shownBefore = host.pictures.Count();
+
+    const WPARAM wParam = MK_LBUTTON | MK_SHIFT;
+    const LPARAM lParam = MAKELPARAM(31, 47);
+    for (UINT uMsg : {WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_RBUTTONUP,
+                      WM_MBUTTONDOWN, WM_MOUSEWHEEL, WM_MOUSEHWHEEL}) {
+        SCOPED_TRACE(uMsg);
+        EXPECT_EQ(SendMessageW(hVideo, uMsg, wParam, lParam), 1);
+        MSG msg;
+        ASSERT_TRUE(TakePostedMessage(hOwner, uMsg, uMsg, &msg));
+        EXPECT_EQ(msg.wParam, wParam);
+        EXPECT_EQ(msg.lParam, lParam);
+        PumpFor(20);  // the video thread goes on drawing meanwhile
+    }
+
+    // Taken straight off the queue, with the system close the default handling
+    // adds: dispatched, either would close the host for good.
+    SendMessageW(hVideo, WM_SYSKEYDOWN, VK_F4, 0x20000000);
+    MSG msg;
+    EXPECT_TRUE(TakePostedMessage(hOwner, WM_CLOSE, WM_CLOSE, &msg));
+    while (TakePostedMessage(hOwner, WM_SYSCOMMAND, WM_SYSCOMMAND, &msg)) {
+    }
+    EXPECT_TRUE(PumpUntil([&] { return host.pictures.Count() > shownBefore + 3; }, 3000))
+        << "the engine stopped drawing";
+}
