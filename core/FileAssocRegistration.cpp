@@ -37,7 +37,6 @@ private:
 };
 
 constexpr int kMaxClassDefaultChars = 1000;
-constexpr int kMaxBackupChars = 260;
 constexpr DWORD kMaxRegisteredAppNameChars = 2000;
 const wchar_t kHelpLink[] = L"https://www.daverin-software.com/";
 
@@ -144,7 +143,7 @@ void UnassociateWithDefaultPrograms(const CString& extension)
     if (!backup.Open(HKEY_CURRENT_USER, BackupKeyPath(), KEY_READ | KEY_WRITE))
         return;
     CString previous;
-    if (backup.QueryString(extension, previous, kMaxBackupChars))
+    if (backup.QueryString(extension, previous, kMaxRegistryText))
         g_pAssocRegistration->SetAppAsDefault(previous, dotted);
     backup.DeleteValue(extension);
 }
@@ -163,7 +162,7 @@ void UnassociateForUser(const CString& extension)
         return;
     }
     CString previous;
-    if (backup.QueryString(extension, previous, kMaxBackupChars))
+    if (backup.QueryString(extension, previous, kMaxRegistryText))
         classKey.SetString(nullptr, previous);
     else
         CAllgemein::ClearExtensionDefault(extension);

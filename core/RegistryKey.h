@@ -6,6 +6,10 @@
 
 #include "platform/framework/String.h"
 
+// Texts the player reads back from the registry fit buffers of this many
+// characters, the NUL included; a longer value counts as missing.
+constexpr int kMaxRegistryText = 260;
+
 // An open registry key, closed when the object goes.
 class CRegistryKey
 {

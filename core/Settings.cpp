@@ -9,8 +9,6 @@
 namespace
 {
 
-// Texts under the product key are read into buffers of this many characters.
-constexpr int kMaxStoredText = 260;
 // Volume and balance are stored with this added, so that they are never negative.
 constexpr LONGLONG kLevelOffset = 10000;
 
@@ -218,13 +216,13 @@ void CSettings::LoadFromRegistry()
                 break;
             case ValueKind::Text:
             case ValueKind::ScreenshotFolder:
-                if (settingsKey.QueryString(value.pszName, text, kMaxStoredText))
+                if (settingsKey.QueryString(value.pszName, text, kMaxRegistryText))
                     this->*value.pText = text;
                 if (value.kind == ValueKind::ScreenshotFolder)
                     ValidateScreenshotDirectory();
                 break;
             case ValueKind::ScreenshotType:
-                if (settingsKey.QueryString(value.pszName, text, kMaxStoredText) && (text == L"jpg" || text == L"bmp"))
+                if (settingsKey.QueryString(value.pszName, text, kMaxRegistryText) && (text == L"jpg" || text == L"bmp"))
                     this->*value.pText = text;
                 break;
             case ValueKind::PlaylistWindow:

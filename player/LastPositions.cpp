@@ -9,9 +9,6 @@
 namespace
 {
 
-// Registry texts read back never exceed this, terminator included.
-const int kMaxStoredChars = 260;
-
 CString VideosKeyPath()
 {
     return CSettings::GetProductKeyPath() + L"\\Videos";
@@ -34,7 +31,7 @@ bool CLastPositions::Read(const CString& mediaName, CString& text)
 {
     CRegistryKey key;
     return key.Open(HKEY_CURRENT_USER, VideosKeyPath(), KEY_READ)
-        && key.QueryString(mediaName, text, kMaxStoredChars);
+        && key.QueryString(mediaName, text, kMaxRegistryText);
 }
 
 bool CLastPositions::HasPosition(const CString& mediaName)

@@ -6,9 +6,6 @@
 namespace
 {
 
-// Registry texts read back never exceed this, terminator included.
-const int kMaxStoredChars = 260;
-
 const wchar_t kHistoryKey[] = L"VideoHistory";
 
 CString HistoryKeyPath()
@@ -34,7 +31,7 @@ bool ReadValue(const CString& valueName, CString& text)
 {
     CRegistryKey key;
     return key.Open(HKEY_CURRENT_USER, HistoryKeyPath(), KEY_READ)
-        && key.QueryString(valueName, text, kMaxStoredChars);
+        && key.QueryString(valueName, text, kMaxRegistryText);
 }
 
 // Copies one value a slot down. A missing value removes the one below, so a
@@ -42,7 +39,7 @@ bool ReadValue(const CString& valueName, CString& text)
 void MoveValueDown(CRegistryKey& key, const CString& from, const CString& to)
 {
     CString text;
-    if (key.QueryString(from, text, kMaxStoredChars))
+    if (key.QueryString(from, text, kMaxRegistryText))
         key.SetString(to, text);
     else
         key.DeleteValue(to);
@@ -62,7 +59,7 @@ bool CRecentFiles::Add(const CString& mediaName, const CString& path)
 {
     // A text that could not be read back would take a slot that shows
     // nothing and push a readable entry out.
-    if (mediaName.GetLength() >= kMaxStoredChars || path.GetLength() >= kMaxStoredChars)
+    if (mediaName.GetLength() >= kMaxRegistryText || path.GetLength() >= kMaxRegistryText)
         return false;
 
     CRegistryKey key;
@@ -73,7 +70,7 @@ bool CRecentFiles::Add(const CString& mediaName, const CString& path)
     for (int slot = 1; slot <= kSlots; ++slot)
     {
         CString name;
-        if (!key.QueryString(NameValue(slot), name, kMaxStoredChars) || name != mediaName)
+        if (!key.QueryString(NameValue(slot), name, kMaxRegistryText) || name != mediaName)
             continue;
         if (slot == 1)
         {
@@ -123,7 +120,7 @@ int CRecentFiles::FillMenu(HMENU menu, const CString& clearText)
         for (int slot = 1; slot <= kSlots; ++slot)
         {
             CString name;
-            if (!key.QueryString(NameValue(slot), name, kMaxStoredChars))
+            if (!key.QueryString(NameValue(slot), name, kMaxRegistryText))
                 continue;
             ::AppendMenuW(menu, MF_STRING, kClearCommand + slot, MenuText(name));
             ++shown;
