@@ -59,6 +59,7 @@ BEGIN_MESSAGE_TABLE(CLumetraDlg, CDialog)
     MSG_WM_PAINT(&CLumetraDlg::OnPaint)
     MSG_WM_QUERYDRAGICON(&CLumetraDlg::OnQueryDragIcon)
     MSG_WM_DESTROY(&CLumetraDlg::OnDestroy)
+    MSG_COMMAND(IDM_DATEI_BEENDEN, &CLumetraDlg::OnDateiBeenden)
     MSG_WM_HSCROLL(&CLumetraDlg::OnHScroll)
     MSG_WM_TIMER(&CLumetraDlg::OnTimer)
     // Window modes and layout
@@ -163,6 +164,12 @@ void CLumetraDlg::OnDestroy()
 {
     TearDownMainWindow();
     Default();
+}
+
+// File > Exit ends the dialog directly; the teardown runs as the window goes.
+void CLumetraDlg::OnDateiBeenden()
+{
+    EndDialog(0);
 }
 
 void CLumetraDlg::TearDownMainWindow()

@@ -263,6 +263,7 @@ protected:
     void OnPaint();
     HICON OnQueryDragIcon();
     void OnDestroy();
+    void OnDateiBeenden();
 
 private:
     // False also without a command line.

@@ -272,11 +272,15 @@ TEST(ToolBarCommandsTest, ButtonIdsAndTheIdsWithoutAButton)
         EXPECT_EQ(ToolBarButtonCommand(nId), InputCommand{}) << nId;
 }
 
-TEST_F(DispatchWindowTest, QuitButtonEndsTheDialog)
+TEST_F(DispatchWindowTest, QuitButtonAndExitEndTheDialog)
 {
     OpenWindow();
-    Command(IDTBB_QUIT);
-    EXPECT_FALSE(dlg->IsWindowVisible());
+    for (UINT nId : {IDTBB_QUIT, IDM_DATEI_BEENDEN})
+    {
+        dlg->ShowWindow(SW_SHOWNORMAL);
+        Command(nId);
+        EXPECT_FALSE(dlg->IsWindowVisible()) << nId;
+    }
 }
 
 } // namespace
