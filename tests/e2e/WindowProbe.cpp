@@ -2,7 +2,14 @@
 // scripts. The window is found by its class.
 //   lumetra-probe title         the window title
 //   lumetra-probe clock         the first status-bar part (the position)
-//   lumetra-probe video-rect    the video window on the screen: left top width height
+//   lumetra-probe video-rect    the video window on the screen, in the main window
+//                               or detached for full screen: left top width height
+//   lumetra-probe video-parent  "main" while the video window sits in the main
+//                               window, "none" while it is a window of its own
+//   lumetra-probe main-rect     the main window on the screen: left top width height
+//   lumetra-probe screen        the desktop: left top width height
+//   lumetra-probe key VK        presses and releases the key VK (decimal) in
+//                               the player's focused window; prints its class
 //   lumetra-probe command ID    posts the menu command ID
 //   lumetra-probe close         posts WM_CLOSE, as the close box does
 #include <windows.h>
@@ -34,13 +41,59 @@ bool PrintWindowText(HWND hWnd)
     return true;
 }
 
+void PrintRect(const RECT& rc)
+{
+    std::printf("%ld %ld %ld %ld\n", rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top);
+}
+
+// The visible video window of the player, inside the main window or, in full
+// screen, detached as a top-level window of the same process.
+HWND FindVideoWindow(HWND hMain)
+{
+    const wchar_t* const kClass = L"LumetraVideoWindow";
+    HWND hVideo = FindWindowExW(hMain, nullptr, kClass, nullptr);
+    if (hVideo && IsWindowVisible(hVideo))
+        return hVideo;
+    DWORD mainProcess = 0;
+    GetWindowThreadProcessId(hMain, &mainProcess);
+    for (hVideo = FindWindowExW(nullptr, nullptr, kClass, nullptr); hVideo;
+         hVideo = FindWindowExW(nullptr, hVideo, kClass, nullptr))
+    {
+        DWORD process = 0;
+        GetWindowThreadProcessId(hVideo, &process);
+        if (process == mainProcess && IsWindowVisible(hVideo))
+            return hVideo;
+    }
+    return nullptr;
+}
+
+// A key as the user types it: down and up go to the window that has the
+// keyboard focus in the player's thread, through its message loop.
+bool PressKey(HWND hMain, UINT nVirtualKey)
+{
+    GUITHREADINFO info = {};
+    info.cbSize = sizeof(info);
+    HWND hTarget = hMain;
+    if (GetGUIThreadInfo(GetWindowThreadProcessId(hMain, nullptr), &info))
+        hTarget = info.hwndFocus ? info.hwndFocus : info.hwndActive ? info.hwndActive : hMain;
+    const LPARAM scanCode = static_cast<LPARAM>(MapVirtualKeyW(nVirtualKey, MAPVK_VK_TO_VSC)) << 16;
+    if (!PostMessageW(hTarget, WM_KEYDOWN, nVirtualKey, 1 | scanCode) ||
+        !PostMessageW(hTarget, WM_KEYUP, nVirtualKey, 1 | scanCode | (1LL << 30) | (1LL << 31)))
+        return false;
+    wchar_t className[256] = {};
+    GetClassNameW(hTarget, className, ARRAYSIZE(className));
+    PrintUtf8(className);
+    return true;
+}
+
 } // namespace
 
 int wmain(int argc, wchar_t** argv)
 {
     if (argc < 2)
     {
-        std::fputs("usage: lumetra-probe title|clock|video-rect|command ID|close\n", stderr);
+        std::fputs("usage: lumetra-probe title|clock|video-rect|video-parent|main-rect|screen|key VK|command ID|close\n",
+                   stderr);
         return 2;
     }
     const HWND hMain = FindWindowW(L"LumetraClass", nullptr);
@@ -57,15 +110,33 @@ int wmain(int argc, wchar_t** argv)
         const HWND hStatus = FindWindowExW(hMain, nullptr, STATUSCLASSNAMEW, nullptr);
         return hStatus && PrintWindowText(hStatus) ? 0 : 1;
     }
+    RECT rc = {};
     if (verb == L"video-rect")
     {
-        const HWND hVideo = FindWindowExW(hMain, nullptr, L"LumetraVideoWindow", nullptr);
-        RECT rc = {};
-        if (!hVideo || !IsWindowVisible(hVideo) || !GetWindowRect(hVideo, &rc))
+        const HWND hVideo = FindVideoWindow(hMain);
+        if (!hVideo || !GetWindowRect(hVideo, &rc))
             return 1;
-        std::printf("%ld %ld %ld %ld\n", rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top);
+        PrintRect(rc);
         return 0;
     }
+    if (verb == L"video-parent")
+    {
+        const HWND hVideo = FindVideoWindow(hMain);
+        if (!hVideo)
+            return 1;
+        const HWND hParent = GetAncestor(hVideo, GA_PARENT);
+        std::printf("%s\n", hParent == hMain ? "main" : hParent == GetDesktopWindow() ? "none" : "other");
+        return 0;
+    }
+    if (verb == L"main-rect" || verb == L"screen")
+    {
+        if (!GetWindowRect(verb == L"screen" ? GetDesktopWindow() : hMain, &rc))
+            return 1;
+        PrintRect(rc);
+        return 0;
+    }
+    if (verb == L"key" && argc > 2)
+        return PressKey(hMain, static_cast<UINT>(std::wcstoul(argv[2], nullptr, 10))) ? 0 : 1;
     if (verb == L"command" && argc > 2)
         return PostMessageW(hMain, WM_COMMAND, static_cast<WPARAM>(std::wcstoul(argv[2], nullptr, 10)), 0) ? 0 : 1;
     if (verb == L"close")

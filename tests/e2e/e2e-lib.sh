@@ -1,0 +1,45 @@
+# Helpers of the end-to-end scripts: a Wine session of their own, checks that
+# count failures, bounded waits, the probe, the registry. Sourced, not run;
+# the caller sets $probe and $work first.
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+. "$root/scripts/lib.sh"
+. "$root/scripts/wine-session.sh"
+
+app_title="LumetraX64 FFmpeg ALPHA"
+product_key='HKCU\Software\Daverin-Software\LumetraX64'
+
+# Starts Xvfb, wineserver and a prefix under $work; all go at exit.
+e2e_session_start() {
+    export LUMETRA_WINEPREFIX=$work/prefix
+    unset LUMETRA_USE_DISPLAY
+    wine_session_start
+    trap 'wine_session_stop; rm -rf "$work"' EXIT
+}
+
+failures=0
+check() { # what, then a command that succeeds when it holds
+    local what=$1; shift
+    if "$@"; then echo "ok: $what"; else echo "FAILED: $what"; failures=$((failures + 1)); fi
+}
+ask() { "$WINE64" "$probe" "$@" </dev/null 2>/dev/null | tr -d '\r'; }
+# Waits up to $1 seconds for the command after it to succeed.
+wait_for() {
+    local seconds=$1; shift
+    for _ in $(seq $((seconds * 4))); do "$@" && return 0; sleep 0.25; done
+    return 1
+}
+seconds_of() { local h m s; IFS=: read -r h m s <<<"$1"; echo $((10#$h * 3600 + 10#$m * 60 + 10#$s)); }
+title_is() { [ "$(ask title)" = "$1" ]; }
+
+# A clip of pure red, $2 seconds long, at $1 (a Linux path).
+make_clip() {
+    ffmpeg -hide_banner -loglevel error -nostdin -y -f lavfi -i "color=c=red:size=320x240:rate=25:duration=$2" \
+        -c:v libx264 -preset veryfast -pix_fmt yuv420p "$1"
+}
+windows_path() { echo "Z:$(tr / '\\' <<<"$1")"; }
+
+# The data of value $2 under the product key's sub-key $1.
+reg_value() {
+    "$WINE64" reg query "$product_key\\$1" /v "$2" </dev/null 2>/dev/null | tr -d '\r' |
+        awk '$2 ~ /^REG_/ { $1 = $2 = ""; sub(/^ +/, ""); print }'
+}
