@@ -8,40 +8,17 @@
 set -euo pipefail
 build=${1:?usage: play-clip.sh BUILD_DIR PROBE_EXE}
 probe=${2:?usage: play-clip.sh BUILD_DIR PROBE_EXE}
-root=$(cd "$(dirname "$0")/../.." && pwd)
-. "$root/scripts/lib.sh"
-. "$root/scripts/wine-session.sh"
-
 work=$(mktemp -d "${TMPDIR:-/tmp}/lumetra-play-clip.XXXXXX")
-export LUMETRA_WINEPREFIX=$work/prefix
-unset LUMETRA_USE_DISPLAY
-wine_session_start
-trap 'wine_session_stop; rm -rf "$work"' EXIT
-
-failures=0
-check() { # what, then a command that succeeds when it holds
-    local what=$1; shift
-    if "$@"; then echo "ok: $what"; else echo "FAILED: $what"; failures=$((failures + 1)); fi
-}
-ask() { "$WINE64" "$probe" "$@" </dev/null 2>/dev/null | tr -d '\r'; }
-# Waits up to $1 seconds for the command after it to succeed.
-wait_for() {
-    local seconds=$1; shift
-    for _ in $(seq $((seconds * 4))); do "$@" && return 0; sleep 0.25; done
-    return 1
-}
-seconds_of() { local h m s; IFS=: read -r h m s <<<"$1"; echo $((10#$h * 3600 + 10#$m * 60 + 10#$s)); }
+. "$(dirname "$0")/e2e-lib.sh"
+e2e_session_start
 
 # Thirty seconds of pure red, so the clip still plays when the checks are done.
-ffmpeg -hide_banner -loglevel error -nostdin -y -f lavfi -i "color=c=red:size=320x240:rate=25:duration=30" \
-    -c:v libx264 -preset veryfast -pix_fmt yuv420p "$work/clip.mp4"
-clip="Z:$(tr / '\\' <<<"$work/clip.mp4")"
-app_title="LumetraX64 FFmpeg ALPHA"
+make_clip "$work/clip.mp4" 30
+clip=$(windows_path "$work/clip.mp4")
 
 "$WINE64" "$build/Lumetra.exe" "$clip" </dev/null >"$work/run.log" 2>&1 &
 player=$!
 
-title_is() { [ "$(ask title)" = "$1" ]; }
 check "the title reads \"... - PLAY\"" wait_for 60 title_is "$app_title - $clip - PLAY"
 echo "title: $(ask title)"
 
@@ -72,8 +49,6 @@ check "the player ends on WM_CLOSE" wait_for 30 ended
 kill "$player" 2>/dev/null || true
 wait "$player" 2>/dev/null || true
 
-key='HKCU\Software\Daverin-Software\LumetraX64'
-reg_value() { "$WINE64" reg query "$key\\$1" /v "$2" </dev/null 2>/dev/null | tr -d '\r' | awk '$2 == "REG_SZ" { $1 = $2 = ""; sub(/^ +/, ""); print }'; }
 history=$(reg_value VideoHistory 1_Name)
 position=$(reg_value Videos "$clip")
 echo "recent file 1: $history; last position: $position"
