@@ -118,6 +118,7 @@ BOOL CLumetraDlg::OnInitDialog()
     m_strProductVersion = CAllgemein::GetProductVersion();
     if (m_StatusBar.m_hWnd)
         m_StatusBar.SetText(L"\t\t" + m_strProductVersion, kVersionStatusPart, SBT_NOBORDERS);
+    EnterIdleState();
 
     if (HasOption(&CCmdLineInfo::GetDebug))
         CreateTraceWindow();

@@ -242,6 +242,9 @@ TEST_F(MainWindowTest, StartsWithBothMenusTheBarsTranslatedTextsAndTheLogo)
         ASSERT_NE(w.m_StatusBar.m_hWnd, nullptr);
         EXPECT_EQ(w.m_StatusBar.GetParts(), 8);
         EXPECT_EQ(w.m_StatusBar.GetText(7), L"\t\t" + CAllgemein::GetProductVersion());
+        CString title;
+        w.GetWindowText(title);
+        EXPECT_EQ(title, CAllgemein::GetAppName() + L" FFmpeg ALPHA") << "the idle window shows the application title";
 
         ASSERT_NE(w.m_pMuteButton, nullptr);
         EXPECT_EQ(::GetDlgItem(w.m_hWnd, IDTBB_MUTE), w.m_pMuteButton->m_hWnd);
