@@ -6,11 +6,6 @@
 #include "player/CommandLineOptions.h"
 #include "resources/resource.h"
 
-namespace
-{
-constexpr UINT kFrameChangeFlags = SWP_FRAMECHANGED | SWP_NOZORDER | SWP_NOMOVE | SWP_NOSIZE;
-} // namespace
-
 // The options stay in the command line, so every file opened later gets the
 // same size, place, frame, full-screen and play or pause choice; a hand-over
 // replaces them.
@@ -95,13 +90,13 @@ void CLumetraDlg::ApplyFrameOption()
     {
         // Only a window with media may be resized by its frame.
         if (m_pMedia)
-            bFrameChanged |= ModifyStyle(0, WS_THICKFRAME | WS_MAXIMIZEBOX, kFrameChangeFlags) != FALSE;
-        bFrameChanged |= ModifyStyleEx(0, WS_EX_DLGMODALFRAME, kFrameChangeFlags) != FALSE;
+            bFrameChanged |= ModifyStyle(0, WS_THICKFRAME | WS_MAXIMIZEBOX, SWP_FRAMECHANGED) != FALSE;
+        bFrameChanged |= ModifyStyleEx(0, WS_EX_DLGMODALFRAME, SWP_FRAMECHANGED) != FALSE;
     }
     else if (frame == PairedOption::Off)
     {
-        bFrameChanged |= ModifyStyle(WS_THICKFRAME, 0, kFrameChangeFlags) != FALSE;
-        bFrameChanged |= ModifyStyleEx(WS_EX_DLGMODALFRAME, 0, kFrameChangeFlags) != FALSE;
+        bFrameChanged |= ModifyStyle(WS_THICKFRAME, 0, SWP_FRAMECHANGED) != FALSE;
+        bFrameChanged |= ModifyStyleEx(WS_EX_DLGMODALFRAME, 0, SWP_FRAMECHANGED) != FALSE;
     }
     // A new frame keeps the window's outer size and so changes the video
     // area, which the re-layout would then keep: "/size:" with "/border"
