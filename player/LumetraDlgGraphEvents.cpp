@@ -5,6 +5,7 @@
 #include "engines/Media.h"
 #include "platform/framework/ToolBarCtrl.h"
 #include "player/GraphEvents.h"
+#include "player/StatusBarParts.h"
 #include "resources/resource.h"
 
 #include <dvdevcod.h>
@@ -12,8 +13,6 @@
 
 namespace
 {
-
-const int kStatusPartDuration = 1;
 
 // Tool-bar button states for a DVD operation the disc forbids or allows.
 const UINT kButtonProhibited = TBSTATE_INDETERMINATE;
@@ -103,7 +102,7 @@ void CLumetraDlg::OnDvdDomainChange()
     if (m_bLoop)
         m_PositionSlider.SetSelection(m_nMarkStart, m_nMarkEnd);
     m_PositionSlider.Invalidate();
-    m_StatusBar.SetText(GetDurationText(), kStatusPartDuration);
+    m_StatusBar.SetText(GetDurationText(), kStatusDuration);
 }
 
 void CLumetraDlg::ApplyValidUserOperations(ULONG nProhibited, bool& bSubtitlesOffGrayed)

@@ -10,6 +10,7 @@
 #include "platform/framework/GdiObjects.h"
 #include "platform/framework/ToolBarCtrl.h"
 #include "player/CmdLineInfo.h"
+#include "player/StatusBarParts.h"
 #include "player/WindowLayout.h"
 #include "player/controls/ImageButton.h"
 #include "resources/resource.h"
@@ -64,13 +65,11 @@ const TopLevelMenu kTopLevelMenus[] = {
     {L"IDM_ANSICHT", 3, 23},   {L"IDM_EXTRAS", 4, 24},     {L"IDM_HILFE", 5, -1},
 };
 
-// The first seven status parts are as wide as these texts in the bar's font;
-// the eighth takes the rest.
-const wchar_t* const kStatusPartSamples[] = {
+// The media's status parts are as wide as these texts in the bar's font;
+// the version part takes the rest.
+const wchar_t* const kStatusPartSamples[kMediaStatusPartCount] = {
     L"99:99:99__", L"99:99:99__", L"9999%__", L"9999%__", L"9999 x 9999__", L"9999 x 9999__", L"99.99 fps__",
 };
-const int kStatusPartCount = ARRAYSIZE(kStatusPartSamples) + 1;
-const int kVersionStatusPart = 7;
 
 const COLORREF kToolBarTransparentColour = RGB(255, 0, 255);
 const int kSliderHeight = 22;
@@ -117,7 +116,7 @@ BOOL CLumetraDlg::OnInitDialog()
     m_strModulePath = CAllgemein::GetModulePath();
     m_strProductVersion = CAllgemein::GetProductVersion();
     if (m_StatusBar.m_hWnd)
-        m_StatusBar.SetText(L"\t\t" + m_strProductVersion, kVersionStatusPart, SBT_NOBORDERS);
+        m_StatusBar.SetText(L"\t\t" + m_strProductVersion, kStatusVersion, SBT_NOBORDERS);
     EnterIdleState();
 
     if (HasOption(&CCmdLineInfo::GetDebug))
@@ -185,14 +184,14 @@ void CLumetraDlg::CreateStatusBar()
     const HDC dc = ::GetDC(m_StatusBar);
     const HGDIOBJ oldFont = ::SelectObject(dc, m_StatusBar.GetFont());
     int right = 0;
-    for (int part = 0; part < kStatusPartCount - 1; ++part)
+    for (int part = 0; part < kMediaStatusPartCount; ++part)
     {
         SIZE extent = {};
         ::GetTextExtentPoint32W(dc, kStatusPartSamples[part], lstrlenW(kStatusPartSamples[part]), &extent);
         right += extent.cx;
         rightEdges[part] = right;
     }
-    rightEdges[kStatusPartCount - 1] = -1;
+    rightEdges[kStatusVersion] = -1;
     ::SelectObject(dc, oldFont);
     ::ReleaseDC(m_StatusBar, dc);
     m_StatusBar.SetParts(kStatusPartCount, rightEdges);

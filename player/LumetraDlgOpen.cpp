@@ -8,6 +8,7 @@
 #include "platform/framework/WinApp.h"
 #include "player/CmdLineInfo.h"
 #include "player/MediaCommands.h"
+#include "player/StatusBarParts.h"
 #include "resources/resource.h"
 
 namespace
@@ -15,14 +16,6 @@ namespace
 
 const UINT kClockIntervalMs = 250;
 const int kPositionPageSize = 1000;  // ten seconds
-
-enum StatusPart
-{
-    kPartDuration = 1,
-    kPartDisplayWidth = 4,
-    kPartDisplayHeight = 5,
-};
-
 
 const UINT kOpenMediaButtons[] = {IDTBB_FASTBACKWARD, IDTBB_FASTFORWARD, IDTBB_PLAY, IDTBB_PAUSE, IDTBB_STOP};
 
@@ -226,10 +219,10 @@ void CLumetraDlg::ShowMediaStatusTexts(bool bHasVideo)
         UpdateZoomStatus();
         CString strSize;
         strSize.Format(L"%s x %s", GetSourceWidthText().GetString(), GetSourceHeightText().GetString());
-        m_StatusBar.SetText(strSize, kPartDisplayWidth);
-        m_StatusBar.SetText(strSize, kPartDisplayHeight);
+        m_StatusBar.SetText(strSize, kStatusSourceSize);
+        m_StatusBar.SetText(strSize, kStatusDisplaySize);
     }
-    m_StatusBar.SetText(GetDurationText(), kPartDuration);
+    m_StatusBar.SetText(GetDurationText(), kStatusDuration);
 }
 
 // A maximised window would get the fit-without-clipping zoom here, which the

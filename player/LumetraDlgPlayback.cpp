@@ -8,13 +8,11 @@
 #include "platform/framework/ToolBarCtrl.h"
 #include "player/MediaCommands.h"
 #include "player/NeighbourFile.h"
+#include "player/StatusBarParts.h"
 #include "resources/resource.h"
 
 namespace
 {
-
-// Status parts 0 to 6 belong to the media; part 7 shows the version.
-const int kMediaStatusParts = 7;
 
 // Commands that need open media besides those every open offers: the video
 // views, the screenshot, the jump to the last position, the DVD navigation,
@@ -295,7 +293,7 @@ void CLumetraDlg::ClearMediaStatusTexts()
 {
     if (!m_StatusBar.m_hWnd)
         return;
-    for (int nPart = 0; nPart < kMediaStatusParts; ++nPart)
+    for (int nPart = 0; nPart < kMediaStatusPartCount; ++nPart)
         m_StatusBar.SetText(L"", nPart);
 }
 

@@ -5,21 +5,12 @@
 #include "engines/Media.h"
 #include "engines/VideoWindow.h"
 #include "engines/VolumeUnits.h"
+#include "player/StatusBarParts.h"
 #include "player/StatusTexts.h"
 #include "resources/resource.h"
 
 namespace
 {
-
-// Status bar parts.
-enum StatusPart
-{
-    kPartPosition = 0,
-    kPartZoomX = 2,
-    kPartZoomY = 3,
-    kPartDisplaySize = 5,
-    kPartFrameRate = 6,
-};
 
 // A thumb resting longer than this on a new position previews its frame.
 const DWORD kPreviewDelayMs = 500;
@@ -67,8 +58,8 @@ void CLumetraDlg::OnClockTick()
         nPosition = m_pMedia->GetCurrentPosition();
         m_PositionSlider.SetPos(nPosition);
     }
-    m_StatusBar.SetText(FormatClockTime(nPosition), kPartPosition);
-    m_StatusBar.SetText(GetFrameRateText(), kPartFrameRate);
+    m_StatusBar.SetText(FormatClockTime(nPosition), kStatusPosition);
+    m_StatusBar.SetText(GetFrameRateText(), kStatusFrameRate);
     KeepEndlessLoop();
 }
 
@@ -130,12 +121,12 @@ void CLumetraDlg::UpdateZoomStatus()
         return;
     if (m_StatusBar.m_hWnd)
     {
-        m_StatusBar.SetText(FormatZoomPercent(g_dZoomX), kPartZoomX);
-        m_StatusBar.SetText(FormatZoomPercent(g_dZoomY), kPartZoomY);
+        m_StatusBar.SetText(FormatZoomPercent(g_dZoomX), kStatusZoomX);
+        m_StatusBar.SetText(FormatZoomPercent(g_dZoomY), kStatusZoomY);
     }
     int nWidth = 0, nHeight = 0;
     m_pMedia->GetDestinationVideoSize(&nWidth, &nHeight);
-    m_StatusBar.SetText(FormatVideoSize(nWidth, nHeight), kPartDisplaySize);
+    m_StatusBar.SetText(FormatVideoSize(nWidth, nHeight), kStatusDisplaySize);
 }
 
 CString CLumetraDlg::GetPositionText()
