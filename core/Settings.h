@@ -99,6 +99,5 @@ public:
     int m_bVideoChanged;
 
 private:
-    void LoadFileAssociations(HKEY productKey);
     void SaveFileAssociations(HKEY productKey) const;
 };
