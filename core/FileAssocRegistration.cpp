@@ -64,9 +64,9 @@ CString ReadDefaultValue(const CRegistryKey& key)
     return value;
 }
 
-bool IsPlayerProgId(CString progId)
+bool IsPlayerProgId(const CString& progId)
 {
-    return progId.MakeUpper() == CString(L"LUMETRA") + CAllgemein::GetPlatformSuffix();
+    return progId.CompareNoCase(CAllgemein::GetAppName()) == 0;
 }
 
 bool IsAppDefault(const CString& dottedExtension, const wchar_t* appName)
