@@ -99,11 +99,6 @@ ULONGLONG CFile::Seek(LONGLONG offset, UINT from)
     return static_cast<ULONGLONG>(position.QuadPart);
 }
 
-void CFile::SeekToBegin()
-{
-    Seek(0, begin);
-}
-
 ULONGLONG CFile::SeekToEnd()
 {
     return Seek(0, end);
@@ -123,13 +118,6 @@ ULONGLONG CFile::GetLength() const
     if (!GetFileSizeEx(m_hFile, &size))
         ThrowLastError();
     return static_cast<ULONGLONG>(size.QuadPart);
-}
-
-void CFile::SetLength(ULONGLONG length)
-{
-    Seek(static_cast<LONGLONG>(length), begin);
-    if (!SetEndOfFile(m_hFile))
-        ThrowLastError();
 }
 
 void CFile::Flush()

@@ -40,17 +40,14 @@ public:
     virtual UINT Read(void* buffer, UINT count); // bytes read; 0 at the end
     virtual void Write(const void* buffer, UINT count);
     virtual ULONGLONG Seek(LONGLONG offset, UINT from);
-    void SeekToBegin();
     ULONGLONG SeekToEnd();
     ULONGLONG GetPosition() const;
     ULONGLONG GetLength() const;
-    void SetLength(ULONGLONG length);
     void Flush();
     virtual void Close();
     void Abort(); // Close without throwing
 
     bool IsOpen() const { return m_hFile != INVALID_HANDLE_VALUE; }
-    CString GetFilePath() const { return m_strFileName; }
 
     static void Remove(const wchar_t* path);
     static void Rename(const wchar_t* oldPath, const wchar_t* newPath);

@@ -59,14 +59,6 @@ CString CListCtrl::GetItemText(int index, int subItem) const
     }
 }
 
-DWORD_PTR CListCtrl::GetItemData(int index) const
-{
-    LVITEMW item = {};
-    item.mask = LVIF_PARAM;
-    item.iItem = index;
-    return GetItem(item) ? static_cast<DWORD_PTR>(item.lParam) : 0;
-}
-
 UINT CListCtrl::GetItemState(int index, UINT mask) const
 {
     return static_cast<UINT>(SendMessage(LVM_GETITEMSTATE, index, mask));

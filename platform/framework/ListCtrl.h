@@ -19,7 +19,6 @@ public:
 
     BOOL GetItem(LVITEMW& item) const;
     CString GetItemText(int index, int subItem) const;
-    DWORD_PTR GetItemData(int index) const;
     UINT GetItemState(int index, UINT mask) const;
     BOOL SetItemState(int index, UINT state, UINT mask);
 

@@ -88,21 +88,6 @@ UINT CMenu::EnableMenuItem(UINT item, UINT flags)
     return static_cast<UINT>(::EnableMenuItem(m_hMenu, item, flags));
 }
 
-BOOL CMenu::AppendMenu(UINT flags, UINT_PTR idOrPopup, const wchar_t* text)
-{
-    return ::AppendMenuW(m_hMenu, flags, idOrPopup, text);
-}
-
-BOOL CMenu::ModifyMenu(UINT item, UINT flags, UINT_PTR idOrPopup, const wchar_t* text)
-{
-    return ::ModifyMenuW(m_hMenu, item, flags, idOrPopup, text);
-}
-
-BOOL CMenu::RemoveMenu(UINT item, UINT flags)
-{
-    return ::RemoveMenu(m_hMenu, item, flags);
-}
-
 BOOL CMenu::DeleteMenu(UINT item, UINT flags)
 {
     return ::DeleteMenu(m_hMenu, item, flags);

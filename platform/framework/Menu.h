@@ -17,7 +17,6 @@ public:
     CMenu& operator=(const CMenu&) = delete;
 
     HMENU m_hMenu = nullptr;
-    HMENU GetSafeHmenu() const { return m_hMenu; }
     operator HMENU() const { return m_hMenu; }
 
     BOOL LoadMenu(UINT resourceId);
@@ -35,9 +34,6 @@ public:
     // Previous state, or (UINT)-1 when there is no such item.
     UINT CheckMenuItem(UINT item, UINT flags);
     UINT EnableMenuItem(UINT item, UINT flags);
-    BOOL AppendMenu(UINT flags, UINT_PTR idOrPopup = 0, const wchar_t* text = nullptr);
-    BOOL ModifyMenu(UINT item, UINT flags, UINT_PTR idOrPopup = 0, const wchar_t* text = nullptr);
-    BOOL RemoveMenu(UINT item, UINT flags);
     BOOL DeleteMenu(UINT item, UINT flags);
 
     BOOL TrackPopupMenu(UINT flags, int x, int y, CWnd* owner) const;

@@ -28,12 +28,6 @@ int CSliderCtrl::GetRangeMax() const
     return static_cast<int>(SendMessage(TBM_GETRANGEMAX));
 }
 
-void CSliderCtrl::GetRange(int& min, int& max) const
-{
-    min = GetRangeMin();
-    max = GetRangeMax();
-}
-
 void CSliderCtrl::SetRange(int min, int max, BOOL redraw)
 {
     // TBM_SETRANGE packs both ends into 16-bit words; positions in

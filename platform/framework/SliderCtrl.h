@@ -14,7 +14,6 @@ public:
 
     int GetRangeMin() const;
     int GetRangeMax() const;
-    void GetRange(int& min, int& max) const;
     void SetRange(int min, int max, BOOL redraw = FALSE);
 
     void SetPageSize(int size);

@@ -115,12 +115,6 @@ wchar_t CString::GetAt(int index) const
     return m_text[index];
 }
 
-void CString::SetAt(int index, wchar_t ch)
-{
-    if (index >= 0 && index < GetLength())
-        m_text[index] = ch;
-}
-
 CString CString::Mid(int first) const
 {
     return Mid(first, GetLength());
@@ -261,12 +255,6 @@ CString& CString::MakeLower()
 {
     if (!m_text.empty())
         CharLowerBuffW(&m_text[0], static_cast<DWORD>(m_text.size()));
-    return *this;
-}
-
-CString& CString::MakeReverse()
-{
-    std::reverse(m_text.begin(), m_text.end());
     return *this;
 }
 

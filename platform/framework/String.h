@@ -37,7 +37,6 @@ public:
     void Empty() { m_text.clear(); }
 
     wchar_t GetAt(int index) const;               // 0 past the end
-    void SetAt(int index, wchar_t ch);            // ignored out of range
     wchar_t operator[](int index) const { return GetAt(index); }
 
     operator const wchar_t*() const { return m_text.c_str(); }
@@ -69,7 +68,6 @@ public:
 
     CString& MakeUpper();
     CString& MakeLower();
-    CString& MakeReverse();
     CString& Trim();
     CString& TrimLeft();
     CString& TrimRight();

@@ -502,11 +502,6 @@ void CWnd::Invalidate(BOOL erase)
     ::InvalidateRect(m_hWnd, nullptr, erase);
 }
 
-void CWnd::InvalidateRect(const RECT* rect, BOOL erase)
-{
-    ::InvalidateRect(m_hWnd, rect, erase);
-}
-
 void CWnd::UpdateWindow()
 {
     ::UpdateWindow(m_hWnd);
@@ -545,9 +540,4 @@ void CWnd::SetFont(HFONT font, BOOL redraw)
 HFONT CWnd::GetFont() const
 {
     return reinterpret_cast<HFONT>(SendMessage(WM_GETFONT));
-}
-
-int CWnd::MessageBox(const wchar_t* text, const wchar_t* caption, UINT type)
-{
-    return ::MessageBoxW(m_hWnd, text, caption, type);
 }

@@ -20,7 +20,6 @@ public:
     CWnd& operator=(const CWnd&) = delete;
 
     HWND m_hWnd = nullptr;
-    HWND GetSafeHwnd() const { return m_hWnd; }
     operator HWND() const { return m_hWnd; }
 
     // Our own window objects only; null for windows nobody attached.
@@ -89,7 +88,6 @@ public:
     UINT_PTR SetTimer(UINT_PTR id, UINT elapseMs);
     BOOL KillTimer(UINT_PTR id);
     void Invalidate(BOOL erase = TRUE);
-    void InvalidateRect(const RECT* rect, BOOL erase = TRUE);
     void UpdateWindow();
 
     LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const;
@@ -100,7 +98,6 @@ public:
     HICON SetIcon(HICON icon, BOOL big);
     void SetFont(HFONT font, BOOL redraw = TRUE);
     HFONT GetFont() const;
-    int MessageBox(const wchar_t* text, const wchar_t* caption = nullptr, UINT type = MB_OK);
 
     static const MessageMap* ThisMessageMap();
 

@@ -26,8 +26,6 @@ public:
     // the thread ended (it is then joined), false on timeout.
     bool JoinServingSentMessages(DWORD timeoutMs = INFINITE);
 
-    HANDLE GetHandle() const { return m_thread; }
-
 private:
     void Release();
 
