@@ -3,6 +3,7 @@
 #include <list>
 
 #include "core/Allgemein.h"
+#include "tests/support/FileBytes.h"
 
 namespace
 {
@@ -102,10 +103,7 @@ class AllgemeinFiles : public testing::Test
 protected:
     void SetUp() override
     {
-        wchar_t folder[MAX_PATH] = {};
-        ::GetTempPathW(MAX_PATH, folder);
-        m_strPath.Format(L"%slumetra-lock-%lu.tmp", folder, ::GetCurrentProcessId());
-        ::DeleteFileW(m_strPath);
+        m_strPath = ScratchFilePath(L"lumetra-lock", L".tmp");
     }
     void TearDown() override { ::DeleteFileW(m_strPath); }
 

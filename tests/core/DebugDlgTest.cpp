@@ -92,11 +92,8 @@ class DebugDlgTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        wchar_t folder[MAX_PATH];
-        GetTempPathW(MAX_PATH, folder);
         const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-        m_strPath.Format(L"%sLumetraDebugTest_%hs_%lu.log", folder, test->name(), GetCurrentProcessId());
-        DeleteFileW(m_strPath);
+        m_strPath = ScratchFilePath(L"LumetraDebugTest_" + CString(test->name()), L".log");
     }
     void TearDown() override { DeleteFileW(m_strPath); }
 

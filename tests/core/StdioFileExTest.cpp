@@ -10,9 +10,7 @@ namespace
 
 TEST(StdioFileEx, WritesUtf16LeWithOneMarkAndLineEndsAsGiven)
 {
-    wchar_t folder[MAX_PATH];
-    GetTempPathW(MAX_PATH, folder);
-    const CString path = CString(folder) + L"coreB-stdiofileex.lmp";
+    const CString path = ScratchFilePath(L"coreB-stdiofileex", L".lmp");
 
     {
         CStdioFileEx file;

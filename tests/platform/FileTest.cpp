@@ -1,4 +1,5 @@
 #include "platform/framework/StdioFile.h"
+#include "tests/support/FileBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -11,10 +12,7 @@ class FileTest : public testing::Test
 protected:
     void SetUp() override
     {
-        wchar_t folder[MAX_PATH];
-        GetTempPathW(MAX_PATH, folder);
-        m_path.Format(L"%sframework-file-%lu.tmp", folder, GetCurrentProcessId());
-        DeleteFileW(m_path);
+        m_path = ScratchFilePath(L"framework-file", L".tmp");
     }
     void TearDown() override { DeleteFileW(m_path); }
 

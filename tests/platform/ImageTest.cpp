@@ -58,10 +58,7 @@ class ImageTest : public testing::Test
 protected:
     void SetUp() override
     {
-        wchar_t folder[MAX_PATH];
-        GetTempPathW(MAX_PATH, folder);
-        m_path.Format(L"%simage-test-%lu.pic", folder, GetCurrentProcessId());
-        DeleteFileW(m_path);
+        m_path = ScratchFilePath(L"image-test", L".pic");
     }
     void TearDown() override { DeleteFileW(m_path); }
 

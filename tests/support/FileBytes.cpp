@@ -17,6 +17,16 @@ std::string ReadFileBytes(const CString& path)
     return bytes;
 }
 
+CString ScratchFilePath(const wchar_t* stem, const wchar_t* extension)
+{
+    wchar_t folder[MAX_PATH] = {};
+    GetTempPathW(MAX_PATH, folder);
+    CString path;
+    path.Format(L"%s%s-%lu%s", folder, stem, GetCurrentProcessId(), extension);
+    DeleteFileW(path);
+    return path;
+}
+
 bool WriteFileBytes(const CString& path, const std::string& bytes)
 {
     HANDLE file = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
