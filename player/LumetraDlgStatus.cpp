@@ -152,50 +152,39 @@ enum class SizeValue
     Height,
 };
 
-CString FormatSizeValue(int nWidth, int nHeight, SizeValue which)
+using VideoSizeQuery = void (CMedia::*)(int*, int*);
+
+// One side of the size the engine reports; empty without media.
+CString VideoSizeText(CMedia* pMedia, VideoSizeQuery query, SizeValue which)
 {
+    if (!pMedia)
+        return CString();
+    int nWidth = 0, nHeight = 0;
+    (pMedia->*query)(&nWidth, &nHeight);
     CString text;
     text.Format(L"%i", which == SizeValue::Width ? nWidth : nHeight);
     return text;
-}
-
-CString DisplaySizeText(CMedia* pMedia, SizeValue which)
-{
-    if (!pMedia)
-        return CString();
-    int nWidth = 0, nHeight = 0;
-    pMedia->GetDestinationVideoSize(&nWidth, &nHeight);
-    return FormatSizeValue(nWidth, nHeight, which);
-}
-
-CString SourceSizeText(CMedia* pMedia, SizeValue which)
-{
-    if (!pMedia)
-        return CString();
-    int nWidth = 0, nHeight = 0;
-    pMedia->GetSourceVideoSize(&nWidth, &nHeight);
-    return FormatSizeValue(nWidth, nHeight, which);
 }
 } // namespace
 
 CString CLumetraDlg::GetDisplayWidthText()
 {
-    return DisplaySizeText(m_pMedia, SizeValue::Width);
+    return VideoSizeText(m_pMedia, &CMedia::GetDestinationVideoSize, SizeValue::Width);
 }
 
 CString CLumetraDlg::GetDisplayHeightText()
 {
-    return DisplaySizeText(m_pMedia, SizeValue::Height);
+    return VideoSizeText(m_pMedia, &CMedia::GetDestinationVideoSize, SizeValue::Height);
 }
 
 CString CLumetraDlg::GetSourceWidthText()
 {
-    return SourceSizeText(m_pMedia, SizeValue::Width);
+    return VideoSizeText(m_pMedia, &CMedia::GetSourceVideoSize, SizeValue::Width);
 }
 
 CString CLumetraDlg::GetSourceHeightText()
 {
-    return SourceSizeText(m_pMedia, SizeValue::Height);
+    return VideoSizeText(m_pMedia, &CMedia::GetSourceVideoSize, SizeValue::Height);
 }
 
 CString CLumetraDlg::GetMediaTitleText() const
