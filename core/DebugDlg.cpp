@@ -33,7 +33,7 @@ CDebugDlg::CDebugDlg(const CString& logPath, CWnd* pParent, UtcClock utcClock, D
 {
     // Others may read the log while we run, but a second instance must not
     // write into it.
-    m_bLogFileOpen = m_LogFile.Open(logPath, CFile::modeCreate | CFile::modeWrite | CFile::shareDenyWrite);
+    m_LogFile.Open(logPath, CFile::modeCreate | CFile::modeWrite | CFile::shareDenyWrite);
 }
 
 CDebugDlg::~CDebugDlg()
@@ -114,7 +114,7 @@ void CDebugDlg::OnDestroy()
 
 void CDebugDlg::WriteToLogFile(const CString& text)
 {
-    if (!m_bLogFileOpen || text.IsEmpty())
+    if (!m_LogFile.IsOpen() || text.IsEmpty())
         return;
     try
     {
@@ -125,7 +125,6 @@ void CDebugDlg::WriteToLogFile(const CString& text)
         // A full disk must not end the player, least of all from the video
         // thread; the window keeps tracing.
         m_LogFile.Abort();
-        m_bLogFileOpen = FALSE;
     }
 }
 

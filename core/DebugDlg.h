@@ -45,8 +45,7 @@ private:
     void ShowPendingText();
 
     CWnd m_wndEdit;
-    CFile m_LogFile;
-    int m_bLogFileOpen = FALSE;
+    CFile m_LogFile;                  // closed when it could not be opened or written
     DWORD m_dwProcessId;
     UtcClock m_utcClock;
 
