@@ -30,15 +30,6 @@ void CDataExchange::Fail()
 
 namespace
 {
-CString ControlText(HWND control)
-{
-    CString text;
-    int length = GetWindowTextLengthW(control);
-    ::GetWindowTextW(control, text.GetBuffer(length + 1), length + 1);
-    text.ReleaseBuffer();
-    return text;
-}
-
 bool ParseInt(CString text, int& value)
 {
     text.Trim();
@@ -65,7 +56,7 @@ void DDX_Text(CDataExchange* dx, int id, CString& value)
         return;
     HWND control = dx->PrepareCtrl(id);
     if (dx->m_bSaveAndValidate)
-        value = ControlText(control);
+        value = WindowTextOf(control);
     else
         SetWindowTextW(control, value);
 }
@@ -81,7 +72,7 @@ void DDX_Text(CDataExchange* dx, int id, int& value)
         text.Format(L"%d", value);
         SetWindowTextW(control, text);
     }
-    else if (!ParseInt(ControlText(control), value))
+    else if (!ParseInt(WindowTextOf(control), value))
     {
         dx->Fail();
     }

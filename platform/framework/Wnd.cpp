@@ -343,14 +343,8 @@ void CWnd::SetDlgItemText(int id, const wchar_t* text)
 
 CString CWnd::GetDlgItemText(int id) const
 {
-    CString text;
-    if (HWND child = ::GetDlgItem(m_hWnd, id))
-    {
-        int length = GetWindowTextLengthW(child);
-        ::GetWindowTextW(child, text.GetBuffer(length + 1), length + 1);
-        text.ReleaseBuffer();
-    }
-    return text;
+    HWND child = ::GetDlgItem(m_hWnd, id);
+    return child ? WindowTextOf(child) : CString();
 }
 
 UINT CWnd::IsDlgButtonChecked(int id) const
@@ -370,15 +364,20 @@ void CWnd::SetWindowText(const wchar_t* text)
 
 void CWnd::GetWindowText(CString& text) const
 {
-    int length = GetWindowTextLengthW(m_hWnd);
-    ::GetWindowTextW(m_hWnd, text.GetBuffer(length + 1), length + 1);
-    text.ReleaseBuffer();
+    text = WindowTextOf(m_hWnd);
 }
 
 CString CWnd::GetWindowText() const
 {
+    return WindowTextOf(m_hWnd);
+}
+
+CString WindowTextOf(HWND hWnd)
+{
     CString text;
-    GetWindowText(text);
+    const int length = GetWindowTextLengthW(hWnd);
+    ::GetWindowTextW(hWnd, text.GetBuffer(length + 1), length + 1);
+    text.ReleaseBuffer();
     return text;
 }
 

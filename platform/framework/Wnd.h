@@ -134,3 +134,6 @@ private:
     int m_notificationLocks = 0;
     mutable std::map<HWND, std::unique_ptr<CWnd>> m_childWrappers;
 };
+
+// The text of any window, also of a control no CWnd wraps.
+CString WindowTextOf(HWND hWnd);
