@@ -42,6 +42,30 @@ TEST(RunningInstance, ExactlyOneOfSeveralStartsGoesOn)
     EXPECT_EQ(1, goingOn);
 }
 
+// The player's main window class, registered while the object lives. Declared
+// before the windows of that class, so that they go first.
+class CMainWindowClass
+{
+public:
+    CMainWindowClass()
+    {
+        WNDCLASSW windowClass = {};
+        windowClass.lpfnWndProc = ::DefWindowProcW;
+        windowClass.hInstance = ::GetModuleHandleW(nullptr);
+        windowClass.lpszClassName = kMainWindowClass;
+        m_bRegistered = ::RegisterClassW(&windowClass) != 0;
+    }
+    ~CMainWindowClass()
+    {
+        if (m_bRegistered)
+            ::UnregisterClassW(kMainWindowClass, ::GetModuleHandleW(nullptr));
+    }
+    CMainWindowClass(const CMainWindowClass&) = delete;
+    CMainWindowClass& operator=(const CMainWindowClass&) = delete;
+
+    bool m_bRegistered;
+};
+
 class CTestWindow
 {
 public:
@@ -57,11 +81,8 @@ public:
 // application name; only the main window's class identifies the target.
 TEST(RunningInstance, MainWindowIsFoundByItsClassNotItsTitle)
 {
-    WNDCLASSW windowClass = {};
-    windowClass.lpfnWndProc = ::DefWindowProcW;
-    windowClass.hInstance = ::GetModuleHandleW(nullptr);
-    windowClass.lpszClassName = kMainWindowClass;
-    ASSERT_NE(0, ::RegisterClassW(&windowClass));
+    const CMainWindowClass mainWindowClass;
+    ASSERT_TRUE(mainWindowClass.m_bRegistered);
 
     const DWORD self = ::GetCurrentProcessId();
     {
@@ -73,7 +94,6 @@ TEST(RunningInstance, MainWindowIsFoundByItsClassNotItsTitle)
         EXPECT_EQ(mainWindow.m_hWnd, FindInstanceWindow(self, kMainWindowClass));
         EXPECT_EQ(nullptr, FindInstanceWindow(self + 4, kMainWindowClass));
     }
-    ::UnregisterClassW(kMainWindowClass, ::GetModuleHandleW(nullptr));
 }
 
 // Run only as the second instance that the test below starts.
@@ -89,11 +109,8 @@ TEST(RunningInstanceSecondStart, DISABLED_FindsTheFirstInstance)
 
 TEST(RunningInstance, SecondStartFindsTheFirstInstancesWindow)
 {
-    WNDCLASSW windowClass = {};
-    windowClass.lpfnWndProc = ::DefWindowProcW;
-    windowClass.hInstance = ::GetModuleHandleW(nullptr);
-    windowClass.lpszClassName = kMainWindowClass;
-    ASSERT_NE(0, ::RegisterClassW(&windowClass));
+    const CMainWindowClass mainWindowClass;
+    ASSERT_TRUE(mainWindowClass.m_bRegistered);
     CTestWindow videoWindow(L"STATIC", L"LumetraX64 - a.avi");
     CTestWindow player(kMainWindowClass, L"LumetraX64");
     ::SetEnvironmentVariableW(L"LUMETRA_TEST_FIRST_WINDOW",
@@ -117,8 +134,6 @@ TEST(RunningInstance, SecondStartFindsTheFirstInstancesWindow)
     ::CloseHandle(process.hThread);
     ::CloseHandle(process.hProcess);
     ::SetEnvironmentVariableW(L"LUMETRA_TEST_FIRST_WINDOW", nullptr);
-    ::DestroyWindow(player.m_hWnd);
-    ::UnregisterClassW(kMainWindowClass, ::GetModuleHandleW(nullptr));
     EXPECT_EQ(0u, exitCode);
 }
 
