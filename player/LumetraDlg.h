@@ -300,6 +300,8 @@ private:
     SIZE MeasureFrame() const;       // window size less client size
     SIZE GetClientSize() const;
     void SetWindowSize(SIZE size);
+    // The window size that gives the video area this size.
+    void SizeWindowAroundVideoArea(SIZE video);
     void MoveVideoWindowToVideoArea();
     void PlaceControlRow(const ControlRowRects& row);
     void PlaceIdleControlRow();

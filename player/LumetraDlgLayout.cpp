@@ -77,14 +77,18 @@ void CLumetraDlg::SetWindowSize(SIZE size)
     SetWindowPos(nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER);
 }
 
-void CLumetraDlg::ResizeToVideoSize(int nWidth, int nHeight)
+void CLumetraDlg::SizeWindowAroundVideoArea(SIZE video)
 {
-    if (!m_pMedia)
-        return;
     // Twice: a menu bar that wraps or unwraps at the new width changes the
     // frame, which only the second pass sees.
     for (int nPass = 0; nPass < 2; ++nPass)
-        SetWindowSize(WindowSizeForVideoArea({nWidth, nHeight}, MeasureBars(), MeasureFrame()));
+        SetWindowSize(WindowSizeForVideoArea(video, MeasureBars(), MeasureFrame()));
+}
+
+void CLumetraDlg::ResizeToVideoSize(int nWidth, int nHeight)
+{
+    if (m_pMedia)
+        SizeWindowAroundVideoArea({nWidth, nHeight});
 }
 
 void CLumetraDlg::MoveVideoWindowToVideoArea()

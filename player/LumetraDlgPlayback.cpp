@@ -216,9 +216,7 @@ void CLumetraDlg::EnterIdleState()
     ClearMediaStatusTexts();
     ResetMediaMenus();
 
-    // Twice: a menu bar that wraps or unwraps at the new width changes the frame.
-    for (int nPass = 0; nPass < 2; ++nPass)
-        SetWindowSize(WindowSizeForVideoArea({m_nIdleWidth, m_nIdleHeight}, MeasureBars(), MeasureFrame()));
+    SizeWindowAroundVideoArea({m_nIdleWidth, m_nIdleHeight});
     PlaceIdleControlRow();
 }
 
