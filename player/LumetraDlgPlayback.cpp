@@ -40,12 +40,6 @@ const UINT kOtherMediaCommands[] = {
     IDM_ANSICHT_WIEDERHERSTELLEN,
 };
 
-// Playlist commands that have nothing to work on without entries.
-const UINT kPlaylistCommands[] = {
-    IDM_PLAYLIST_SPEICHERN,   IDM_PLAYLIST_SPEICHERNUNTER,   IDM_PLAYLIST_ERSTERTITEL,
-    IDM_PLAYLIST_NAECHSTERTITEL, IDM_PLAYLIST_VORHERIGERTITEL, IDM_PLAYLIST_LETZTERTITEL,
-};
-
 const wchar_t* const kMediaSubMenus[] = {
     L"IDM_WIEDERGABE_STREAMS",          L"IDM_WIEDERGABE_STREAMS_CHAPTER", L"IDM_WIEDERGABE_STREAMS_AUDIO",
     L"IDM_WIEDERGABE_STREAMS_SUBTITLE", L"IDM_WIEDERGABE_STREAMS_ANGLE",   L"IDM_EXTRAS_DSFILTER",
@@ -228,7 +222,8 @@ void CLumetraDlg::ResetMediaMenus()
         EnableMenuItemBoth(MF_GRAYED, nCommand);
     if (m_Playlist.GetCount() == 0)
     {
-        for (UINT nCommand : kPlaylistCommands)
+        EnableMenuItemBoth(MF_GRAYED, IDM_PLAYLIST_SPEICHERN);
+        for (UINT nCommand : kPlaylistEntryCommands)
             EnableMenuItemBoth(MF_GRAYED, nCommand);
     }
     CheckMenuItemBoth(MF_UNCHECKED, IDM_AUDIO_AUDIOTRACKOEFFNEN);

@@ -1,16 +1,13 @@
 #include "player/LumetraDlg.h"
 
 #include "core/Allgemein.h"
+#include "player/MediaCommands.h"
 #include "resources/resource.h"
 
 #include <vector>
 
 namespace
 {
-
-const UINT kPlaylistEntryCommands[] = {IDM_PLAYLIST_SPEICHERNUNTER, IDM_PLAYLIST_ERSTERTITEL,
-                                       IDM_PLAYLIST_LETZTERTITEL, IDM_PLAYLIST_VORHERIGERTITEL,
-                                       IDM_PLAYLIST_NAECHSTERTITEL};
 
 // Full paths of the files (not folders) a path or wildcard pattern matches,
 // in the order the search gives them; found is false when it matched nothing.

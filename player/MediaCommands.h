@@ -31,3 +31,10 @@ inline constexpr UINT kOpenMediaCommands[] = {
     IDM_WIEDERGABE_SCHNELLESVORSPULEN,
     IDM_WIEDERGABE_SCHNELLESZURUECKSPULEN,
 };
+
+// Playlist commands that have nothing to work on without entries; saving
+// under the playlist's own name also needs that name.
+inline constexpr UINT kPlaylistEntryCommands[] = {
+    IDM_PLAYLIST_SPEICHERNUNTER, IDM_PLAYLIST_ERSTERTITEL,     IDM_PLAYLIST_LETZTERTITEL,
+    IDM_PLAYLIST_VORHERIGERTITEL, IDM_PLAYLIST_NAECHSTERTITEL,
+};
