@@ -2,7 +2,6 @@
 
 #include "core/Settings.h"
 #include "engines/Media.h"
-#include "engines/VideoWindow.h"
 #include "platform/framework/ControlBars.h"
 #include "platform/framework/ToolBarCtrl.h"
 #include "player/CmdLineInfo.h"
@@ -93,11 +92,8 @@ void CLumetraDlg::ResizeToVideoSize(int nWidth, int nHeight)
 
 void CLumetraDlg::MoveVideoWindowToVideoArea()
 {
-    const RECT rc = GetVideoRect();
-    m_pMedia->m_rcVideoArea = rc;
-    if (g_hVideoWnd && !g_bFullscreen)
-        ::SetWindowPos(g_hVideoWnd, nullptr, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top,
-                       SWP_NOZORDER);
+    m_pMedia->m_rcVideoArea = GetVideoRect();
+    m_pMedia->RestoreVideoWindowRect();
 }
 
 void CLumetraDlg::RelayoutWindow()
