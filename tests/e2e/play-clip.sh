@@ -22,15 +22,22 @@ player=$!
 check "the title reads \"... - PLAY\"" wait_for 60 title_is "$app_title - $clip - PLAY"
 echo "title: $(ask title)"
 
-# The middle of the video window on the screenshot is the clip's red.
-sleep 2
-read -r x y w h <<<"$(ask video-rect || echo "0 0 0 0")"
-import -window root "$build/lumetra-play-clip.png"
-colour=$(convert "$build/lumetra-play-clip.png" -crop "16x16+$((x + w / 2 - 8))+$((y + h / 2 - 8))" +repage \
-    -resize '1x1!' -format '%[fx:int(255*r)] %[fx:int(255*g)] %[fx:int(255*b)]' info:)
+# The middle of the video window on the screenshot is the clip's red. The
+# first pictures can take a while on a loaded machine: look again until then.
+screenshot_centre() {
+    read -r x y w h <<<"$(ask video-rect || echo "0 0 0 0")"
+    import -window root "$build/lumetra-play-clip.png"
+    colour=$(convert "$build/lumetra-play-clip.png" -crop "16x16+$((x + w / 2 - 8))+$((y + h / 2 - 8))" +repage \
+        -resize '1x1!' -format '%[fx:int(255*r)] %[fx:int(255*g)] %[fx:int(255*b)]' info:)
+}
+is_red() {
+    local r g b
+    screenshot_centre
+    read -r r g b <<<"$colour"
+    [ "$w" -gt 0 ] && [ "$r" -ge 200 ] && [ "$g" -le 60 ] && [ "$b" -le 60 ]
+}
+check "the clip's pixels reach the video window" wait_for 20 is_red
 echo "video window: $x $y $w $h, colour in its middle: $colour (screenshot $build/lumetra-play-clip.png)"
-is_red() { local r g b; read -r r g b <<<"$colour"; [ "$w" -gt 0 ] && [ "$r" -ge 200 ] && [ "$g" -le 60 ] && [ "$b" -le 60 ]; }
-check "the clip's pixels reach the video window" is_red
 
 # Four seconds of wall time move the clock by four seconds, give or take one.
 first=$(ask clock); sleep 4; second=$(ask clock)
