@@ -306,7 +306,7 @@ void CLumetraDlg::ReplaySavedWindowModes()
 
 void CLumetraDlg::CreateTraceWindow()
 {
-    const CString logPath = CAllgemein::GetFolder(CAllgemein::GetModulePath()) + L"Lumetra" +
+    const CString logPath = CAllgemein::GetFolder(m_strModulePath) + L"Lumetra" +
                             CAllgemein::GetPlatformSuffix() + L".log";
     m_pDebugDlg = new CDebugDlg(logPath, this);
     m_pDebugDlg->Create(IDD_DEBUG, this);
