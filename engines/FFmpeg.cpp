@@ -38,14 +38,6 @@ std::string AllowedProtocols(const std::string& url)
 }  // namespace
 
 FFmpeg::FFmpeg(CDebugDlg* pDebugDlg, HINSTANCE hInstance, HWND hOwner, CSettings* pSettings,
-               CString strTitle, CString strPath, COLORREF crBackground, HICON hIcon,
-               RECT rcClient, RECT rcVideoArea)
-    : FFmpeg(pDebugDlg, hInstance, hOwner, pSettings, strTitle, strPath, crBackground, hIcon,
-             rcClient, rcVideoArea, FFmpegOptions())
-{
-}
-
-FFmpeg::FFmpeg(CDebugDlg* pDebugDlg, HINSTANCE hInstance, HWND hOwner, CSettings* pSettings,
                CString strTitle, CString strPath, COLORREF /*crBackground*/, HICON hIcon,
                RECT rcClient, RECT rcVideoArea, const FFmpegOptions& options)
     : CMedia(hInstance, hOwner, pSettings, rcVideoArea, strTitle, hIcon), m_options(options)

@@ -48,10 +48,7 @@ class FFmpeg : public CMedia
 public:
     FFmpeg(CDebugDlg* pDebugDlg, HINSTANCE hInstance, HWND hOwner, CSettings* pSettings,
            CString strTitle, CString strPath, COLORREF crBackground, HICON hIcon, RECT rcClient,
-           RECT rcVideoArea);
-    FFmpeg(CDebugDlg* pDebugDlg, HINSTANCE hInstance, HWND hOwner, CSettings* pSettings,
-           CString strTitle, CString strPath, COLORREF crBackground, HICON hIcon, RECT rcClient,
-           RECT rcVideoArea, const FFmpegOptions& options);
+           RECT rcVideoArea, const FFmpegOptions& options = FFmpegOptions());
     ~FFmpeg() override;
 
     void SaveState() override {}
