@@ -18,34 +18,24 @@ wine_session_stop() {
     fi
 }
 
-_free_display() {
-    local n
-    for n in $(seq 90 190); do
-        if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then
-            echo "$n"; return 0
-        fi
-    done
-    return 1
-}
-
 wine_session_start() {
     [ -x "$WINE64" ] || die "wine64 not found at $WINE64 (run scripts/install-packages.sh)"
     trap wine_session_stop EXIT
     if [ -z "${LUMETRA_USE_DISPLAY:-}" ]; then
-        local n tries
-        for tries in 1 2 3; do
-            n=$(_free_display) || die "no free X display number"
-            Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp </dev/null >/dev/null 2>&1 &
-            LUMETRA_XVFB_PID=$!
-            for _ in $(seq 50); do
-                [ -e "/tmp/.X11-unix/X$n" ] && break
-                kill -0 "$LUMETRA_XVFB_PID" 2>/dev/null || break
-                sleep 0.1
-            done
-            [ -e "/tmp/.X11-unix/X$n" ] && break
-            LUMETRA_XVFB_PID=
+        # Xvfb picks a free display itself and says which: sessions started
+        # side by side (ctest runs several) can never share one.
+        local displayfile n=
+        displayfile=$(mktemp)
+        Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$displayfile" </dev/null >/dev/null 2>&1 &
+        LUMETRA_XVFB_PID=$!
+        for _ in $(seq 100); do
+            n=$(head -n 1 "$displayfile")
+            [ -n "$n" ] && break
+            kill -0 "$LUMETRA_XVFB_PID" 2>/dev/null || break
+            sleep 0.1
         done
-        [ -n "${LUMETRA_XVFB_PID:-}" ] || die "Xvfb did not start"
+        rm -f "$displayfile"
+        [ -n "$n" ] || die "Xvfb did not start"
         export DISPLAY=":$n"
     fi
     if [ -n "${LUMETRA_WINEPREFIX:-}" ]; then
