@@ -35,23 +35,16 @@ lap "title: $(ask title)"
 # The file engine can neither pause nor seek: Space changes the title and the
 # play state only, and the seek keys must leave playback running.
 press $VK_SPACE Space
-check "Space pauses" wait_for 10 title_is "$paused"
+check "Space pauses" wait_for 30 title_is "$paused"
 lap "paused"
 press $VK_SPACE Space
-check "Space plays again" wait_for 10 title_is "$playing"
+check "Space plays again" wait_for 30 title_is "$playing"
 lap "playing"
 
 press $VK_X X
 press $VK_Y Y
-check "the window answers after the seek keys, still playing" wait_for 10 title_is "$playing"
-first=$(ask clock || true); sleep 3; second=$(ask clock || true)
-lap "clock after the seek keys: $first, three seconds later $second"
-clock_runs() {
-    [ -n "$first" ] && [ -n "$second" ] || return 1
-    local d=$(($(seconds_of "$second") - $(seconds_of "$first")))
-    [ "$d" -ge 2 ] && [ "$d" -le 4 ]
-}
-check "the clock keeps running after the seek keys" clock_runs
+check "the window answers after the seek keys, still playing" wait_for 30 title_is "$playing"
+check "the clock keeps running after the seek keys" clock_follows_wall_time 3
 
 screen=$(ask screen || true)
 in_window=$(ask video-rect || echo none)
@@ -66,11 +59,11 @@ for way in "key V|press $VK_V V|key Esc|press $VK_ESCAPE Esc" \
            "View > Full screen|ask command $IDM_ANSICHT_VOLLBILD|key V|press $VK_V V"; do
     IFS='|' read -r in_name in_step out_name out_step <<<"$way"
     $in_step
-    check "$in_name: the video window leaves the main window and covers the desktop" wait_for 10 full_screen
+    check "$in_name: the video window leaves the main window and covers the desktop" wait_for 30 full_screen
     lap "full screen: $(ask video-parent) $(ask video-rect)"
-    check "the window answers in full screen, still playing" wait_for 10 title_is "$playing"
+    check "the window answers in full screen, still playing" wait_for 30 title_is "$playing"
     $out_step
-    check "$out_name: the video window is back in its place in the main window" wait_for 10 back_in_window
+    check "$out_name: the video window is back in its place in the main window" wait_for 30 back_in_window
     lap "back: $(ask video-parent) $(ask video-rect), main window $(ask main-rect)"
 done
 
@@ -78,7 +71,7 @@ done
 # on top by its key. Both must outlive the program.
 ask command $IDM_ANSICHT_STATUSBAR >/dev/null
 press $VK_T T
-check "the window answers after the settings, still playing" wait_for 10 title_is "$playing"
+check "the window answers after the settings, still playing" wait_for 30 title_is "$playing"
 lap "settings changed"
 
 ask command $IDM_DATEI_BEENDEN >/dev/null

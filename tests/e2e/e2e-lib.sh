@@ -31,6 +31,22 @@ wait_for() {
 seconds_of() { local h m s; IFS=: read -r h m s <<<"$1"; echo $((10#$h * 3600 + 10#$m * 60 + 10#$s)); }
 title_is() { [ "$(ask title)" = "$1" ]; }
 
+# Reads the status-bar clock twice, $1 seconds apart, and holds when it moved
+# as far as the wall clock did between the readings, give or take its whole
+# seconds. A loaded machine makes each reading slow, so the bounds are taken
+# around the readings themselves.
+now_ms() { date +%s%3N; }
+clock_follows_wall_time() {
+    local t0 t1 t2 t3 first second d
+    t0=$(now_ms); first=$(ask clock || true); t1=$(now_ms)
+    sleep "$1"
+    t2=$(now_ms); second=$(ask clock || true); t3=$(now_ms)
+    echo "clock: $first, then $second"
+    [ -n "$first" ] && [ -n "$second" ] || return 1
+    d=$(($(seconds_of "$second") - $(seconds_of "$first")))
+    [ "$d" -ge $(((t2 - t1) / 1000 - 1)) ] && [ "$d" -le $(((t3 - t0 + 999) / 1000 + 1)) ]
+}
+
 # A clip of pure red, $2 seconds long, at $1 (a Linux path).
 make_clip() {
     ffmpeg -hide_banner -loglevel error -nostdin -y -f lavfi -i "color=c=red:size=320x240:rate=25:duration=$2" \

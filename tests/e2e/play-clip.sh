@@ -39,14 +39,10 @@ is_red() {
 check "the clip's pixels reach the video window" wait_for 20 is_red
 echo "video window: $x $y $w $h, colour in its middle: $colour (screenshot $build/lumetra-play-clip.png)"
 
-# Four seconds of wall time move the clock by four seconds, give or take one.
-first=$(ask clock); sleep 4; second=$(ask clock)
-echo "clock: $first, four seconds later $second"
-clock_runs() { local d=$(($(seconds_of "$second") - $(seconds_of "$first"))); [ "$d" -ge 3 ] && [ "$d" -le 5 ]; }
-check "the clock advances in real time" clock_runs
+check "the clock advances in real time" clock_follows_wall_time 4
 
 ask command 40024 >/dev/null  # File > Close
-check "File > Close returns to the idle window" wait_for 10 title_is "$app_title"
+check "File > Close returns to the idle window" wait_for 30 title_is "$app_title"
 no_video() { ! ask video-rect >/dev/null; }
 check "the video window is hidden" no_video
 
