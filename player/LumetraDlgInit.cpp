@@ -105,9 +105,8 @@ BOOL CLumetraDlg::OnInitDialog()
 
     if (m_pLanguage)
     {
-        TranslateMenus(m_ContextMenu, m_pMenuBar, m_pLanguage, m_pPopupMenus);
-        TranslateToolBar(&m_ToolBarButtons, m_ToolTip, m_pToolBar ? m_pToolBar->m_hWnd : nullptr, m_pLanguage);
-        DrawMenuBar();
+        TranslateMenusAndToolBar(m_ContextMenu, m_pMenuBar, m_pLanguage, m_pPopupMenus, &m_ToolBarButtons,
+                                 m_ToolTip, m_pToolBar ? m_pToolBar->m_hWnd : nullptr, m_hWnd);
     }
 
     ReplaySavedWindowModes();
