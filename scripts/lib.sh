@@ -19,6 +19,10 @@ as_root() {
     fi
 }
 
+# The cache lives under the home folder; a bare environment may not name it.
+: "${HOME:=$(getent passwd "$(id -u)" | cut -d: -f6)}"
+export HOME
+
 # Wine from Debian's wine64 package does not put its programs on PATH.
 WINE64=${WINE64:-/usr/lib/wine/wine64}
 WINESERVER=${WINESERVER:-/usr/lib/wine/wineserver64}
