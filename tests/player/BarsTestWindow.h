@@ -37,6 +37,21 @@ struct BarsTestWindow
     std::unique_ptr<CLumetraDlg> dialog;
 };
 
+// A test suite sharing one such window for all its tests.
+class BarsWindowSuite : public testing::Test
+{
+protected:
+    static void SetUpTestSuite() { s_window = new BarsTestWindow; }
+    static void TearDownTestSuite()
+    {
+        delete s_window;
+        s_window = nullptr;
+    }
+    static CLumetraDlg& dialog() { return *s_window->dialog; }
+
+    static inline BarsTestWindow* s_window = nullptr;
+};
+
 // An engine whose position, rate and answers the test sets; it records the
 // seeks and the play and pause calls in order.
 class ScriptedMedia : public FakeMedia

@@ -15,23 +15,12 @@ const wchar_t* const kSharedSubMenus[] = {
     L"IDM_EXTRAS_DSFILTER",
 };
 
-class Menus : public testing::Test
+class Menus : public BarsWindowSuite
 {
 protected:
-    static void SetUpTestSuite() { s_window = new BarsTestWindow; }
-    static void TearDownTestSuite()
-    {
-        delete s_window;
-        s_window = nullptr;
-    }
-    static CLumetraDlg& dialog() { return *s_window->dialog; }
     static HMENU MenuBar() { return dialog().m_pMenuBar; }
     static HMENU ContextMenu() { return dialog().m_ContextMenu; }
-
-    static BarsTestWindow* s_window;
 };
-
-BarsTestWindow* Menus::s_window = nullptr;
 
 TEST_F(Menus, NamedSubMenusAreOneMenuSharedByBothMenus)
 {

@@ -10,16 +10,9 @@ using Calls = std::vector<std::string>;
 // Positions past ten hours and past what a 16-bit scroll field holds.
 const int kDuration = 4000000;
 
-class StatusBarClock : public testing::Test
+class StatusBarClock : public BarsWindowSuite
 {
 protected:
-    static void SetUpTestSuite() { s_window = new BarsTestWindow; }
-    static void TearDownTestSuite()
-    {
-        delete s_window;
-        s_window = nullptr;
-    }
-
     void SetUp() override
     {
         dialog().m_PositionSlider.SetRange(0, kDuration);
@@ -31,7 +24,6 @@ protected:
     }
     void TearDown() override { dialog().m_pMedia = nullptr; }
 
-    static CLumetraDlg& dialog() { return *s_window->dialog; }
     CString Part(int nPart) { return dialog().m_StatusBar.GetText(nPart); }
     void Tick() { dialog().OnTimer(ID_Clock_Timer); }
     // What the slider sends; the message's own position is only 16 bits wide.
@@ -43,11 +35,9 @@ protected:
     // The thumb has rested on its place for longer than the preview delay.
     void RestThumb() { dialog().m_dwLastSliderTick = GetTickCount() - 600; }
 
-    static BarsTestWindow* s_window;
     ScriptedMedia media{dialog()};
 };
 
-BarsTestWindow* StatusBarClock::s_window = nullptr;
 
 TEST_F(StatusBarClock, TickMovesTheSliderAndWritesPositionAndFrameRate)
 {

@@ -25,22 +25,11 @@ bool IsEnabled(CToolBarCtrl& toolBar, UINT nCommand)
     return (toolBar.GetState(nCommand) & (TBSTATE_ENABLED | TBSTATE_INDETERMINATE)) == TBSTATE_ENABLED;
 }
 
-class ToolBar : public testing::Test
+class ToolBar : public BarsWindowSuite
 {
 protected:
-    static void SetUpTestSuite() { s_window = new BarsTestWindow; }
-    static void TearDownTestSuite()
-    {
-        delete s_window;
-        s_window = nullptr;
-    }
-    static CLumetraDlg& dialog() { return *s_window->dialog; }
     static CToolBarCtrl& toolBar() { return *dialog().m_pToolBar; }
-
-    static BarsTestWindow* s_window;
 };
-
-BarsTestWindow* ToolBar::s_window = nullptr;
 
 // The tests below run in order on one window: at start, then moved to the
 // bottom, then re-created while hidden.
