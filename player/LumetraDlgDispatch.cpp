@@ -6,6 +6,7 @@
 #include "engines/Media.h"
 #include "player/CmdLineInfo.h"
 #include "player/DiscDrives.h"
+#include "player/LumetraApp.h"
 #include "player/RecentFiles.h"
 #include "resources/resource.h"
 
@@ -56,9 +57,12 @@ LRESULT CLumetraDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         OnMenuSelect(LOWORD(wParam), reinterpret_cast<HMENU>(lParam));
         break;
     case WM_DROPFILES:
-        // Dropped items open with the folder and playlist opening; the drop
-        // is always released, or the shell's memory for it leaks.
-        ::DragFinish(reinterpret_cast<HDROP>(wParam));
+        OnDropFiles(reinterpret_cast<HDROP>(wParam));
+        return 0;
+    // Playlist
+    case WM_PLAYER_NOTIFY:
+        if (OnPlaylistNotice(wParam, lParam))
+            return 0;
         break;
     case WM_GRAPHNOTIFY:
         OnGraphNotify();
