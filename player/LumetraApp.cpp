@@ -71,6 +71,8 @@ BOOL CLumetraApp::InitInstance()
     LoadLanguageFromRegistry();
     if (!m_bLanguageOk || !m_pSettings)
         return FALSE;
+    if (RunMaintenanceStep())
+        return FALSE;
 
     RegisterMainWindowClass();
 
@@ -106,6 +108,10 @@ void CLumetraApp::LoadLanguageFromRegistry()
     CString name;
     if (languageType != 0)
     {
+        // An elevated step must not parse a file that any process of the user
+        // can name; it shows no text anyway.
+        if (IsElevatedStep())
+            return;
         if (settingsKey.QueryString(L"LanguageFile", name, MAX_PATH))
             m_LanguageTables.LoadFile(name);
         return;

@@ -46,6 +46,23 @@ public:
     int m_bAdminCreateFileAssoc = 0;
     int m_bAdminDeleteFileAssoc = 0;
 
+    // Maintenance steps (LumetraAppMaintenance.cpp)
+    enum class UninstallOutcome
+    {
+        Complete,
+        MachineEntriesKept, // the elevated step was declined or failed
+    };
+    // Runs the step the command line chose, in the order uninstall,
+    // machine-wide registration, its removal; false when none was chosen.
+    bool RunMaintenanceStep();
+    // The machine-wide steps run elevated on data any user process can write.
+    bool IsElevatedStep() const;
+    void AdminCreateFileAssociations();
+    void AdminDeleteFileAssociations();
+    void UninstallProgram();
+    // The registry work of the uninstall, without its message.
+    UninstallOutcome RemoveRegistration();
+
 private:
     bool m_bComInitialized = false;
 };

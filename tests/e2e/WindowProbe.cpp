@@ -12,6 +12,8 @@
 //                               the player's focused window; prints its class
 //   lumetra-probe command ID    posts the menu command ID
 //   lumetra-probe close         posts WM_CLOSE, as the close box does
+//   lumetra-probe box CAPTION   prints the text of the message box with that
+//                               caption, then presses its OK button
 #include <windows.h>
 #include <commctrl.h>
 
@@ -86,16 +88,30 @@ bool PressKey(HWND hMain, UINT nVirtualKey)
     return true;
 }
 
+// A message box shows its text in a static control of id 0xFFFF.
+bool AnswerMessageBox(const wchar_t* caption)
+{
+    const HWND hBox = FindWindowW(L"#32770", caption);
+    if (!hBox)
+        return false;
+    const HWND hText = GetDlgItem(hBox, 0xFFFF);
+    if (!hText || !PrintWindowText(hText))
+        return false;
+    return PostMessageW(hBox, WM_COMMAND, IDOK, 0) != FALSE;
+}
+
 } // namespace
 
 int wmain(int argc, wchar_t** argv)
 {
     if (argc < 2)
     {
-        std::fputs("usage: lumetra-probe title|clock|video-rect|video-parent|main-rect|screen|key VK|command ID|close\n",
+        std::fputs("usage: lumetra-probe title|clock|video-rect|video-parent|main-rect|screen|key VK|command ID|close|box CAPTION\n",
                    stderr);
         return 2;
     }
+    if (std::wstring(argv[1]) == L"box" && argc > 2)
+        return AnswerMessageBox(argv[2]) ? 0 : 1;
     const HWND hMain = FindWindowW(L"LumetraClass", nullptr);
     if (!hMain)
     {

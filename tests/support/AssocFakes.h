@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -57,11 +58,15 @@ public:
     bool RunElevatedAndWait(const CString& program, const CString& parameters) override
     {
         m_starts.emplace_back(program.Str(), parameters.Str());
+        if (m_bStarts && m_onStart)
+            m_onStart(parameters);
         return m_bStarts;
     }
 
     std::vector<std::pair<std::wstring, std::wstring>> m_starts;    // (program, parameters)
     bool m_bStarts = true;
+    // Stands in for the started program's work.
+    std::function<void(const CString& parameters)> m_onStart;
 
 private:
     CProcessLauncher* m_pPrevious;
