@@ -149,7 +149,7 @@ void CLumetraDlg::OnDynamicCommand(UINT nId)
     }
     else
     {
-        RunPlayerCommand(ToolBarButtonCommand(nId));
+        RunCommandId(nId);
     }
 }
 

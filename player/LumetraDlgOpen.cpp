@@ -249,4 +249,6 @@ void CLumetraDlg::OpenCommandLineMedia()
     if (!m_pCmdLineInfo || m_pCmdLineInfo->m_strFileName.IsEmpty())
         return;
     CreatePlaylist(m_pCmdLineInfo->m_strFileName);
+    if (!m_pCmdLineInfo->GetAudio().IsEmpty())
+        AttachAudioTrack(m_pCmdLineInfo->GetAudio());
 }
