@@ -300,6 +300,15 @@ TEST_F(Commands, DvdNavigationReachesTheNavigator)
     EXPECT_EQ(dvd->relativeButtons, std::vector<DVD_RELATIVE_BUTTON>{DVD_Relative_Left});
     EXPECT_EQ(1, dvd->nButtonActivations);
 
+    // A screenshot is named after the disc, in the screenshot folder.
+    settings.m_strScreenshotDirectory = L"C:\\Shots";
+    settings.m_strScreenshotFileType = L"jpg";
+    dlg->m_strMediaName = L"MOVIE";
+    Key(VK_F12);
+    dlg->m_strMediaName = L"MY:MOVIE?";
+    Command(IDTBB_SCREENSHOT);
+    EXPECT_EQ(dvd->screenshots, (std::vector<CString>{L"C:\\Shots\\MOVIE|jpg", L"C:\\Shots\\MYMOVIE|jpg"}));
+
     dlg->m_pMedia = nullptr;
     dlg->m_pDirectShow = nullptr;
     dlg->m_pDVD = nullptr;

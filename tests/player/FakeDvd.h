@@ -76,7 +76,10 @@ public:
     void SaveState() override {}
     void RestoreState() override {}
     LONGLONG GetCurrentFrame() override { return -1; }
-    void SaveScreenshot(CString, CString) override {}
+    void SaveScreenshot(CString strPrefix, CString strExtension) override
+    {
+        screenshots.push_back(strPrefix + L"|" + strExtension);
+    }
     void SetBasicVideoDestinationPosition(int, int, int, int) override {}
     HRESULT GetState(int* pState) override
     {
@@ -137,6 +140,7 @@ public:
     std::vector<CString> filterPages;
     std::vector<Selection> selections;
     std::vector<DVD_RELATIVE_BUTTON> relativeButtons;
+    std::vector<CString> screenshots;  // prefix|extension
     std::vector<std::string> navigatorCalls;  // Resume, ReplayChapter, ReturnFromSubmenu, ShowMenu n
     int nAngleRefreshes = 0;
     int nButtonActivations = 0;
