@@ -15,6 +15,9 @@
 #include "platform/imaging/Image.h"
 #include "player/controls/LumeSliderCtrl.h"
 #include "player/FileEngineFactory.h"
+#include "player/AudioSettingsDlg.h"
+#include "player/CommandSteps.h"
+#include "player/InfoDlg.h"
 #include "player/KeyTable.h"
 #include "player/Playlist.h"
 #include "player/PlaylistDlg.h"
@@ -280,10 +283,118 @@ public:
     // Message dispatch, graph events and input
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     BOOL PreTranslateMessage(MSG* pMsg) override;
-    // Runs what a key, a mouse button or a tool-bar button asks for.
-    void RunPlayerCommand(const InputCommand& command);
     CDirectShow* m_pDirectShow = nullptr;  // the open engine when it is the DVD engine
     CDVD* m_pDVD = nullptr;                // the same engine
+
+    // Command table (LumetraDlgCommands.cpp)
+    //
+    // Every command is one row: its PlayerCommand, its menu id and its
+    // tool-bar button id (0 for none), when it applies, and its one handler.
+    // Menus, keys, mouse buttons, the tool bar and the remote control all run
+    // commands through the table; a command that does not apply does nothing.
+    // A new command is a PlayerCommand value, a handler and a row in the
+    // enum's order (a compile-time check finds a missing or misplaced row).
+    enum class CommandNeeds
+    {
+        Nothing,  // always applies
+        Media,    // an engine is open
+        Video,    // an engine with video is open
+        Dvd,      // the DVD engine is open
+    };
+    // A handler without argument (the menu commands) or with the command's.
+    class CommandHandler
+    {
+    public:
+        constexpr CommandHandler() = default;  // a command whose handler comes with a later part
+        constexpr CommandHandler(void (CLumetraDlg::*pfnPlain)()) : m_pfnPlain(pfnPlain) {}
+        constexpr CommandHandler(void (CLumetraDlg::*pfnWithArgument)(int))
+            : m_pfnWithArgument(pfnWithArgument)
+        {
+        }
+        constexpr bool IsSet() const { return m_pfnPlain || m_pfnWithArgument; }
+        void Run(CLumetraDlg& dlg, int nArgument) const;
+
+    private:
+        void (CLumetraDlg::*m_pfnPlain)() = nullptr;
+        void (CLumetraDlg::*m_pfnWithArgument)(int) = nullptr;
+    };
+    struct CommandRow
+    {
+        PlayerCommand command;
+        UINT nMenuId;     // 0: no menu item
+        UINT nToolBarId;  // 0: no tool-bar button
+        CommandNeeds needs;
+        CommandHandler handler;
+    };
+    static const CommandRow& GetCommandRow(PlayerCommand command);
+    // By menu id or tool-bar button id; null for an id of no command.
+    static const CommandRow* FindCommandById(UINT nId);
+    bool CommandApplies(CommandNeeds needs) const;
+    // Runs what a key, a mouse button, a tool-bar button or the remote
+    // control asks for.
+    void RunPlayerCommand(const InputCommand& command);
+    // A menu or tool-bar id; false when no command has it.
+    bool RunCommandId(UINT nId);
+
+    // Video commands (LumetraDlgVideo.cpp)
+    void OnVideoVergroessernLinksrechts();
+    void OnVideoVerkleinernLinksrechts();
+    void OnVideoVergroessernObenunten();
+    void OnVideoVerkleinernObenunten();
+    void OnVideoReset();
+    void OnVideoFillscreenwithoutclipping();
+    void OnVideoFillscreen();
+    void OnVideoToggleclippingfull();
+    void OnVideoAspectratio();
+    void OnVideoScreenshot();
+    void OnVideoEigenschaften();
+
+    // Playback and navigation commands (LumetraDlgNavigation.cpp)
+    void OnWiedergabeNormal();
+    void OnPlayspeedPlayfastbackwards();
+    void OnPlayspeedPlayslowbackwards();
+    void OnPlayspeedPlayslowforwards();
+    void OnPlayspeedPlayfastforwards();
+    void OnWiedergabeSchnelleszurueckspulen();
+    void OnWiedergabeSchnellesvorspulen();
+    void OnNavigationPlaypreviouschapter();
+    void OnNavigationPlaynextchapter();
+    void OnNavigationReplaychapter();
+    void OnNavigationResume();
+    void OnNavigationReturnfromsubmenu();
+    void OnNavigationShowtopmenu();
+    void OnNavigationShowrootmenu();
+    void OnNavigationShowsubpicturemenu();
+    void OnNavigationShowaudiomenu();
+    void OnNavigationShowanglemenu();
+    void OnNavigationShowchaptermenu();
+    void OnWiedergabeMarkierungsanfangsetzen();
+    void OnWiedergabeMarkierungsendesetzen();
+    void OnWiedergabeAllesmarkieren();
+    void OnWiedergabeEndlosschleife();
+    void OnWiedergabeShutdown();
+    // Moves the position by n seek steps of "JumpingRange" seconds; before
+    // the start of a playlist title, into the end of the one before.
+    void SeekSteps(int nSteps);
+    void PreviousChapterOrTitle();
+    void NextChapterOrTitle();
+
+    // Audio commands (LumetraDlgAudio.cpp)
+    // Brings the volume slider, the mute button, the audio menu and the
+    // engine in line with the setting "Volume".
+    void ApplyVolume();
+    void OnAudioLeiser();
+    void OnAudioLauter();
+    void OnAudioStumm();
+    void OnAudioSettings();
+    void OnAudioAudiotrackoeffnen();
+    // No engine takes a separate audio file: changes nothing.
+    void AttachAudioTrack(CString strPath);
+    CAudioSettingsDlg m_AudioSettingsDlg;
+
+    // About box (LumetraDlgAbout.cpp)
+    void OnHilfeInfo();
+    CInfoDlg m_InfoDlg;
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
@@ -342,6 +453,7 @@ private:
 
     // Command-line options
     void ApplyLoopOption();
+    void ApplyMuteOption();
     void ApplyVideoSizeOption();
     void ApplyWindowPositionOption();
     void ApplyFrameOption();
@@ -398,6 +510,24 @@ private:
     void OnPlayerKeyUp(UINT nVirtualKey);
     EngineKind GetEngineKind() const;
     CWheelNotches m_WheelNotches;
+
+    // Command table
+    static const CommandRow* CommandRows(size_t* pnCount);
+    void SetCtrlDown();
+    void SetFullVolume();
+    void ActivateDvdButton();
+    void SelectDvdButton(int nRelativeButton);
+    void OpenPlaylistItemAt(int nPosition);
+
+    // Video commands
+    void StepZoomCommand(ZoomAxis axis, double dDelta);
+    // Fit or fill, and the clipping button naming it.
+    void SetFitOrFill(int nZoomMode, const wchar_t* pszButtonKey);
+
+    // Playback and navigation commands
+    void RequestRate(const RateRequest& request);
+    // Check mark, button and slider selection of the loop turned on.
+    void ShowLoopOn();
 
     bool m_bTornDown = false;
 

@@ -153,7 +153,7 @@ void CLumetraDlg::OnDynamicCommand(UINT nId)
     }
     else
     {
-        RunPlayerCommand(ToolBarButtonCommand(nId));
+        RunCommandId(nId);
     }
 }
 

@@ -238,6 +238,7 @@ void CLumetraDlg::CreateSliders()
     m_VolumeSlider.SetRange(0, 100);
     m_VolumeSlider.SetPageSize(1);
     m_VolumeSlider.EnableWindow(TRUE);
+    ApplyVolume();
 }
 
 // The bars take their room from the client area: everything else moves out

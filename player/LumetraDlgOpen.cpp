@@ -254,4 +254,6 @@ void CLumetraDlg::OpenCommandLineMedia()
         return;
     }
     CreatePlaylist(m_pCmdLineInfo->m_strFileName);
+    if (!m_pCmdLineInfo->GetAudio().IsEmpty())
+        AttachAudioTrack(m_pCmdLineInfo->GetAudio());
 }

@@ -2,6 +2,7 @@
 
 #include "core/Settings.h"
 #include "engines/Media.h"
+#include "engines/VolumeUnits.h"
 #include "player/CmdLineInfo.h"
 #include "player/CommandLineOptions.h"
 #include "resources/resource.h"
@@ -25,7 +26,7 @@ void CLumetraDlg::ProcessCommandLineParameters()
         &CLumetraDlg::ApplyVideoSizeOption, &CLumetraDlg::ApplyWindowPositionOption,
         &CLumetraDlg::ApplyFrameOption,     &CLumetraDlg::ApplyFullScreenOption,
         &CLumetraDlg::ApplyJumpOption,      &CLumetraDlg::ApplyBorderColourOption,
-        &CLumetraDlg::ApplyPlayPauseOption,
+        &CLumetraDlg::ApplyMuteOption,      &CLumetraDlg::ApplyPlayPauseOption,
     };
     const bool bHadMedia = m_pMedia != nullptr;
     const unsigned int nGeneration = m_nEngineGeneration;
@@ -139,6 +140,28 @@ void CLumetraDlg::ApplyBorderColourOption()
     SetBackgroundColor(crBackground);
     // A hand-over changes the colour of a window already on screen.
     Invalidate();
+}
+
+// Only an engine with audio is muted or unmuted.
+void CLumetraDlg::ApplyMuteOption()
+{
+    if (!m_pMedia || !m_pMedia->HasAudio())
+        return;
+    const bool bMuted = m_pMedia->GetVolume() == kVolumeSilent;
+    switch (ChoosePairedOption(m_pCmdLineInfo->GetMute(), m_pCmdLineInfo->GetNoMute()))
+    {
+    case PairedOption::On:
+        if (!bMuted)
+            OnAudioStumm();
+        break;
+    case PairedOption::Off:
+        if (bMuted)
+            OnAudioStumm();
+        break;
+    case PairedOption::Neither:
+    case PairedOption::Both:
+        break;
+    }
 }
 
 void CLumetraDlg::ApplyPlayPauseOption()

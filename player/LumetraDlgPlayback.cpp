@@ -176,6 +176,8 @@ void CLumetraDlg::CloseMedia(bool bEnterIdle)
     }
 
     CMedia* pEngine = m_pMedia;
+    // A dialog still open in a nested loop must not preview on it any more.
+    m_AudioSettingsDlg.ForgetMedia();
     if (m_pDVD)
     {
         SetToolBarButtonEnabled(IDTBB_PREVTRACKCHAPTER, false);

@@ -111,8 +111,10 @@ void CLumetraDlg::OnPositionSliderScroll(UINT nSBCode)
 void CLumetraDlg::OnVolumeSliderScroll(UINT nSBCode)
 {
     SetFocus();
-    if (IsSliderMove(nSBCode))
-        m_pSettings->m_nVolume = PercentToVolume(m_VolumeSlider.GetPos());
+    if (!IsSliderMove(nSBCode))
+        return;
+    m_pSettings->m_nVolume = PercentToVolume(m_VolumeSlider.GetPos());
+    ApplyVolume();
 }
 
 void CLumetraDlg::UpdateZoomStatus()

@@ -2,9 +2,12 @@
 
 #include <windows.h>
 
-// What a key, a mouse button or a tool-bar button asks the main window to
-// do. Each names the one handler that the menus run too; the handler decides
-// for itself whether it applies to the open media.
+// Every command of the main window. Menus, keys, mouse buttons, the tool bar
+// and the remote control name a command by this value (menus and tool-bar
+// buttons by their ids, looked up in the command table); each value has
+// exactly one row in CLumetraDlg's command table (LumetraDlgCommands.cpp),
+// which names the one handler that serves them all. Adding a command: a
+// value here (before Count), a handler and its row, in the same order.
 enum class PlayerCommand
 {
     None,
@@ -69,6 +72,38 @@ enum class PlayerCommand
     StatusBar,
     ContextMenu,
     Quit,
+    // Commands of the menus only
+    CloseMedia,
+    MaximizeWindow,
+    MinimizeWindow,
+    RestoreWindow,
+    VideoOwnSize,
+    ZoomFit,
+    ZoomFill,
+    SlowBackwards,
+    SeekBackward,
+    SeekForward,
+    DvdReplayChapter,
+    DvdReturnFromSubmenu,
+    DvdTitleMenu,
+    DvdSubpictureMenu,
+    DvdAudioMenu,
+    DvdAngleMenu,
+    DvdChapterMenu,
+    AudioSettings,
+    AudioTrack,
+    About,
+    PlaylistOpen,
+    PlaylistEditor,
+    PlaylistSave,
+    PlaylistSaveAs,
+    PlaylistFirstTitle,
+    PlaylistLastTitle,
+    PlaylistShuffle,
+    OpenStream,
+    SaveMediaAs,
+
+    Count
 };
 
 struct InputCommand
@@ -82,6 +117,6 @@ inline bool operator==(const InputCommand& a, const InputCommand& b)
     return a.command == b.command && a.nArgument == b.nArgument;
 }
 
-// The command of a tool-bar button id (2115 to 2144); None for the ids
-// without a button.
+// The command of a tool-bar button id (2115 to 2144), from the command table;
+// None for the ids without a button.
 InputCommand ToolBarButtonCommand(UINT nId);

@@ -206,6 +206,26 @@
 #define ID_Clock_Timer                                  104
 #define ID_MouseMove_Timer                              143
 
+// Small dialogs: the about box, audio settings and media properties
+#define IDD_INFO                                        146
+#define IDS_EMAIL                                       106
+#define IDC_LIST_CODEC                                  1009
+#define IDC_BUTTON_EIGENSCHAFTEN                        1007
+#define IDC_BUTTON_OK                                   1014
+#define IDC_SLIDER_VOLUME                               1017
+#define IDC_BUTTON_RESET                                1018
+#define IDC_SLIDER_BALANCE                              1019
+#define IDC_DURATION                                    1020
+#define IDC_PROGRAMMING                                 1021
+#define IDS_HOMEPAGE                                    1035
+#define IDC_BUTTON_ABBRECHEN                            1042
+#define IDC_TXT_BALANCE                                 1063
+#define IDC_TXT_LAUTSTAERKE                             1071
+#define IDC_TXT_FILTER                                  1072
+#define IDC_TXT_INFO                                    1073
+#define IDC_TXT_DURATION                                1074
+#define IDC_BUTTON_SCHLIESSEN                           1075
+
 // The shield icon's line is separated by tabs only, so the language tables'
 // name-to-id table cannot see it; the program loads it by number.
 #define IDR_SHIELD			350

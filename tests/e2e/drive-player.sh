@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # End to end under Xvfb: drives Lumetra.exe through its keys and menu commands
 # as a user would (open a clip, Space to pause and play, the seek keys, full
-# screen in and out by key and by menu, two settings changed, File > Exit) and
+# screen in and out by key and by menu, the zoom, aspect and volume keys, two
+# settings changed, File > Exit) and
 # checks that the window answers after every step, that the program ends, and
 # that the registry keeps the changed settings, the clip in the recent files
 # and its last position. Runs in a Wine session and prefix of its own.
@@ -15,6 +16,7 @@ e2e_session_start
 
 # Virtual-key codes and menu commands of the player.
 VK_ESCAPE=27 VK_SPACE=32 VK_T=84 VK_V=86 VK_X=88 VK_Y=89
+VK_RIGHT=39 VK_A=65 VK_M=77 VK_SUBTRACT=109
 IDM_DATEI_BEENDEN=40003 IDM_ANSICHT_VOLLBILD=40007 IDM_ANSICHT_STATUSBAR=40080
 
 lap() { WHAT="$*" awk -v t="$(date +%s.%N)" -v s="$started" 'BEGIN { printf "[%5.1fs] %s\n", t - s, ENVIRON["WHAT"] }'; }
@@ -67,6 +69,16 @@ for way in "key V|press $VK_V V|key Esc|press $VK_ESCAPE Esc" \
     lap "back: $(ask video-parent) $(ask video-rect), main window $(ask main-rect)"
 done
 
+# Zoom in, the aspect switch off, one step quieter, mute and unmute: the
+# setting keeps 90 percent (stored as -45 plus 10000) and the aspect switch.
+for step in 1 2 3 4; do press $VK_RIGHT Right; done
+press $VK_A A
+press $VK_SUBTRACT "Numpad -"
+press $VK_M M
+press $VK_M M
+check "the window answers after the zoom and volume keys, still playing" wait_for 30 title_is "$playing"
+lap "zoom, aspect and volume keys done"
+
 # Two settings the user changes: the status bar by its menu command, always
 # on top by its key. Both must outlive the program.
 ask command $IDM_ANSICHT_STATUSBAR >/dev/null
@@ -87,9 +99,14 @@ status_bar=$(reg_value Settings StatusBar || true)
 on_top=$(reg_value Settings AlwaysOnTop || true)
 history=$(reg_value VideoHistory 1_Name || true)
 position=$(reg_value Videos "$clip" || true)
+volume=$(reg_value Settings Volume || true)
+aspect=$(reg_value Settings AspectRatio || true)
 lap "registry: StatusBar $status_bar, AlwaysOnTop $on_top, recent file 1 $history, last position $position"
 check "the status bar stays off" test "$status_bar" = 0x0
 check "always on top stays on" test "$on_top" = 0x1
+lap "registry: Volume $volume, AspectRatio $aspect"
+check "the volume stays one step quieter" test "$volume" = 0x26e3
+check "the aspect switch stays off" test "$aspect" = 0x0
 check "the clip is the first recent file" test "$history" = "$clip"
 has_position() { awk -v p="$position" 'BEGIN { exit !(p + 0 > 0) }'; }
 check "the clip's last position is stored" has_position

@@ -60,12 +60,12 @@ public:
         relativeButtons.push_back(button);
         return S_OK;
     }
-    HRESULT Resume() override { return S_OK; }
-    HRESULT ReplayChapter() override { return S_OK; }
+    HRESULT Resume() override { return Navigate("Resume"); }
+    HRESULT ReplayChapter() override { return Navigate("ReplayChapter"); }
     HRESULT PlayPrevChapter() override { return Count(nPreviousChapters); }
     HRESULT PlayNextChapter() override { return Count(nNextChapters); }
-    HRESULT ReturnFromSubmenu() override { return S_OK; }
-    HRESULT ShowMenu(DVD_MENU_ID) override { return S_OK; }
+    HRESULT ReturnFromSubmenu() override { return Navigate("ReturnFromSubmenu"); }
+    HRESULT ShowMenu(DVD_MENU_ID menu) override { return Navigate("ShowMenu " + std::to_string(menu)); }
     ULONG GetCurrentUOPS() override { return 0; }
     ULONG GetButtonAtPosition(POINT) override { return 0; }
     bool IsNoButtonAtPosition(POINT) override { return true; }
@@ -76,7 +76,10 @@ public:
     void SaveState() override {}
     void RestoreState() override {}
     LONGLONG GetCurrentFrame() override { return -1; }
-    void SaveScreenshot(CString, CString) override {}
+    void SaveScreenshot(CString strPrefix, CString strExtension) override
+    {
+        screenshots.push_back(strPrefix + L"|" + strExtension);
+    }
     void SetBasicVideoDestinationPosition(int, int, int, int) override {}
     HRESULT GetState(int* pState) override
     {
@@ -137,12 +140,19 @@ public:
     std::vector<CString> filterPages;
     std::vector<Selection> selections;
     std::vector<DVD_RELATIVE_BUTTON> relativeButtons;
+    std::vector<CString> screenshots;  // prefix|extension
+    std::vector<std::string> navigatorCalls;  // Resume, ReplayChapter, ReturnFromSubmenu, ShowMenu n
     int nAngleRefreshes = 0;
     int nButtonActivations = 0;
     int nNextChapters = 0;
     int nPreviousChapters = 0;
 
 private:
+    HRESULT Navigate(const std::string& call)
+    {
+        navigatorCalls.push_back(call);
+        return S_OK;
+    }
     void Note(const char* pszCall)
     {
         if (m_pLog)

@@ -27,6 +27,10 @@ public:
     int nPosition = 0;      // 1/100 s; SetPosition moves it
     int nDuration = 6000;
     double dRate = 1.0;     // what GetRate answers
+    std::set<double> refusedRates;
+    bool bHasAudio = false;
+    int nVolume = 0;        // what GetVolume answers; SetVolume changes it
+    std::vector<int> volumes;  // every SetVolume
     // Runs inside Play, as a modal countdown or an engine call would.
     std::function<void()> onPlay;
 
@@ -77,8 +81,15 @@ public:
     HRESULT SetRate(double dRate) override
     {
         m_lab.calls.push_back("rate " + std::to_string(dRate).substr(0, 3));
-        return S_OK;
+        return m_lab.refusedRates.count(dRate) ? E_FAIL : S_OK;
     }
+    bool HasAudio() override { return m_lab.bHasAudio; }
+    void SetVolume(int nVolume) override
+    {
+        m_lab.volumes.push_back(nVolume);
+        m_lab.nVolume = nVolume;
+    }
+    int GetVolume() override { return m_lab.nVolume; }
     double GetRate() override { return m_lab.dRate; }
 
 private:
