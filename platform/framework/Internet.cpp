@@ -2,6 +2,20 @@
 
 #include <cstdio>
 
+namespace
+{
+
+void CloseInternetHandle(HINTERNET& handle)
+{
+    if (handle != nullptr)
+    {
+        ::InternetCloseHandle(handle);
+        handle = nullptr;
+    }
+}
+
+} // namespace
+
 CInternetException::CInternetException(DWORD error, DWORD_PTR context)
     : m_dwError(error), m_dwContext(context)
 {
@@ -47,11 +61,7 @@ DWORD CInternetFile::GetBytesAvailable()
 
 void CInternetFile::Close()
 {
-    if (m_hFile != nullptr)
-    {
-        ::InternetCloseHandle(m_hFile);
-        m_hFile = nullptr;
-    }
+    CloseInternetHandle(m_hFile);
 }
 
 CHttpFile::CHttpFile(HINTERNET connection, HINTERNET request, DWORD_PTR context)
@@ -62,8 +72,7 @@ CHttpFile::CHttpFile(HINTERNET connection, HINTERNET request, DWORD_PTR context)
 CHttpFile::~CHttpFile()
 {
     Close();
-    if (m_hConnection != nullptr)
-        ::InternetCloseHandle(m_hConnection);
+    CloseInternetHandle(m_hConnection);
 }
 
 BOOL CHttpFile::QueryInfoStatusCode(DWORD& status) const
@@ -198,9 +207,5 @@ std::unique_ptr<CHttpFile> CInternetSession::OpenURL(const wchar_t* url, DWORD_P
 
 void CInternetSession::Close()
 {
-    if (m_hSession != nullptr)
-    {
-        ::InternetCloseHandle(m_hSession);
-        m_hSession = nullptr;
-    }
+    CloseInternetHandle(m_hSession);
 }

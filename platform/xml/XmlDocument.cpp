@@ -61,6 +61,15 @@ pugi::xml_node NextElement(pugi::xml_node node)
     return node;
 }
 
+// Null when pugixml refuses the name.
+pugi::xml_node AppendElement(pugi::xml_node parent, const CString& name, const CString& text)
+{
+    pugi::xml_node node = parent.append_child(name.GetString());
+    if (node && !text.IsEmpty())
+        node.text().set(text.GetString());
+    return node;
+}
+
 } // namespace
 
 CXmlDocument::CXmlDocument(NameMatch match)
@@ -102,20 +111,36 @@ bool CXmlDocument::NameMatches(const wchar_t* actual, const CString& wanted) con
                                             : wanted.Compare(actual) == 0;
 }
 
-bool CXmlDocument::FindElement(const CString& name)
+pugi::xml_node CXmlDocument::FindFrom(pugi::xml_node node, const CString& name) const
 {
-    Cursor& cursor = *m_pCursor;
-    pugi::xml_node node = cursor.element ? cursor.element.next_sibling() : cursor.level.first_child();
     for (node = NextElement(node); node; node = NextElement(node.next_sibling()))
     {
         if (NameMatches(node.name(), name))
-        {
-            cursor.element = node;
-            cursor.child = pugi::xml_node();
-            return true;
-        }
+            return node;
     }
-    return false;
+    return pugi::xml_node();
+}
+
+CString CXmlDocument::AttributeOf(const pugi::xml_node& node, const CString& name) const
+{
+    for (const pugi::xml_attribute& attribute : node.attributes())
+    {
+        if (NameMatches(attribute.name(), name))
+            return attribute.value();
+    }
+    return CString();
+}
+
+bool CXmlDocument::FindElement(const CString& name)
+{
+    Cursor& cursor = *m_pCursor;
+    const pugi::xml_node node =
+        FindFrom(cursor.element ? cursor.element.next_sibling() : cursor.level.first_child(), name);
+    if (!node)
+        return false;
+    cursor.element = node;
+    cursor.child = pugi::xml_node();
+    return true;
 }
 
 CString CXmlDocument::GetTagName() const
@@ -130,12 +155,7 @@ CString CXmlDocument::GetText() const
 
 CString CXmlDocument::GetAttribute(const CString& name) const
 {
-    for (const pugi::xml_attribute& attribute : m_pCursor->element.attributes())
-    {
-        if (NameMatches(attribute.name(), name))
-            return attribute.value();
-    }
-    return CString();
+    return AttributeOf(m_pCursor->element, name);
 }
 
 bool CXmlDocument::EnterElement()
@@ -162,16 +182,12 @@ bool CXmlDocument::FindChild(const CString& name)
     Cursor& cursor = *m_pCursor;
     if (!cursor.element)
         return false;
-    pugi::xml_node node = cursor.child ? cursor.child.next_sibling() : cursor.element.first_child();
-    for (node = NextElement(node); node; node = NextElement(node.next_sibling()))
-    {
-        if (NameMatches(node.name(), name))
-        {
-            cursor.child = node;
-            return true;
-        }
-    }
-    return false;
+    const pugi::xml_node node =
+        FindFrom(cursor.child ? cursor.child.next_sibling() : cursor.element.first_child(), name);
+    if (!node)
+        return false;
+    cursor.child = node;
+    return true;
 }
 
 CString CXmlDocument::GetChildText() const
@@ -181,12 +197,7 @@ CString CXmlDocument::GetChildText() const
 
 CString CXmlDocument::GetChildAttribute(const CString& name) const
 {
-    for (const pugi::xml_attribute& attribute : m_pCursor->child.attributes())
-    {
-        if (NameMatches(attribute.name(), name))
-            return attribute.value();
-    }
-    return CString();
+    return AttributeOf(m_pCursor->child, name);
 }
 
 void CXmlDocument::ResetChildPosition()
@@ -197,11 +208,9 @@ void CXmlDocument::ResetChildPosition()
 bool CXmlDocument::AddElement(const CString& name, const CString& text)
 {
     Cursor& cursor = *m_pCursor;
-    pugi::xml_node node = cursor.level.append_child(name.GetString());
+    const pugi::xml_node node = AppendElement(cursor.level, name, text);
     if (!node)
         return false;
-    if (!text.IsEmpty())
-        node.text().set(text.GetString());
     cursor.element = node;
     cursor.child = pugi::xml_node();
     return true;
@@ -223,11 +232,9 @@ bool CXmlDocument::AddChild(const CString& name, const CString& text)
     Cursor& cursor = *m_pCursor;
     if (!cursor.element)
         return false;
-    pugi::xml_node node = cursor.element.append_child(name.GetString());
+    const pugi::xml_node node = AppendElement(cursor.element, name, text);
     if (!node)
         return false;
-    if (!text.IsEmpty())
-        node.text().set(text.GetString());
     cursor.child = node;
     return true;
 }

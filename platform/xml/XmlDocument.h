@@ -7,6 +7,7 @@
 namespace pugi
 {
 class xml_document;
+class xml_node;
 }
 
 // A small XML reader and writer with a cursor, over pugixml.
@@ -71,6 +72,9 @@ private:
     struct Cursor;
 
     bool NameMatches(const wchar_t* actual, const CString& wanted) const;
+    // The first element named `name` from `node` on among its siblings.
+    pugi::xml_node FindFrom(pugi::xml_node node, const CString& name) const;
+    CString AttributeOf(const pugi::xml_node& node, const CString& name) const;
 
     NameMatch m_match;
     std::unique_ptr<pugi::xml_document> m_pDocument;

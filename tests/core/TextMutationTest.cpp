@@ -2,6 +2,7 @@
 #include "core/LanguageTables.h"
 #include "resources/resource.h"
 #include "tests/core/GuardedBuffer.h"
+#include "tests/support/ByteMutation.h"
 
 #include <gtest/gtest.h>
 
@@ -19,11 +20,9 @@ const BYTE kInteresting[] = {0x00, 0x0A, 0x0D, '[', ']', '=', '#', '\\', 't', 'n
                              0x80, 0xBF, 0xC0, 0xC2, 0xDF, 0xE0, 0xEF, 0xBB, 0xF0, 0xF4,
                              0xF5, 0xFE, 0xFF};
 
-std::vector<BYTE> RandomBytes(std::mt19937& random, size_t maxLength)
+std::vector<BYTE> RandomText(std::mt19937& random, size_t maxLength)
 {
-    std::vector<BYTE> bytes(random() % (maxLength + 1));
-    for (BYTE& byte : bytes)
-        byte = random() % 2 ? static_cast<BYTE>(random()) : kInteresting[random() % sizeof(kInteresting)];
+    std::vector<BYTE> bytes = RandomBytes(random, maxLength, kInteresting);
     if (bytes.size() >= 2 && random() % 4 == 0)
     {
         static const BYTE marks[3][3] = {{0xFF, 0xFE, 0}, {0xFE, 0xFF, 0}, {0xEF, 0xBB, 0xBF}};
@@ -34,22 +33,6 @@ std::vector<BYTE> RandomBytes(std::mt19937& random, size_t maxLength)
             bytes[2] = mark[2];
     }
     return bytes;
-}
-
-void Mutate(std::mt19937& random, std::vector<BYTE>& bytes)
-{
-    const int edits = 1 + random() % 8;
-    for (int i = 0; i < edits && !bytes.empty(); ++i)
-    {
-        const size_t at = random() % bytes.size();
-        switch (random() % 4)
-        {
-        case 0: bytes[at] = static_cast<BYTE>(random()); break;
-        case 1: bytes[at] = kInteresting[random() % sizeof(kInteresting)]; break;
-        case 2: bytes.erase(bytes.begin() + at); break;
-        default: bytes.resize(at); break;
-        }
-    }
 }
 
 void ExpectDecodesWithinBounds(const std::vector<BYTE>& bytes)
@@ -88,7 +71,7 @@ TEST(TextMutation, DecoderStaysWithinItsBuffers)
 {
     std::mt19937 random(20240611);
     for (int i = 0; i < 3000; ++i)
-        ExpectDecodesWithinBounds(RandomBytes(random, 64 + (i % 4) * 300));
+        ExpectDecodesWithinBounds(RandomText(random, 64 + (i % 4) * 300));
 
     // Every truncation of text in each encoding.
     const std::vector<std::vector<BYTE>> samples = {
@@ -106,7 +89,7 @@ TEST(TextMutation, ParserSurvivesRandomAndDamagedLanguages)
     CLanguageTables tables;
     std::mt19937 random(19700101);
     for (int i = 0; i < 500; ++i)
-        LoadAndLookUp(tables, RandomBytes(random, 2000));
+        LoadAndLookUp(tables, RandomText(random, 2000));
 
     for (int id : {IDR_LNG_ENGLISH, IDR_LNG_GERMAN})
     {
@@ -117,7 +100,7 @@ TEST(TextMutation, ParserSurvivesRandomAndDamagedLanguages)
         for (int i = 0; i < 300; ++i)
         {
             std::vector<BYTE> damaged = language;
-            Mutate(random, damaged);
+            Mutate(random, damaged, kInteresting);
             LoadAndLookUp(tables, damaged);
         }
     }

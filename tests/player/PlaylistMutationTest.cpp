@@ -1,6 +1,7 @@
 #include "player/PlaylistFormats.h"
 
 #include "tests/core/GuardedBuffer.h"
+#include "tests/support/ByteMutation.h"
 
 #include <gtest/gtest.h>
 
@@ -26,36 +27,6 @@ const char* const kSamples[] = {
     "<!DOCTYPE x [<!ENTITY e \"ee\">]><lumetra build=\"1.0\x03\"><playlist><media>a.mp3</media>"
     "<media><![CDATA[b<>.mp3]]></media><media/></playlist></lumetra>",
 };
-
-std::vector<BYTE> RandomBytes(std::mt19937& random, size_t maxLength)
-{
-    std::vector<BYTE> bytes(random() % (maxLength + 1));
-    for (BYTE& byte : bytes)
-        byte = random() % 2 ? static_cast<BYTE>(random()) : kInteresting[random() % sizeof(kInteresting)];
-    return bytes;
-}
-
-void Mutate(std::mt19937& random, std::vector<BYTE>& bytes)
-{
-    const int edits = 1 + random() % 8;
-    for (int i = 0; i < edits && !bytes.empty(); ++i)
-    {
-        const size_t at = random() % bytes.size();
-        switch (random() % 5)
-        {
-        case 0: bytes[at] = static_cast<BYTE>(random()); break;
-        case 1: bytes[at] = kInteresting[random() % sizeof(kInteresting)]; break;
-        case 2: bytes.erase(bytes.begin() + at); break;
-        case 3:
-        {
-            const std::vector<BYTE> copy(bytes.begin() + at, bytes.begin() + at + (bytes.size() - at) / 2);
-            bytes.insert(bytes.begin() + at, copy.begin(), copy.end());
-            break;
-        }
-        default: bytes.resize(at); break;
-        }
-    }
-}
 
 std::vector<BYTE> AsUtf16(const std::vector<BYTE>& bytes)
 {
@@ -90,7 +61,7 @@ TEST(PlaylistMutation, EveryReaderSurvivesRandomAndDamagedLists)
 {
     std::mt19937 random(20261214);
     for (int i = 0; i < 400; ++i)
-        ParseEveryWay(RandomBytes(random, 50 + (i % 4) * 200));
+        ParseEveryWay(RandomBytes(random, 50 + (i % 4) * 200, kInteresting));
 
     for (const char* sample : kSamples)
     {
@@ -100,7 +71,7 @@ TEST(PlaylistMutation, EveryReaderSurvivesRandomAndDamagedLists)
         for (int i = 0; i < 150; ++i)
         {
             std::vector<BYTE> damaged = intact;
-            Mutate(random, damaged);
+            Mutate(random, damaged, kInteresting);
             ParseEveryWay(damaged);
             ParseEveryWay(AsUtf16(damaged));
         }
