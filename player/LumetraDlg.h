@@ -403,6 +403,7 @@ private:
 
     // Playlist window and commands
     void StepPlaylistTitle(int nDirection);
+    void StepChapterOrTitle(bool bNext);
     // Empties the playlist and forgets its file name.
     void ReplacePlaylist();
     // LoadPlaylist under the wait cursor; true when it added entries.

@@ -103,18 +103,8 @@ void CLumetraDlg::RunPlayerCommand(const InputCommand& command)
     case PlayerCommand::PlaylistNextTitle: OnPlaylistNaechstertitel(); break;
     case PlayerCommand::PlaylistPreviousTitle: OnPlaylistVorherigertitel(); break;
     case PlayerCommand::TogglePlaylistWindow: TogglePlaylistWindow(); break;
-    case PlayerCommand::NextChapterOrTitle:
-        if (m_pDVD)
-            m_pDVD->PlayNextChapter();
-        else
-            OnPlaylistNaechstertitel();
-        break;
-    case PlayerCommand::PreviousChapterOrTitle:
-        if (m_pDVD)
-            m_pDVD->PlayPrevChapter();
-        else
-            OnPlaylistVorherigertitel();
-        break;
+    case PlayerCommand::NextChapterOrTitle: StepChapterOrTitle(true); break;
+    case PlayerCommand::PreviousChapterOrTitle: StepChapterOrTitle(false); break;
     // Commands whose handlers the player does not have yet do nothing.
     default: break;
     }

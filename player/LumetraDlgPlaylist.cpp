@@ -58,6 +58,27 @@ CString CommonDialogErrorText(DWORD dwError, WORD nRequired, DWORD nAvailable)
     return strText;
 }
 
+// Shows the mouse cursor, which full screen hides, while a modal dialog is up.
+class CFullScreenCursor
+{
+public:
+    explicit CFullScreenCursor(bool bFullScreen) : m_bFullScreen(bFullScreen)
+    {
+        if (m_bFullScreen)
+            ::ShowCursor(TRUE);
+    }
+    ~CFullScreenCursor()
+    {
+        if (m_bFullScreen)
+            ::ShowCursor(FALSE);
+    }
+    CFullScreenCursor(const CFullScreenCursor&) = delete;
+    CFullScreenCursor& operator=(const CFullScreenCursor&) = delete;
+
+private:
+    bool m_bFullScreen;
+};
+
 // A path list for the shell's file operations: the path and two NULs.
 std::wstring ShellPathList(const CString& strPath)
 {
@@ -128,11 +149,8 @@ void CLumetraDlg::ClearPlaylist()
 
 void CLumetraDlg::OnPlaylistOeffnen()
 {
-    if (m_bFullScreen)
-        ::ShowCursor(TRUE);
+    CFullScreenCursor cursor(m_bFullScreen);
     m_PlaylistDlg.OpenPlaylist();
-    if (m_bFullScreen)
-        ::ShowCursor(FALSE);
 }
 
 void CLumetraDlg::OnPlaylistEditor()
@@ -168,11 +186,8 @@ void CLumetraDlg::OnPlaylistSpeichern()
 
 void CLumetraDlg::OnPlaylistSpeichernunter()
 {
-    if (m_bFullScreen)
-        ::ShowCursor(TRUE);
+    CFullScreenCursor cursor(m_bFullScreen);
     m_PlaylistDlg.SaveAs();
-    if (m_bFullScreen)
-        ::ShowCursor(FALSE);
 }
 
 void CLumetraDlg::OnPlaylistErstertitel()
@@ -217,6 +232,26 @@ void CLumetraDlg::StepPlaylistTitle(int nDirection)
     OpenPlaylistItem(static_cast<unsigned int>(nPosition));
 }
 
+// A DVD moves by chapters, anything else by playlist titles.
+void CLumetraDlg::StepChapterOrTitle(bool bNext)
+{
+    if (m_pDVD)
+    {
+        if (bNext)
+            m_pDVD->PlayNextChapter();
+        else
+            m_pDVD->PlayPrevChapter();
+    }
+    else if (bNext)
+    {
+        OnPlaylistNaechstertitel();
+    }
+    else
+    {
+        OnPlaylistVorherigertitel();
+    }
+}
+
 void CLumetraDlg::OnPlaylistShuffle()
 {
     const bool bOn = m_pSettings->m_bPlaylistShuffle == 0;
@@ -227,12 +262,11 @@ void CLumetraDlg::OnPlaylistShuffle()
 void CLumetraDlg::OnFileStreaming()
 {
     StreamingDlg dialog;
-    const bool bBracketCursor = m_pMedia && m_bFullScreen;
-    if (bBracketCursor)
-        ::ShowCursor(TRUE);
-    const INT_PTR nResult = dialog.DoModal();
-    if (bBracketCursor)
-        ::ShowCursor(FALSE);
+    INT_PTR nResult = IDCANCEL;
+    {
+        CFullScreenCursor cursor(m_pMedia && m_bFullScreen);
+        nResult = dialog.DoModal();
+    }
     if (nResult == IDOK)
         CreatePlaylist(dialog.m_strUrl);
 }
