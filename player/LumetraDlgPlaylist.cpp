@@ -58,6 +58,27 @@ CString CommonDialogErrorText(DWORD dwError, WORD nRequired, DWORD nAvailable)
     return strText;
 }
 
+// Shows the mouse cursor, which full screen hides, while a modal dialog is up.
+class CFullScreenCursor
+{
+public:
+    explicit CFullScreenCursor(bool bFullScreen) : m_bFullScreen(bFullScreen)
+    {
+        if (m_bFullScreen)
+            ::ShowCursor(TRUE);
+    }
+    ~CFullScreenCursor()
+    {
+        if (m_bFullScreen)
+            ::ShowCursor(FALSE);
+    }
+    CFullScreenCursor(const CFullScreenCursor&) = delete;
+    CFullScreenCursor& operator=(const CFullScreenCursor&) = delete;
+
+private:
+    bool m_bFullScreen;
+};
+
 // A path list for the shell's file operations: the path and two NULs.
 std::wstring ShellPathList(const CString& strPath)
 {
@@ -128,11 +149,8 @@ void CLumetraDlg::ClearPlaylist()
 
 void CLumetraDlg::OnPlaylistOeffnen()
 {
-    if (m_bFullScreen)
-        ::ShowCursor(TRUE);
+    CFullScreenCursor cursor(m_bFullScreen);
     m_PlaylistDlg.OpenPlaylist();
-    if (m_bFullScreen)
-        ::ShowCursor(FALSE);
 }
 
 void CLumetraDlg::OnPlaylistEditor()
@@ -168,11 +186,8 @@ void CLumetraDlg::OnPlaylistSpeichern()
 
 void CLumetraDlg::OnPlaylistSpeichernunter()
 {
-    if (m_bFullScreen)
-        ::ShowCursor(TRUE);
+    CFullScreenCursor cursor(m_bFullScreen);
     m_PlaylistDlg.SaveAs();
-    if (m_bFullScreen)
-        ::ShowCursor(FALSE);
 }
 
 void CLumetraDlg::OnPlaylistErstertitel()
@@ -227,12 +242,11 @@ void CLumetraDlg::OnPlaylistShuffle()
 void CLumetraDlg::OnFileStreaming()
 {
     StreamingDlg dialog;
-    const bool bBracketCursor = m_pMedia && m_bFullScreen;
-    if (bBracketCursor)
-        ::ShowCursor(TRUE);
-    const INT_PTR nResult = dialog.DoModal();
-    if (bBracketCursor)
-        ::ShowCursor(FALSE);
+    INT_PTR nResult = IDCANCEL;
+    {
+        CFullScreenCursor cursor(m_pMedia && m_bFullScreen);
+        nResult = dialog.DoModal();
+    }
     if (nResult == IDOK)
         CreatePlaylist(dialog.m_strUrl);
 }

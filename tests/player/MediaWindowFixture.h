@@ -4,6 +4,8 @@
 #include "tests/player/ScriptedEngines.h"
 
 #include <initializer_list>
+#include <string>
+#include <vector>
 
 // The main window with scripted engines behind its factory seam.
 class MediaWindowFixture : public MainWindowFixture
@@ -28,6 +30,14 @@ protected:
         dlg->m_Playlist.Clear();
         for (const wchar_t* path : paths)
             dlg->m_Playlist.AddEntry(path);
+    }
+
+    std::vector<std::wstring> PlaylistPaths() const
+    {
+        std::vector<std::wstring> paths;
+        for (int n = 1; n <= dlg->m_Playlist.GetCount(); ++n)
+            paths.push_back(dlg->m_Playlist.GetPath(n).GetString());
+        return paths;
     }
 
     std::wstring Title() const { return dlg->GetWindowText().GetString(); }

@@ -17,14 +17,6 @@ protected:
         return dlg->m_Playlist.GetPath(dlg->m_Playlist.GetCurrentIndex()).GetString();
     }
 
-    Paths PlaylistPaths() const
-    {
-        Paths paths;
-        for (int n = 1; n <= dlg->m_Playlist.GetCount(); ++n)
-            paths.push_back(dlg->m_Playlist.GetPath(n).GetString());
-        return paths;
-    }
-
     bool Grayed(UINT nCommand) const
     {
         return (MenuBarState(nCommand) & MF_GRAYED) && (ContextMenuState(nCommand) & MF_GRAYED);
@@ -170,6 +162,20 @@ TEST_F(PlaylistCommands, FileOpenInTheRealDialog)
                                   CommonDialogDriver::ChooseIn(folder.Path(), L"\"b.mp4\" \"a.mp4\" \"C.mp4\"")));
     EXPECT_EQ(PlaylistPaths(), (Paths{folder.Path() + L"C.mp4", folder.Path() + L"a.mp4", folder.Path() + L"b.mp4"}));
     EXPECT_EQ(lab.createdPaths, Paths{folder.Path() + L"C.mp4"});
+
+    // One list file is read as a list.
+    folder.Add(L"list.m3u", "#EXTM3U\r\na.mp4\r\nb.mp4\r\n");
+    lab.createdPaths.clear();
+    ASSERT_TRUE(CommandWithDialog(IDM_DATEI_OEFFNEN, CommonDialogDriver::ChooseIn(folder.Path(), L"list.m3u")));
+    EXPECT_EQ(PlaylistPaths(), (Paths{folder.Path() + L"a.mp4", folder.Path() + L"b.mp4"}));
+    EXPECT_EQ(lab.createdPaths, Paths{folder.Path() + L"a.mp4"});
+    // Together with another file it is a plain entry.
+    lab.createdPaths.clear();
+    ASSERT_TRUE(
+        CommandWithDialog(IDM_DATEI_OEFFNEN, CommonDialogDriver::ChooseIn(folder.Path(), L"\"list.m3u\" \"C.mp4\"")));
+    EXPECT_EQ(PlaylistPaths(), (Paths{folder.Path() + L"C.mp4", folder.Path() + L"list.m3u"}));
+    ASSERT_TRUE(CommandWithDialog(IDM_DATEI_OEFFNEN,
+                                  CommonDialogDriver::ChooseIn(folder.Path(), L"\"b.mp4\" \"a.mp4\" \"C.mp4\"")));
 
     // Cancel changes nothing.
     lab.createdPaths.clear();

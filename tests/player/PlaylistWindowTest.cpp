@@ -2,6 +2,7 @@
 #include "tests/player/CommonDialogDriver.h"
 #include "tests/player/MediaWindowFixture.h"
 #include "tests/player/PlaylistTestSupport.h"
+#include "tests/support/FileBytes.h"
 
 namespace
 {
@@ -75,14 +76,6 @@ protected:
     CPlaylistDlg& Window() { return dlg->m_PlaylistDlg; }
     HWND List() { return Window().m_ctrlList.m_hWnd; }
 
-    Paths PlaylistPaths() const
-    {
-        Paths paths;
-        for (int n = 1; n <= dlg->m_Playlist.GetCount(); ++n)
-            paths.push_back(dlg->m_Playlist.GetPath(n).GetString());
-        return paths;
-    }
-
     Paths ListTexts()
     {
         Paths texts;
@@ -113,8 +106,9 @@ protected:
         CommonDialogDriver driver({Window().m_hWnd});
         driver.Start(std::move(actions));
         Click(nId);
+        const int nActed = driver.Join();
         m_lastTexts = driver.Texts();
-        return driver.Join();
+        return nActed;
     }
 
     void SelectOnly(int nItem)
@@ -222,6 +216,47 @@ TEST_F(PlaylistWindow, AddRemoveMoveAndActivateAsAUserWould)
               1);
     EXPECT_EQ(lab.createdPaths.back(), c);
     EXPECT_EQ(dlg->m_Playlist.GetCurrentIndex(), 1);
+}
+
+TEST_F(PlaylistWindow, SaveAsThenOpenGivesTheSameListBack)
+{
+    OpenPlaylistWindow();
+    ScratchFolder folder(L"plsave");
+    const std::wstring a = folder.Add(L"a.mp4"), b = folder.Add(L"b.mp4");
+    SetPlaylist({a.c_str(), L"Z:\\elsewhere\\c.mp4", b.c_str()});
+    dlg->UpdatePlaylistCommands(FALSE);
+    NoticeRecorder notices(dlg->m_hWnd);
+
+    const std::wstring list = folder.Path() + L"list.lmp";
+    ASSERT_EQ(ClickWithDialogs(IDC_BUTTON_SPEICHERNUNTER, {[&](HWND hDialog) {
+                                   CommonDialogDriver::EnterName(hDialog, list);
+                               }}),
+              1);
+    EXPECT_EQ(ReadFileBytes(list.c_str()).substr(0, 2), "\xFF\xFE");
+    EXPECT_EQ(dlg->m_Playlist.GetFileName(), CString(list.c_str()));
+    EXPECT_EQ(notices.Take(), Notices{}) << "Save as refreshes nothing";
+
+    // Emptied, then opened again: the same entries, and entry 1 plays.
+    Click(IDC_DELETEALL);
+    notices.Take();
+    ASSERT_EQ(ClickWithDialogs(IDC_BUTTON_OPEN, {[&](HWND hDialog) { CommonDialogDriver::EnterName(hDialog, list); }}),
+              1);
+    EXPECT_EQ(PlaylistPaths(), (Paths{a, L"Z:\\elsewhere\\c.mp4", b}));
+    EXPECT_EQ(lab.createdPaths.back(), a);
+    EXPECT_EQ(notices.Take(), (Notices{"S10000", "P10002"}));
+    EXPECT_EQ(ButtonStates(), "1111111") << "an opened list file can be saved under its name";
+
+    // Cancelling Open still tells the main window.
+    ASSERT_EQ(ClickWithDialogs(IDC_BUTTON_OPEN, {CommonDialogDriver::Cancel()}), 1);
+    EXPECT_EQ(notices.Take(), Notices{"P10002"});
+
+    // A file that cannot be written is reported, and nothing else happens.
+    const std::wstring unwritable = folder.Path() + L"missing\\list.lmp";
+    dlg->m_Playlist.SetFileName(unwritable.c_str());
+    ASSERT_EQ(ClickWithDialogs(IDC_BUTTON_SPEICHERN, {CommonDialogDriver::PressOk()}), 1);
+    ASSERT_EQ(m_lastTexts.size(), 1u);
+    EXPECT_NE(m_lastTexts[0].find(unwritable), std::wstring::npos);
+    EXPECT_EQ(PlaylistPaths().size(), 3u);
 }
 
 TEST_F(PlaylistWindow, DroppedFilesAreAppendedAndTheDropReleased)
