@@ -109,6 +109,42 @@ int SplitDvdPack(const uint8_t* pack, int length, SDvdPacket* packets, int maxPa
     return count;
 }
 
+// --- Parsing ---------------------------------------------------------------
+
+namespace
+{
+
+// Cuts a packet into the units the decoder takes and hands each over in
+// packet; a time belongs to the first unit that starts in the packet.
+template <class OnUnit>
+void ParseUnits(AVCodecParserContext* parser, AVCodecContext* context, AVPacket* packet, const uint8_t* data,
+                int size, int64_t pts, OnUnit onUnit)
+{
+    while (size > 0)
+    {
+        uint8_t* out = nullptr;
+        int outSize = 0;
+        const int used = av_parser_parse2(parser, context, &out, &outSize, data, size, pts, pts, 0);
+        if (used < 0)
+            return;
+        data += used;
+        size -= used;
+        pts = AV_NOPTS_VALUE;
+        if (outSize > 0)
+        {
+            packet->data = out;
+            packet->size = outSize;
+            packet->pts = parser->pts;
+            packet->dts = parser->dts;
+            onUnit();
+        }
+        if (used == 0 && outSize == 0)
+            break;
+    }
+}
+
+} // namespace
+
 // --- Video -----------------------------------------------------------------
 
 CDvdVideoDecoder::CDvdVideoDecoder()
@@ -141,28 +177,10 @@ void CDvdVideoDecoder::Decode(const uint8_t* data, int size, int64_t pts, const 
 {
     if (!m_context || !m_parser)
         return;
-    while (size > 0)
-    {
-        uint8_t* out = nullptr;
-        int outSize = 0;
-        const int used = av_parser_parse2(m_parser, m_context, &out, &outSize, data, size, pts, pts, 0);
-        if (used < 0)
-            return;
-        data += used;
-        size -= used;
-        pts = AV_NOPTS_VALUE; // a time belongs to the first picture starting in the packet
-        if (outSize > 0)
-        {
-            m_packet->data = out;
-            m_packet->size = outSize;
-            m_packet->pts = m_parser->pts;
-            m_packet->dts = m_parser->dts;
-            if (avcodec_send_packet(m_context, m_packet) >= 0)
-                Receive(sink);
-        }
-        if (used == 0 && outSize == 0)
-            break;
-    }
+    ParseUnits(m_parser, m_context, m_packet, data, size, pts, [&] {
+        if (avcodec_send_packet(m_context, m_packet) >= 0)
+            Receive(sink);
+    });
 }
 
 void CDvdVideoDecoder::Receive(const PictureSink& sink)
@@ -275,27 +293,10 @@ void CDvdAudioDecoder::Decode(SDvdPacket::Kind kind, const uint8_t* data, int si
             Receive(sink);
         return;
     }
-    while (size > 0)
-    {
-        uint8_t* out = nullptr;
-        int outSize = 0;
-        const int used = av_parser_parse2(m_parser, m_context, &out, &outSize, data, size, pts, pts, 0);
-        if (used < 0)
-            return;
-        data += used;
-        size -= used;
-        pts = AV_NOPTS_VALUE;
-        if (outSize > 0)
-        {
-            m_packet->data = out;
-            m_packet->size = outSize;
-            m_packet->pts = m_parser->pts;
-            if (avcodec_send_packet(m_context, m_packet) >= 0)
-                Receive(sink);
-        }
-        if (used == 0 && outSize == 0)
-            break;
-    }
+    ParseUnits(m_parser, m_context, m_packet, data, size, pts, [&] {
+        if (avcodec_send_packet(m_context, m_packet) >= 0)
+            Receive(sink);
+    });
 }
 
 void CDvdAudioDecoder::Receive(const PcmSink& sink)
@@ -410,51 +411,34 @@ void CDvdSubpictureDecoder::Decode(const uint8_t* data, int size, int64_t pts,
 {
     if (!m_context || !m_parser)
         return;
-    while (size > 0)
-    {
-        uint8_t* out = nullptr;
-        int outSize = 0;
-        const int used = av_parser_parse2(m_parser, m_context, &out, &outSize, data, size, pts, pts, 0);
-        if (used < 0)
-            return;
-        data += used;
-        size -= used;
-        pts = AV_NOPTS_VALUE;
-        if (outSize > 0)
+    ParseUnits(m_parser, m_context, m_packet, data, size, pts, [&] {
+        AVSubtitle subtitle{};
+        int got = 0;
+        if (avcodec_decode_subtitle2(m_context, &subtitle, &got, m_packet) >= 0 && got)
         {
-            m_packet->data = out;
-            m_packet->size = outSize;
-            m_packet->pts = m_parser->pts;
-            AVSubtitle subtitle{};
-            int got = 0;
-            if (avcodec_decode_subtitle2(m_context, &subtitle, &got, m_packet) >= 0 && got)
+            SDvdOverlay overlay;
+            overlay.pts = m_packet->pts == AV_NOPTS_VALUE ? 0 : m_packet->pts;
+            overlay.pts += static_cast<int64_t>(subtitle.start_display_time) * 90;
+            if (subtitle.end_display_time != 0 && subtitle.end_display_time != UINT32_MAX)
+                overlay.end = overlay.pts + static_cast<int64_t>(subtitle.end_display_time) * 90;
+            if (subtitle.num_rects > 0 && subtitle.rects[0]->type == SUBTITLE_BITMAP)
             {
-                SDvdOverlay overlay;
-                overlay.pts = m_packet->pts == AV_NOPTS_VALUE ? 0 : m_packet->pts;
-                overlay.pts += static_cast<int64_t>(subtitle.start_display_time) * 90;
-                if (subtitle.end_display_time != 0 && subtitle.end_display_time != UINT32_MAX)
-                    overlay.end = overlay.pts + static_cast<int64_t>(subtitle.end_display_time) * 90;
-                if (subtitle.num_rects > 0 && subtitle.rects[0]->type == SUBTITLE_BITMAP)
-                {
-                    const AVSubtitleRect& rect = *subtitle.rects[0];
-                    overlay.x = rect.x;
-                    overlay.y = rect.y;
-                    overlay.width = rect.w;
-                    overlay.height = rect.h;
-                    overlay.forced = (rect.flags & AV_SUBTITLE_FLAG_FORCED) != 0;
-                    overlay.codes.resize(static_cast<size_t>(rect.w) * rect.h);
-                    for (int row = 0; row < rect.h; ++row)
-                        std::memcpy(&overlay.codes[static_cast<size_t>(row) * rect.w],
-                                    rect.data[0] + static_cast<size_t>(row) * rect.linesize[0], rect.w);
-                    std::memcpy(overlay.colours, rect.data[1], sizeof(overlay.colours));
-                }
-                sink(std::move(overlay)); // an empty one clears the previous
-                avsubtitle_free(&subtitle);
+                const AVSubtitleRect& rect = *subtitle.rects[0];
+                overlay.x = rect.x;
+                overlay.y = rect.y;
+                overlay.width = rect.w;
+                overlay.height = rect.h;
+                overlay.forced = (rect.flags & AV_SUBTITLE_FLAG_FORCED) != 0;
+                overlay.codes.resize(static_cast<size_t>(rect.w) * rect.h);
+                for (int row = 0; row < rect.h; ++row)
+                    std::memcpy(&overlay.codes[static_cast<size_t>(row) * rect.w],
+                                rect.data[0] + static_cast<size_t>(row) * rect.linesize[0], rect.w);
+                std::memcpy(overlay.colours, rect.data[1], sizeof(overlay.colours));
             }
+            sink(std::move(overlay)); // an empty one clears the previous
+            avsubtitle_free(&subtitle);
         }
-        if (used == 0 && outSize == 0)
-            break;
-    }
+    });
 }
 
 // --- Composition -----------------------------------------------------------

@@ -12,16 +12,6 @@
 namespace
 {
 
-template <class T>
-void SafeRelease(T*& p)
-{
-    if (p)
-    {
-        p->Release();
-        p = nullptr;
-    }
-}
-
 // The path must itself hold the volume's manager file, as a DVD drive's
 // VIDEO_TS folder does; a folder above it is not taken for the volume.
 bool HoldsVideoManager(std::wstring path)
@@ -54,31 +44,9 @@ HRESULT FirstPin(IBaseFilter* filter, PIN_DIRECTION wanted, IPin** pin)
     return *pin ? S_OK : VFW_E_NOT_FOUND;
 }
 
-class CDvdGraphBuilder final : public IDvdGraphBuilder
+class CDvdGraphBuilder final : public CComObject<IDvdGraphBuilder, IID_IDvdGraphBuilder>
 {
 public:
-    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override
-    {
-        if (!ppv)
-            return E_POINTER;
-        if (riid == IID_IUnknown || riid == IID_IDvdGraphBuilder)
-        {
-            *ppv = static_cast<IDvdGraphBuilder*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *ppv = nullptr;
-        return E_NOINTERFACE;
-    }
-    STDMETHODIMP_(ULONG) AddRef() override { return ::InterlockedIncrement(&m_refs); }
-    STDMETHODIMP_(ULONG) Release() override
-    {
-        const LONG refs = ::InterlockedDecrement(&m_refs);
-        if (refs == 0)
-            delete this;
-        return refs;
-    }
-
     STDMETHODIMP GetFiltergraph(IGraphBuilder** graph) override
     {
         if (!graph)
@@ -160,7 +128,7 @@ public:
     }
 
 private:
-    ~CDvdGraphBuilder()
+    ~CDvdGraphBuilder() override
     {
         SafeRelease(m_audioRenderer);
         SafeRelease(m_videoRenderer);
@@ -207,37 +175,15 @@ private:
         return S_OK;
     }
 
-    LONG m_refs = 1;
     IGraphBuilder* m_graph = nullptr;
     CDvdNavigator* m_navigator = nullptr;
     IBaseFilter* m_videoRenderer = nullptr;
     IBaseFilter* m_audioRenderer = nullptr;
 };
 
-class CDvdGraphBuilderFactory final : public IClassFactory
+class CDvdGraphBuilderFactory final : public CComObject<IClassFactory, IID_IClassFactory>
 {
 public:
-    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override
-    {
-        if (!ppv)
-            return E_POINTER;
-        if (riid == IID_IUnknown || riid == IID_IClassFactory)
-        {
-            *ppv = static_cast<IClassFactory*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *ppv = nullptr;
-        return E_NOINTERFACE;
-    }
-    STDMETHODIMP_(ULONG) AddRef() override { return ::InterlockedIncrement(&m_refs); }
-    STDMETHODIMP_(ULONG) Release() override
-    {
-        const LONG refs = ::InterlockedDecrement(&m_refs);
-        if (refs == 0)
-            delete this;
-        return refs;
-    }
     STDMETHODIMP CreateInstance(IUnknown* outer, REFIID riid, void** ppv) override
     {
         if (!ppv)
@@ -251,9 +197,6 @@ public:
         return hr;
     }
     STDMETHODIMP LockServer(BOOL) override { return S_OK; }
-
-private:
-    LONG m_refs = 1;
 };
 
 } // namespace

@@ -5,21 +5,6 @@
 
 #include <cstring>
 
-namespace
-{
-
-template <class T>
-void SafeRelease(T*& p)
-{
-    if (p)
-    {
-        p->Release();
-        p = nullptr;
-    }
-}
-
-} // namespace
-
 // --- CMediaType ------------------------------------------------------------
 
 CMediaType::CMediaType() = default;
@@ -131,33 +116,6 @@ CEnumPins::~CEnumPins()
         m_pins[i]->Release();
 }
 
-STDMETHODIMP CEnumPins::QueryInterface(REFIID riid, void** ppv)
-{
-    if (!ppv)
-        return E_POINTER;
-    if (riid == IID_IUnknown || riid == IID_IEnumPins)
-    {
-        *ppv = static_cast<IEnumPins*>(this);
-        AddRef();
-        return S_OK;
-    }
-    *ppv = nullptr;
-    return E_NOINTERFACE;
-}
-
-STDMETHODIMP_(ULONG) CEnumPins::AddRef()
-{
-    return ::InterlockedIncrement(&m_refs);
-}
-
-STDMETHODIMP_(ULONG) CEnumPins::Release()
-{
-    const LONG refs = ::InterlockedDecrement(&m_refs);
-    if (refs == 0)
-        delete this;
-    return refs;
-}
-
 STDMETHODIMP CEnumPins::Next(ULONG count, IPin** pins, ULONG* fetched)
 {
     if (!pins || (count > 1 && !fetched))
@@ -199,33 +157,6 @@ STDMETHODIMP CEnumPins::Clone(IEnumPins** clone)
 CEnumMediaTypes::CEnumMediaTypes(const CMediaType& type, ULONG position)
     : m_type(type), m_position(position)
 {
-}
-
-STDMETHODIMP CEnumMediaTypes::QueryInterface(REFIID riid, void** ppv)
-{
-    if (!ppv)
-        return E_POINTER;
-    if (riid == IID_IUnknown || riid == IID_IEnumMediaTypes)
-    {
-        *ppv = static_cast<IEnumMediaTypes*>(this);
-        AddRef();
-        return S_OK;
-    }
-    *ppv = nullptr;
-    return E_NOINTERFACE;
-}
-
-STDMETHODIMP_(ULONG) CEnumMediaTypes::AddRef()
-{
-    return ::InterlockedIncrement(&m_refs);
-}
-
-STDMETHODIMP_(ULONG) CEnumMediaTypes::Release()
-{
-    const LONG refs = ::InterlockedDecrement(&m_refs);
-    if (refs == 0)
-        delete this;
-    return refs;
 }
 
 STDMETHODIMP CEnumMediaTypes::Next(ULONG count, AM_MEDIA_TYPE** types, ULONG* fetched)
@@ -567,40 +498,20 @@ HRESULT COutputPin::Deliver(const BYTE* data, long size, REFERENCE_TIME start, R
 
 HRESULT COutputPin::DeliverEndOfStream()
 {
-    IPin* pin = nullptr;
-    if (FAILED(ConnectedTo(&pin)))
-        return S_FALSE;
-    const HRESULT hr = pin->EndOfStream();
-    pin->Release();
-    return hr;
+    return CallConnected([](IPin* pin) { return pin->EndOfStream(); });
 }
 
 HRESULT COutputPin::DeliverBeginFlush()
 {
-    IPin* pin = nullptr;
-    if (FAILED(ConnectedTo(&pin)))
-        return S_FALSE;
-    const HRESULT hr = pin->BeginFlush();
-    pin->Release();
-    return hr;
+    return CallConnected([](IPin* pin) { return pin->BeginFlush(); });
 }
 
 HRESULT COutputPin::DeliverEndFlush()
 {
-    IPin* pin = nullptr;
-    if (FAILED(ConnectedTo(&pin)))
-        return S_FALSE;
-    const HRESULT hr = pin->EndFlush();
-    pin->Release();
-    return hr;
+    return CallConnected([](IPin* pin) { return pin->EndFlush(); });
 }
 
 HRESULT COutputPin::DeliverNewSegment(REFERENCE_TIME start, REFERENCE_TIME stop, double rate)
 {
-    IPin* pin = nullptr;
-    if (FAILED(ConnectedTo(&pin)))
-        return S_FALSE;
-    const HRESULT hr = pin->NewSegment(start, stop, rate);
-    pin->Release();
-    return hr;
+    return CallConnected([&](IPin* pin) { return pin->NewSegment(start, stop, rate); });
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/dvd/ComObject.h"
+
 #include <windows.h>
 #include <strmif.h>
 
@@ -36,44 +38,36 @@ private:
 };
 
 // Enumerates a fixed list of pins; holds a reference on each.
-class CEnumPins final : public IEnumPins
+class CEnumPins final : public CComObject<IEnumPins, IID_IEnumPins>
 {
 public:
     CEnumPins(IPin* const* pins, ULONG count, ULONG position = 0);
 
-    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override;
-    STDMETHODIMP_(ULONG) AddRef() override;
-    STDMETHODIMP_(ULONG) Release() override;
     STDMETHODIMP Next(ULONG count, IPin** pins, ULONG* fetched) override;
     STDMETHODIMP Skip(ULONG count) override;
     STDMETHODIMP Reset() override;
     STDMETHODIMP Clone(IEnumPins** clone) override;
 
 private:
-    ~CEnumPins();
+    ~CEnumPins() override;
 
-    LONG m_refs = 1;
     IPin* m_pins[4] = {};
     ULONG m_count = 0;
     ULONG m_position = 0;
 };
 
 // Enumerates the one media type a pin offers.
-class CEnumMediaTypes final : public IEnumMediaTypes
+class CEnumMediaTypes final : public CComObject<IEnumMediaTypes, IID_IEnumMediaTypes>
 {
 public:
     CEnumMediaTypes(const CMediaType& type, ULONG position = 0);
 
-    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override;
-    STDMETHODIMP_(ULONG) AddRef() override;
-    STDMETHODIMP_(ULONG) Release() override;
     STDMETHODIMP Next(ULONG count, AM_MEDIA_TYPE** types, ULONG* fetched) override;
     STDMETHODIMP Skip(ULONG count) override;
     STDMETHODIMP Reset() override;
     STDMETHODIMP Clone(IEnumMediaTypes** clone) override;
 
 private:
-    LONG m_refs = 1;
     CMediaType m_type;
     ULONG m_position = 0;
 };
@@ -126,6 +120,18 @@ public:
     HRESULT DeliverNewSegment(REFERENCE_TIME start, REFERENCE_TIME stop, double rate);
 
 private:
+    // Calls the connected pin outside the lock; S_FALSE when unconnected.
+    template <class Call>
+    HRESULT CallConnected(Call call)
+    {
+        IPin* pin = nullptr;
+        if (FAILED(ConnectedTo(&pin)))
+            return S_FALSE;
+        const HRESULT hr = call(pin);
+        pin->Release();
+        return hr;
+    }
+
     HRESULT DecideAllocator(IPin* receivePin);
     void ReleaseConnection();
 
