@@ -234,14 +234,16 @@ void CDvdNavigator::DeliverPicture(int64_t pts, uint64_t generation, bool still)
     m_composer->Compose(showOverlay ? &m_overlay : nullptr, highlight, m_subpictureDecoder->RgbTable());
     m_redraw = false;
 
+    // A still picture is due now: queued behind earlier ones it would wait
+    // for a clock that hardly moves while the graph keeps being paused.
     REFERENCE_TIME start;
-    if (still || m_rate < 0)
+    if (still)
+        start = StreamTimeNow();
+    else if (m_rate < 0)
         start = m_anchored ? m_lastVideoEnd : StreamTimeNow() + kLatency;
     else
         start = SampleTime(pts);
     const REFERENCE_TIME duration = Ticks90kToReference(frameTicks);
-    if (still && start < StreamTimeNow())
-        start = StreamTimeNow();
     if (m_rate < 0)
     {
         m_anchored = true; // backwards pictures follow each other at the picture rate
