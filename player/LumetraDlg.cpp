@@ -89,6 +89,9 @@ BEGIN_MESSAGE_TABLE(CLumetraDlg, CDialog)
     MSG_COMMAND(IDM_WIEDERGABE_SPRINGEZUMARKIERUNGSVIDEOANFANG, &CLumetraDlg::OnWiedergabeSpringezumarkierungsvideoanfang)
     MSG_COMMAND(IDM_WIEDERGABE_SPRINGEZUMARKIERUNGSVIDEOENDE, &CLumetraDlg::OnWiedergabeSpringezumarkierungsvideoende)
     MSG_COMMAND(IDM_WIEDERGABE_STOPP, &CLumetraDlg::OnWiedergabeStopp)
+    // Settings and help
+    MSG_COMMAND(IDM_DATEI_EINSTELLUNGEN, &CLumetraDlg::OnDateiEinstellungen)
+    MSG_COMMAND(IDM_DONATE_DONATE, &CLumetraDlg::OnDonateDonate)
 END_MESSAGE_TABLE()
 
 CLumetraDlg::CLumetraDlg(CCmdLineInfo* pCmdLineInfo, CLanguageTables* pLanguage, CSettings* pSettings,

@@ -15,6 +15,8 @@
 #include "player/FileEngineFactory.h"
 #include "player/KeyTable.h"
 #include "player/Playlist.h"
+#include "player/PowerManagement.h"
+#include "player/SettingsUi.h"
 #include "player/WindowLayout.h"
 
 class CCmdLineInfo;
@@ -28,6 +30,10 @@ class CToolBarCtrl;
 class FFmpeg;
 class CDirectShow;
 class CDVD;
+
+// Opens a web address in the user's browser; tests put their own in its place.
+using AddressOpener = void (*)(HWND hOwner, const CString& strAddress);
+void OpenAddressInBrowser(HWND hOwner, const CString& strAddress);
 
 // The notification-area icon's messages.
 constexpr UINT WM_PLAYER_TRAYICON = WM_APP + 6;
@@ -256,6 +262,19 @@ public:
     CDirectShow* m_pDirectShow = nullptr;  // the open engine when it is the DVD engine
     CDVD* m_pDVD = nullptr;                // the same engine
 
+    // Settings and help (LumetraDlgSettings.cpp)
+    CSettingsUi m_SettingsUi;              // the settings layer's dialogs, from the application
+    CPowerManagement m_PowerManagement;
+    AddressOpener m_pfnOpenAddress = OpenAddressInBrowser;
+    void SuspendPowerManagement();
+    void RestorePowerManagement();
+    // The priority class of a "ProcessPriority" index, 0 for none.
+    static DWORD GetPriorityClass(int nProcessPriority);
+    void ApplyProcessPriority();
+    void ApplyGeneralSettings();
+    void OnDateiEinstellungen();
+    void OnDonateDonate();
+
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
     BOOL OnInitDialog() override;
@@ -369,6 +388,10 @@ private:
     void OnPlayerKeyUp(UINT nVirtualKey);
     EngineKind GetEngineKind() const;
     CWheelNotches m_WheelNotches;
+
+    // Settings and help
+    void ApplyChangedLanguage();
+    CString GetWebSite() const;
 
     bool m_bTornDown = false;
 };
