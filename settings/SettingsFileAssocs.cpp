@@ -19,12 +19,7 @@ HICON LoadSharedIcon(UINT nId)
 
 CFileAssocs* GetRowEntry(HWND hList, int nRow)
 {
-    LVITEMW item = {};
-    item.mask = LVIF_PARAM;
-    item.iItem = nRow;
-    if (!ListView_GetItem(hList, &item))
-        return nullptr;
-    return reinterpret_cast<CFileAssocs*>(item.lParam);
+    return reinterpret_cast<CFileAssocs*>(GetListRowData(hList, nRow));
 }
 
 } // namespace

@@ -218,14 +218,7 @@ void CSettingsLanguage::SetUpAsPage()
 CLanguageListItem* CSettingsLanguage::GetSelectedItem() const
 {
     const int nRow = ListView_GetNextItem(m_hList, -1, LVNI_SELECTED);
-    if (nRow < 0)
-        return nullptr;
-    LVITEMW item = {};
-    item.mask = LVIF_PARAM;
-    item.iItem = nRow;
-    if (!ListView_GetItem(m_hList, &item))
-        return nullptr;
-    return reinterpret_cast<CLanguageListItem*>(item.lParam);
+    return nRow < 0 ? nullptr : reinterpret_cast<CLanguageListItem*>(GetListRowData(m_hList, nRow));
 }
 
 void CSettingsLanguage::StoreChoice(const CLanguageListItem& item)

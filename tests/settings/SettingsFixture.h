@@ -188,6 +188,17 @@ inline std::map<std::wstring, bool> ListRows(HWND hList)
     return rows;
 }
 
+// A click or double click on a list row, as the list reports it to its parent.
+inline void SendListClick(HWND hParent, HWND hList, UINT nCode, int nRow)
+{
+    NMITEMACTIVATE click = {};
+    click.hdr.hwndFrom = hList;
+    click.hdr.idFrom = static_cast<UINT_PTR>(GetDlgCtrlID(hList));
+    click.hdr.code = nCode;
+    click.iItem = nRow;
+    SendMessageW(hParent, WM_NOTIFY, click.hdr.idFrom, reinterpret_cast<LPARAM>(&click));
+}
+
 inline int FindListRow(HWND hList, const wchar_t* pszText)
 {
     LVFINDINFOW find = {};

@@ -388,12 +388,7 @@ TEST_F(SettingsPages, LanguagePageSelectsTheActiveLanguageAndStoresAClickedRow)
     ListView_SetItemState(hList, nGerman, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
     PumpMessages();
     EXPECT_EQ(0, dialog->m_settings.m_bLanguageChanged);
-    NMITEMACTIVATE click = {};
-    click.hdr.hwndFrom = hList;
-    click.hdr.idFrom = IDC_LANGUAGELIST;
-    click.hdr.code = NM_CLICK;
-    click.iItem = nGerman;
-    SendMessageW(hPage, WM_NOTIFY, IDC_LANGUAGELIST, reinterpret_cast<LPARAM>(&click));
+    SendListClick(hPage, hList, NM_CLICK, nGerman);
     EXPECT_EQ(1, dialog->m_settings.m_bLanguageChanged);
     EXPECT_EQ(dialog->m_settings.m_strLanguageResource, L"IDR_LNG_GERMAN");
     EXPECT_EQ(dialog->m_settings.m_nLanguageType, 0);
@@ -464,12 +459,7 @@ TEST(LanguageChooser, ChoosesByDoubleClickOnlyWithARowAndCancelsWithEsc)
             HWND hList = GetDlgItem(hChooser, IDC_LANGUAGELIST);
             const int nEnglish = FindListRow(hList, L"English");
             ListView_SetItemState(hList, nEnglish, LVIS_SELECTED, LVIS_SELECTED);
-            NMITEMACTIVATE click = {};
-            click.hdr.hwndFrom = hList;
-            click.hdr.idFrom = IDC_LANGUAGELIST;
-            click.hdr.code = NM_DBLCLK;
-            click.iItem = nEnglish;
-            SendMessageW(hChooser, WM_NOTIFY, IDC_LANGUAGELIST, reinterpret_cast<LPARAM>(&click));
+            SendListClick(hChooser, hList, NM_DBLCLK, nEnglish);
         },
     });
     EXPECT_TRUE(bOkWithoutRowKeptItOpen);
