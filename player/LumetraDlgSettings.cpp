@@ -1,8 +1,8 @@
 #include "player/LumetraDlg.h"
 
-#include <iterator>
-
 #include <shellapi.h>
+
+#include <iterator>
 
 #include "core/LanguageTables.h"
 #include "core/RegistryKey.h"
