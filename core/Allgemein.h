@@ -54,6 +54,9 @@ public:
     // (FileAssocRegistration.cpp). Extensions come without their dot.
     static void AssociateExtension(const CString& extension);
     static void UnassociateExtension(const CString& extension);
+    // The per-user class keys, also where the default-programs interface exists.
+    static void AssociateExtensionForUser(const CString& extension);
+    static void UnassociateExtensionForUser(const CString& extension);
     static void ClearExtensionDefault(const CString& extension);
     static bool IsExtensionAssociated(const CString& extension);
     static void ReapplyFileAssociations();

@@ -201,6 +201,18 @@ void CAllgemein::UnassociateExtension(const CString& extension)
         UnassociateForUser(extension);
 }
 
+void CAllgemein::AssociateExtensionForUser(const CString& extension)
+{
+    if (CFileAssocs::IsValidExtension(extension))
+        AssociateForUser(extension);
+}
+
+void CAllgemein::UnassociateExtensionForUser(const CString& extension)
+{
+    if (CFileAssocs::IsValidExtension(extension))
+        UnassociateForUser(extension);
+}
+
 // Removes the default value rather than emptying it: an empty one would hide
 // the handler registered for the whole machine.
 void CAllgemein::ClearExtensionDefault(const CString& extension)

@@ -247,7 +247,8 @@ void CSettings::LoadFromRegistry()
     {
         FreeFileAssociations();
         EnumerateFileAssociations(fileTypesKey, [this](const CString& extension, int flags) {
-            AddFileAssociation(extension, flags);
+            if (!FindFileAssociation(extension))
+                AddFileAssociation(extension, flags);
         });
     }
     else
@@ -395,17 +396,26 @@ void CSettings::ClearChangedFlags()
     m_bVideoChanged = 0;
 }
 
+// The registry keeps one value and one class key for "MP3" and "mp3", so two
+// spellings of one extension are one entry: the first spelling stays.
+CFileAssocs* CSettings::FindFileAssociation(const CString& extension) const
+{
+    for (CFileAssocs* entry = m_pFileAssocs; entry; entry = entry->m_pNext)
+    {
+        if (entry->m_strExtension.CompareNoCase(extension) == 0)
+            return entry;
+    }
+    return nullptr;
+}
+
 bool CSettings::AddFileAssociation(const CString& extension, int flags)
 {
     if (!CFileAssocs::IsValidExtension(extension))
         return false;
-    for (CFileAssocs* entry = m_pFileAssocs; entry; entry = entry->m_pNext)
+    if (CFileAssocs* entry = FindFileAssociation(extension))
     {
-        if (entry->m_strExtension == extension)
-        {
-            entry->m_nFlags |= flags;
-            return true;
-        }
+        entry->m_nFlags |= flags;
+        return true;
     }
     m_pFileAssocs = new CFileAssocs(extension, flags, m_pFileAssocs);
     return true;
@@ -439,7 +449,11 @@ void CSettings::ApplyFileAssociations()
         CAllgemein::RunElevatedAndWait(L"/adminCreateFileAssoc");
         return;
     }
+    ApplyUserFileAssociations();
+}
 
+void CSettings::ApplyUserFileAssociations()
+{
     bool anyAssociated = false;
     for (const CFileAssocs* entry = m_pFileAssocs; entry; entry = entry->m_pNext)
         anyAssociated = anyAssociated || (entry->m_nFlags & FILEASSOC_ASSOCIATED) != 0;
@@ -451,9 +465,9 @@ void CSettings::ApplyFileAssociations()
     for (const CFileAssocs* entry = m_pFileAssocs; entry; entry = entry->m_pNext)
     {
         if (entry->m_nFlags & FILEASSOC_ASSOCIATED)
-            CAllgemein::AssociateExtension(entry->m_strExtension);
+            CAllgemein::AssociateExtensionForUser(entry->m_strExtension);
         else
-            CAllgemein::UnassociateExtension(entry->m_strExtension);
+            CAllgemein::UnassociateExtensionForUser(entry->m_strExtension);
     }
     CAllgemein::NotifyAssociationsChanged();
 }

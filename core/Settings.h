@@ -32,9 +32,15 @@ public:
 
     // The file-type list.
     // False, and nothing added, for an extension CFileAssocs does not accept.
+    // An extension already listed in another letter case adds its flags to
+    // that entry.
     bool AddFileAssociation(const CString& extension, int flags);
+    // Letter case does not count; null when not listed.
+    CFileAssocs* FindFileAssociation(const CString& extension) const;
     void ResetFileAssociationsToDefault();
     void ApplyFileAssociations();
+    // The per-user road: class keys under the current user's "Software\Classes".
+    void ApplyUserFileAssociations();
     void FreeFileAssociations();
     void SetCategoryAssociated(int categoryMask, bool associate);
     // Takes the category from the entry, and deletes the entry when no

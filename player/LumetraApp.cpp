@@ -38,7 +38,7 @@ void PostHandOverText(HWND target, int code, const CString& text)
 
 } // namespace
 
-CLumetraApp::CLumetraApp()
+CLumetraApp::CLumetraApp(const CSettingsUi& settingsUi) : m_SettingsUi(settingsUi)
 {
     const HRESULT comResult = ::CoInitialize(nullptr);
     m_bComInitialized = SUCCEEDED(comResult);
@@ -95,39 +95,51 @@ BOOL CLumetraApp::InitInstance()
     }
 
     CLumetraDlg mainWindow(&cmdLineInfo, &m_LanguageTables, m_pSettings);
+    mainWindow.m_SettingsUi = m_SettingsUi;
     m_pMainWnd = &mainWindow;
     mainWindow.DoModal();
     m_pMainWnd = nullptr;
     return FALSE;
 }
 
-// A language that cannot be loaded leaves the resources' own texts.
+// A language that cannot be loaded, for whatever reason, leads to the chooser.
 void CLumetraApp::LoadLanguageFromRegistry()
 {
     m_bLanguageOk = 1;
+    // The elevated steps show nothing, so they need no language.
+    if (!LoadStoredLanguage() && !IsElevatedStep())
+        ChooseLanguageDialog();
+}
 
+bool CLumetraApp::LoadStoredLanguage()
+{
     CRegistryKey settingsKey;
     if (!settingsKey.Open(HKEY_CURRENT_USER, CSettings::GetProductKeyPath() + L"\\Settings", KEY_READ | KEY_WRITE))
-        return;
+        return false;
     DWORD languageType = 0;
     if (!settingsKey.QueryDWord(L"LanguageType", languageType))
-        return;
+        return false;
     CString name;
     if (languageType != 0)
     {
         // An elevated step must not parse a file that any process of the user
         // can name; it shows no text anyway.
         if (IsElevatedStep())
-            return;
-        if (settingsKey.QueryString(L"LanguageFile", name, MAX_PATH))
-            m_LanguageTables.LoadFile(name);
-        return;
+            return false;
+        return settingsKey.QueryString(L"LanguageFile", name, MAX_PATH) && m_LanguageTables.LoadFile(name) == S_OK;
     }
     if (!settingsKey.QueryString(L"LanguageResource", name, MAX_PATH))
-        return;
+        return false;
     const int resourceId = m_LanguageTables.FindDefine(name);
-    if (resourceId >= 0)
-        m_LanguageTables.LoadResource(resourceId);
+    return resourceId >= 0 && m_LanguageTables.LoadResource(resourceId) == S_OK;
+}
+
+// Without a chooser, or when it is cancelled, the start ends.
+void CLumetraApp::ChooseLanguageDialog()
+{
+    m_bLanguageOk = 0;
+    if (m_SettingsUi.pfnRunLanguageChooser && m_SettingsUi.pfnRunLanguageChooser(&m_LanguageTables, m_pSettings) == IDOK)
+        m_bLanguageOk = 1;
 }
 
 void CLumetraApp::RegisterMainWindowClass()

@@ -4,6 +4,7 @@
 
 #include "core/LanguageTables.h"
 #include "platform/framework/WinApp.h"
+#include "player/SettingsUi.h"
 
 class CCmdLineInfo;
 class CSettings;
@@ -19,15 +20,18 @@ constexpr UINT WM_PLAYER_NOTIFY = WM_APP + 4;
 class CLumetraApp : public CWinApp
 {
 public:
-    CLumetraApp();
+    explicit CLumetraApp(const CSettingsUi& settingsUi = {});
     ~CLumetraApp() override;
 
     // The whole start-up; false on every road, so the main dialog's modal
     // loop is the program's message loop and the framework's never runs.
     BOOL InitInstance() override;
 
-    // Loads the language the registry names; sets m_bLanguageOk.
+    // Loads the language the registry names, else lets the user choose one;
+    // sets m_bLanguageOk.
     void LoadLanguageFromRegistry();
+    // The language chooser; m_bLanguageOk is set when the user chose one.
+    void ChooseLanguageDialog();
 
     // The main dialog template names this class: a copy of the system
     // dialog class under the name a second start looks for.
@@ -39,6 +43,7 @@ public:
 
     CLanguageTables m_LanguageTables; // built first: it reads the resource-id header
     CSettings* m_pSettings = nullptr; // owned
+    CSettingsUi m_SettingsUi;
     int m_bLanguageOk = 0;
     int m_bUpdateStep2 = 0;
     int m_bUpdateStep1 = 0;
@@ -64,6 +69,9 @@ public:
     UninstallOutcome RemoveRegistration();
 
 private:
+    // True when the registry names a language and it loaded.
+    bool LoadStoredLanguage();
+
     bool m_bComInitialized = false;
     // Our DVD graph builder, served for the system's class id while we run.
     DWORD m_dwDvdBuilderCookie = 0;

@@ -21,6 +21,8 @@
 #include "player/KeyTable.h"
 #include "player/Playlist.h"
 #include "player/PlaylistDlg.h"
+#include "player/PowerManagement.h"
+#include "player/SettingsUi.h"
 #include "player/WindowLayout.h"
 
 class CCmdLineInfo;
@@ -34,6 +36,10 @@ class CToolBarCtrl;
 class FFmpeg;
 class CDirectShow;
 class CDVD;
+
+// Opens a web address in the user's browser; tests put their own in its place.
+using AddressOpener = void (*)(HWND hOwner, const CString& strAddress);
+void OpenAddressInBrowser(HWND hOwner, const CString& strAddress);
 
 // The notification-area icon's messages.
 constexpr UINT WM_PLAYER_TRAYICON = WM_APP + 6;
@@ -396,6 +402,19 @@ public:
     void OnHilfeInfo();
     CInfoDlg m_InfoDlg;
 
+    // Settings and help (LumetraDlgSettings.cpp)
+    CSettingsUi m_SettingsUi;              // the settings layer's dialogs, from the application
+    CPowerManagement m_PowerManagement;
+    AddressOpener m_pfnOpenAddress = OpenAddressInBrowser;
+    void SuspendPowerManagement();
+    void RestorePowerManagement();
+    // The priority class of a "ProcessPriority" index, 0 for none.
+    static DWORD GetPriorityClass(int nProcessPriority);
+    void ApplyProcessPriority();
+    void ApplyGeneralSettings();
+    void OnDateiEinstellungen();
+    void OnDonateDonate();
+
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
     BOOL OnInitDialog() override;
@@ -528,6 +547,10 @@ private:
     void RequestRate(const RateRequest& request);
     // Check mark, button and slider selection of the loop turned on.
     void ShowLoopOn();
+
+    // Settings and help
+    void ApplyChangedLanguage();
+    CString GetWebSite() const;
 
     bool m_bTornDown = false;
 

@@ -123,6 +123,8 @@ const CLumetraDlg::CommandRow* CLumetraDlg::CommandRows(size_t* pnCount)
         {C::PlaylistShuffle, IDM_PLAYLIST_SHUFFLE, 0, N::Nothing, &D::OnPlaylistShuffle},
         {C::OpenStream, IDM_FILE_STREAMING, 0, N::Nothing, &D::OnFileStreaming},
         {C::SaveMediaAs, IDM_FILE_SAVE_AS, 0, N::Nothing, &D::OnFileSaveAs},
+        {C::Settings, IDM_DATEI_EINSTELLUNGEN, 0, N::Nothing, &D::OnDateiEinstellungen},
+        {C::Donate, IDM_DONATE_DONATE, 0, N::Nothing, &D::OnDonateDonate},
     };
     // Row i is the command of value i: a row missing or out of place fails here.
     static_assert(std::size(kRows) == static_cast<size_t>(C::Count), "one row per command");

@@ -82,6 +82,7 @@ BOOL CLumetraDlg::OnInitDialog()
     m_pSettings->m_hMainWnd = m_hWnd;
     SetIcon(m_hIcon, TRUE);
     SetIcon(m_hIcon, FALSE);
+    ApplyProcessPriority();
     // No system boxes for drives without a medium.
     ::SetErrorMode(SEM_FAILCRITICALERRORS);
 

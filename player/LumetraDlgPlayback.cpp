@@ -56,6 +56,8 @@ void CLumetraDlg::StartPlayback()
 {
     if (!m_pMedia)
         return;
+    if (m_pSettings->m_bDeactivatePowerManagement)
+        SuspendPowerManagement();
     const unsigned int nGeneration = m_nEngineGeneration;
     m_nPlayState = 2;
     SetPlayStateTitle(L" - PLAY");
@@ -77,6 +79,7 @@ void CLumetraDlg::PausePlayback()
 {
     if (!m_pMedia)
         return;
+    RestorePowerManagement();
     m_nPlayState = 1;
     SetPlayStateTitle(L" - PAUSE");
     m_pMedia->Pause();
@@ -87,6 +90,7 @@ void CLumetraDlg::StopPlayback(bool bToMarkStart)
 {
     if (!m_pMedia)
         return;
+    RestorePowerManagement();
     if (HasFileEngine() && m_pMedia->GetCurrentPosition() != 0)
     {
         SaveLastPosition();
@@ -165,6 +169,7 @@ void CLumetraDlg::CloseMedia(bool bEnterIdle)
     if (!m_pMedia)
         return;
     KillTimer(ID_Clock_Timer);
+    RestorePowerManagement();
     m_pMedia->SetClosing();
     if (bEnterIdle)
     {

@@ -102,6 +102,8 @@ enum class PlayerCommand
     PlaylistShuffle,
     OpenStream,
     SaveMediaAs,
+    Settings,
+    Donate,
 
     Count
 };

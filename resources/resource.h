@@ -226,6 +226,52 @@
 #define IDC_TXT_DURATION                                1074
 #define IDC_BUTTON_SCHLIESSEN                           1075
 
+// Settings dialog and its pages
+#define IDD_SETTINGS_LANGUAGE                           243
+#define IDD_SETTINGS_DREAMBOX                           352
+#define IDD_SETTINGS_VDR                                353
+#define IDC_TREE_SETTINGS                               1060
+#define IDC_TXT_CATEGORY                                1076
+#define IDC_LANGUAGELIST                                1077
+#define IDC_GENERAL_INSTANCE                            1081
+#define IDC_PLAYBACK_FULLSCREEN                         1083
+#define IDC_PLAYBACK_AUTOSTARTVIDEO                     1085
+#define IDC_PLAYBACK_JUMPTOLASTPOS                      1087
+#define IDC_GENERAL_POWER                               1088
+#define IDC_PROCESSPRIORITY                             1089
+#define IDC_TOOLBARPOS                                  1090
+#define IDC_GENERAL_TITLE_SNAPSHOTDIR                   1091
+#define IDC_GENERAL_SELECTDIR                           1092
+#define IDC_GENERAL_SNAPSHOTDIR                         1093
+#define IDC_VIDEO_TITLE_DISPLAYSETTINGS                 1095
+#define IDC_DISPLAYSETTINGS                             1096
+#define IDC_GENERAL_TITLE_PROCESSPRIORITY               1097
+#define IDC_GENERAL_TITLE_TOOLBARPOS                    1099
+#define IDC_PLAYBACK_TITLE_PLAYDELAY                    1100
+#define IDC_PLAYBACK_JUMPING_RANGE                      1101
+#define IDC_VIDEO_RENDERER                              1102
+#define IDC_GENERAL_TITLE_SNAPSHOTFILETYPE              1103
+#define IDC_PLAYBACK_PLAYBACKDELAY                      1105
+#define IDC_GENERAL_SNAPSHOTFILETYPE                    1106
+#define IDC_PLAYBACK_EDIT_JUMPINGRANGE                  1110
+#define IDC_EDIT_NEWFILEASSOC                           1112
+#define IDC_BUTTON_DELETE                               1114
+#define IDC_BUTTON_ADD                                  1116
+#define IDC_BUTTON_ASSOCIATE_CATEGORY                   1118
+#define IDC_BUTTON_UNASSOCIATE_CATEGORY                 1120
+#define IDC_LIST_FILEASSOCS                             1123
+#define IDC_BUTTON_STANDARD_SETTINGS                    1127
+#define IDC_PLAYBACK_SECONDS                            1128
+#define IDC_PLAYBACK_JUMPING_RANGE_SECONDS              1130
+#define IDC_DVD_ENABLE_SUBTITLES_BY_DEFAULT             1133
+#define IDC_MONITOR                                     1134
+#define IDC_VIDEO_TITLE_DISPLAYDEVICE                   1135
+#define IDC_GENERAL_KEEP_WINDOW_SIZE                    1136
+#define IDC_GENERAL_KEEP_WINDOW_POS                     1137
+#define IDC_VIDEO_TITLE_VIDEO_RENDERER                  1138
+#define IDC_GENERAL_CENTER_WINDOW                       1142
+#define ID_Settings_Timer                               144
+
 // The shield icon's line is separated by tabs only, so the language tables'
 // name-to-id table cannot see it; the program loads it by number.
 #define IDR_SHIELD			350

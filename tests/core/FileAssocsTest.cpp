@@ -43,19 +43,21 @@ TEST(FileAssocs, EntriesLinkAtTheHeadAndUnlinkWhenDeleted)
     delete c;
 }
 
-TEST(FileAssocs, AddingMatchesExtensionsCaseSensitively)
+// The registry does not tell "MP3" from "mp3": another spelling adds its
+// flags to the entry listed first.
+TEST(FileAssocs, AddingMatchesExtensionsWithoutRegardToCase)
 {
     CSettings settings(0);
     EXPECT_TRUE(settings.AddFileAssociation(L"mp3", FILEASSOC_AUDIO));
     EXPECT_TRUE(settings.AddFileAssociation(L"mp3", FILEASSOC_ASSOCIATED));
-    EXPECT_TRUE(settings.AddFileAssociation(L"MP3", FILEASSOC_AUDIO));
-    EXPECT_EQ((std::vector<std::wstring>{L"MP3", L"mp3"}), Extensions(settings));
-    EXPECT_EQ(FILEASSOC_AUDIO | FILEASSOC_ASSOCIATED, Find(settings, L"mp3")->m_nFlags);
+    EXPECT_TRUE(settings.AddFileAssociation(L"MP3", FILEASSOC_VIDEO));
+    EXPECT_EQ((std::vector<std::wstring>{L"mp3"}), Extensions(settings));
+    EXPECT_EQ(FILEASSOC_AUDIO | FILEASSOC_VIDEO | FILEASSOC_ASSOCIATED, Find(settings, L"mp3")->m_nFlags);
 
     // Whatever is typed reaches registry key paths later.
     for (const wchar_t* bad : {L" mp3", L"m p3", L"x\\shell", L""})
         EXPECT_FALSE(settings.AddFileAssociation(bad, FILEASSOC_AUDIO | FILEASSOC_ASSOCIATED));
-    EXPECT_EQ(2u, Extensions(settings).size());
+    EXPECT_EQ(1u, Extensions(settings).size());
 }
 
 TEST(FileAssocs, DefaultListRunsFromTheLastPushedEntry)

@@ -288,6 +288,23 @@ TEST_F(SettingsStore, SavingReplacesTheStoredFileTypes)
     EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, m_fileTypes + L".old"));
 }
 
+// The registry keeps one value for "MP3" and "mp3": they are one entry, so
+// neither spelling's flags get lost on save.
+TEST_F(SettingsStore, ExtensionsDifferingOnlyInCaseAreOneEntry)
+{
+    CSettings settings(1);
+    settings.FreeFileAssociations();
+    settings.AddFileAssociation(L"MP3", FILEASSOC_AUDIO);
+    settings.AddFileAssociation(L"mp3", FILEASSOC_VIDEO | FILEASSOC_ASSOCIATED);
+    ASSERT_NE(nullptr, settings.m_pFileAssocs);
+    EXPECT_EQ(nullptr, settings.m_pFileAssocs->m_pNext);
+    EXPECT_EQ(settings.m_pFileAssocs, settings.FindFileAssociation(L"Mp3"));
+    EXPECT_EQ(settings.m_pFileAssocs->m_strExtension, L"MP3");
+    settings.SaveToRegistry();
+    settings.m_bPersistent = 0;
+    EXPECT_EQ(7u, ReadDWord(HKEY_CURRENT_USER, m_fileTypes, L"mp3"));
+}
+
 TEST_F(SettingsStore, CopyingReversesTheFileTypesAndCopyingBackRestoresThem)
 {
     CSettings original(0);

@@ -8,12 +8,19 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 app_title="LumetraX64 FFmpeg ALPHA"
 product_key='HKCU\Software\Daverin-Software\LumetraX64'
 
-# Starts Xvfb, wineserver and a prefix under $work; all go at exit.
+# Starts Xvfb, wineserver and a prefix under $work; all go at exit. English
+# is stored as the language, so the player starts without its chooser;
+# e2e_session_start without_language leaves the choice to the user.
 e2e_session_start() {
     export LUMETRA_WINEPREFIX=$work/prefix
     unset LUMETRA_USE_DISPLAY
     wine_session_start
     trap 'wine_session_stop; rm -rf "$work"' EXIT
+    if [ "${1:-}" != without_language ]; then
+        "$WINE64" reg add "$product_key\\Settings" /v LanguageType /t REG_DWORD /d 0 /f </dev/null >/dev/null 2>&1
+        "$WINE64" reg add "$product_key\\Settings" /v LanguageResource /t REG_SZ /d IDR_LNG_ENGLISH /f \
+            </dev/null >/dev/null 2>&1
+    fi
 }
 
 failures=0

@@ -33,8 +33,24 @@ protected:
     CScratchRegistry m_registry;
 };
 
-// Without a loadable language the start goes on with the resources' texts.
-TEST_P(AppLanguage, LoadsTheLanguageTheRegistryNames)
+// A chooser that records its calls and answers as the test says.
+int g_nChooserCalls = 0;
+INT_PTR g_nChooserAnswer = IDCANCEL;
+
+INT_PTR FakeLanguageChooser(CLanguageTables* pLanguage, CSettings* pSettings)
+{
+    ++g_nChooserCalls;
+    if (g_nChooserAnswer == IDOK)
+    {
+        pSettings->m_strLanguageResource = L"IDR_LNG_GERMAN";
+        pSettings->m_nLanguageType = 0;
+        pLanguage->LoadResource(248);
+    }
+    return g_nChooserAnswer;
+}
+
+// Without a loadable language the chooser decides whether the start goes on.
+TEST_P(AppLanguage, LoadsTheLanguageTheRegistryNamesElseAsksTheChooser)
 {
     const CLanguageCase& c = GetParam();
     SCOPED_TRACE(c.pszName);
@@ -45,12 +61,26 @@ TEST_P(AppLanguage, LoadsTheLanguageTheRegistryNames)
     if (c.pszFile)
         testreg::WriteString(HKEY_CURRENT_USER, kSettingsPath, L"LanguageFile", c.pszFile);
 
-    CLumetraApp app;
-    app.LoadLanguageFromRegistry();
-    EXPECT_EQ(1, app.m_bLanguageOk);
-    EXPECT_EQ(c.nExpectedResourceId, app.m_LanguageTables.m_nResourceId);
-    EXPECT_EQ(c.nExpectedResourceId ? CLanguageTables::TypeResource : CLanguageTables::TypeNone,
-              app.m_LanguageTables.m_nLanguageType);
+    CSettingsUi ui;
+    ui.pfnRunLanguageChooser = FakeLanguageChooser;
+    for (INT_PTR nAnswer : {IDCANCEL, IDOK})
+    {
+        g_nChooserCalls = 0;
+        g_nChooserAnswer = nAnswer;
+        CLumetraApp app(ui);
+        app.LoadLanguageFromRegistry();
+        const bool bLoaded = c.nExpectedResourceId != 0;
+        EXPECT_EQ(g_nChooserCalls, bLoaded ? 0 : 1);
+        EXPECT_EQ(app.m_bLanguageOk, bLoaded || nAnswer == IDOK ? 1 : 0);
+        EXPECT_EQ(app.m_LanguageTables.m_nResourceId, bLoaded ? c.nExpectedResourceId : nAnswer == IDOK ? 248 : 0);
+        app.m_pSettings->m_bPersistent = 0;  // each round starts from the same registry
+    }
+
+    // A program without a chooser cannot start without a language.
+    CLumetraApp bare;
+    bare.LoadLanguageFromRegistry();
+    EXPECT_EQ(bare.m_bLanguageOk, c.nExpectedResourceId != 0 ? 1 : 0);
+    bare.m_pSettings->m_bPersistent = 0;
 }
 
 INSTANTIATE_TEST_SUITE_P(

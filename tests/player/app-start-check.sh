@@ -26,7 +26,7 @@ expect() { # what, output, pattern
     fi
 }
 
-out=$(run_player lumetra-window.png) || true
+out=$(run_player lumetra-window.png /language:english) || true
 echo "$out"
 expect "the main window is shown" "$out" '^[0-9a-f]+ LumetraClass '
 expect "the player ends when closed" "$out" '^Lumetra.exe ended with exit code 0$'

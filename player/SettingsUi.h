@@ -1,0 +1,21 @@
+#pragma once
+
+#include <windows.h>
+
+class CLanguageTables;
+class CSettings;
+class CWnd;
+
+// The settings dialog and the start-up language chooser live in the settings
+// layer, which builds on the player; the program hands them to the
+// application object, which passes them on to the main window. Unset, the
+// settings command does nothing and a start without a language ends.
+struct CSettingsUi
+{
+    // The settings dialog on the application settings; IDOK after OK, when
+    // the pages' changes and their changed flags are in the settings.
+    INT_PTR (*pfnRunSettingsDialog)(CLanguageTables* pLanguage, CSettings* pSettings, CWnd* pParent) = nullptr;
+    // The modal language chooser; IDOK once a language is stored in the
+    // settings and loaded into the tables.
+    INT_PTR (*pfnRunLanguageChooser)(CLanguageTables* pLanguage, CSettings* pSettings) = nullptr;
+};

@@ -1,0 +1,34 @@
+#include "settings/SettingsPage.h"
+
+#include <commctrl.h>
+
+#include "core/Translation.h"
+#include "resources/resource.h"
+
+LPARAM GetListRowData(HWND hList, int nRow)
+{
+    LVITEMW item = {};
+    item.mask = LVIF_PARAM;
+    item.iItem = nRow;
+    return ListView_GetItem(hList, &item) ? item.lParam : 0;
+}
+
+void CSettingsPage::TranslatePage(const wchar_t* pszSection)
+{
+    TranslateDialog(m_hWnd, m_pLanguage, pszSection);
+}
+
+void CSettingsPage::LeavePlacingToDialog()
+{
+    SetWindowPos(nullptr, 0, 0, 0, 0, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+CSettingsDreambox::CSettingsDreambox(CLanguageTables* pLanguage, CSettings* pSettings, CWnd* pParent)
+    : CSettingsPage(IDD_SETTINGS_DREAMBOX, pLanguage, pSettings, pParent)
+{
+}
+
+CSettingsVDR::CSettingsVDR(CLanguageTables* pLanguage, CSettings* pSettings, CWnd* pParent)
+    : CSettingsPage(IDD_SETTINGS_VDR, pLanguage, pSettings, pParent)
+{
+}
