@@ -3,6 +3,8 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include <functional>
+
 #include "core/ToolBarButtons.h"
 #include "platform/framework/Dialog.h"
 #include "platform/framework/ImageList.h"
@@ -230,6 +232,9 @@ public:
     // Brings the playlist commands in line with the playlist; with
     // bOpenFirst, opens entry 1.
     void UpdatePlaylistCommands(BOOL bOpenFirst);
+    // Appends a path without opening it or changing the current entry: its
+    // 1-based position, or -1 for an empty path.
+    int AddFileToPlaylist(CString strPath);
     // Makes the engine for every media path; tests put fakes in.
     FileEngineFactory m_pfnCreateFileEngine = CreateFFmpegEngine;
 
@@ -255,6 +260,28 @@ public:
     void RunPlayerCommand(const InputCommand& command);
     CDirectShow* m_pDirectShow = nullptr;  // the open engine when it is the DVD engine
     CDVD* m_pDVD = nullptr;                // the same engine
+
+    // Hand-over, remote control and the end of the session (LumetraDlgRemote.cpp)
+    // The answer text of a remote query; empty without media, except for
+    // the version and the volume.
+    CString GetRemoteAnswerText(int nCode);
+    // Writes the settings and the open file's last position, for a session
+    // that ends without the process's normal exit.
+    void SaveSessionState();
+    // Runs a modal dialog from the main window; in full screen with the
+    // cursor shown and the dialog above the full-screen video window.
+    INT_PTR RunModalDialog(const std::function<INT_PTR()>& runDialog);
+    // The time within which hand-overs count as one; tests shorten it.
+    UINT(WINAPI* m_pfnGetDoubleClickTime)() = ::GetDoubleClickTime;
+
+    // Countdowns and the shutdown after playback (LumetraDlgRemote.cpp)
+    // With "shutdown after playback" checked: the countdown, then Windows
+    // shut down; with "/close" the program then ends.
+    void ShutdownIfRequested();
+    // Ends the Windows session and powers off; tests put a fake in.
+    using SystemShutdown = bool (*)();
+    SystemShutdown m_pfnShutDownSystem = ShutDownAndPowerOff;
+    static bool ShutDownAndPowerOff();
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
@@ -310,6 +337,7 @@ private:
     void SetTitleBarStyles(bool bOn);
     void ShowWindowBar(WindowBar bar, bool bShow);
     void ToggleWindowBar(WindowBar bar);
+    void ToggleWindowBarCommand(WindowBar bar);
 
     // Command-line options
     void ApplyLoopOption();
@@ -369,6 +397,17 @@ private:
     void OnPlayerKeyUp(UINT nVirtualKey);
     EngineKind GetEngineKind() const;
     CWheelNotches m_WheelNotches;
+
+    // Hand-over, remote control and the end of the session
+    void OnPlayerNotify(int nCode, LPARAM lParam);
+    void ReceiveHandOverText(int nCode, LPARAM lParam);
+    void EndHandOver();
+    // The query's answer as a global atom for the caller to delete; 0 for
+    // an empty answer.
+    LRESULT AnswerRemoteQuery(int nCode);
+    // Input and queued commands that must not reach the handlers once the
+    // teardown has deleted what they use.
+    static bool IsIgnoredAfterTeardown(UINT message, WPARAM wParam);
 
     bool m_bTornDown = false;
 };

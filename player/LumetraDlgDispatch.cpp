@@ -6,6 +6,8 @@
 #include "engines/Media.h"
 #include "player/CmdLineInfo.h"
 #include "player/DiscDrives.h"
+#include "player/LumetraApp.h"
+#include "player/RemoteControl.h"
 #include "player/RecentFiles.h"
 #include "resources/resource.h"
 
@@ -40,6 +42,13 @@ const WPARAM kMaximizeByCaption = 0xF032;
 
 LRESULT CLumetraDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
+    // Whatever was still queued behind the teardown finds its objects gone.
+    if (m_bTornDown && IsIgnoredAfterTeardown(message, wParam))
+    {
+        if (message == WM_DROPFILES)
+            ::DragFinish(reinterpret_cast<HDROP>(wParam));
+        return 0;
+    }
     switch (message)
     {
     case WM_CLOSE:
@@ -71,6 +80,20 @@ LRESULT CLumetraDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         break;
     case WM_PLAYER_TRAYICON:
         OnTrayIcon(static_cast<UINT>(lParam));
+        break;
+    // Hand-over, remote control and the end of the session
+    case WM_PLAYER_NOTIFY:
+        OnPlayerNotify(static_cast<int>(wParam), lParam);
+        break;
+    case WM_PLAYER_REMOTE:
+        if (IsRemoteQuery(static_cast<int>(wParam)))
+            return AnswerRemoteQuery(static_cast<int>(wParam));
+        RunPlayerCommand(RemoteControlCommand(static_cast<int>(wParam)));
+        break;
+    case WM_ENDSESSION:
+        // The process ends without its normal exit after this.
+        if (wParam)
+            SaveSessionState();
         break;
     case WM_MBUTTONDOWN:
         RunPlayerCommand(MiddleButtonCommand(GetEngineKind()));

@@ -57,6 +57,8 @@ EngineKind CLumetraDlg::GetEngineKind() const
 
 void CLumetraDlg::RunPlayerCommand(const InputCommand& command)
 {
+    if (m_bTornDown)
+        return;
     switch (command.command)
     {
     case PlayerCommand::CtrlDown: m_bCtrlDown = true; break;
@@ -98,6 +100,8 @@ void CLumetraDlg::RunPlayerCommand(const InputCommand& command)
     case PlayerCommand::StatusBar: OnAnsichtStatusbar(); break;
     case PlayerCommand::ContextMenu: ShowContextMenu(); break;
     case PlayerCommand::Quit: EndDialog(0); break;
+    // Remote control
+    case PlayerCommand::CloseMedia: OnDateiSchliessen(); break;
     // Commands whose handlers the player does not have yet do nothing.
     default: break;
     }

@@ -72,3 +72,12 @@ void CLumetraDlg::UpdatePlaylistCommands(BOOL bOpenFirst)
     if (bOpenFirst)
         OpenPlaylistItem(1);
 }
+
+int CLumetraDlg::AddFileToPlaylist(CString strPath)
+{
+    if (strPath.IsEmpty())
+        return -1;
+    const int nPosition = m_Playlist.AddEntry(strPath);
+    UpdatePlaylistCommands(FALSE);
+    return nPosition;
+}

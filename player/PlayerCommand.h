@@ -69,6 +69,8 @@ enum class PlayerCommand
     StatusBar,
     ContextMenu,
     Quit,
+    // Remote control
+    CloseMedia,
 };
 
 struct InputCommand

@@ -193,6 +193,13 @@
 #define ID_Clock_Timer                                  104
 #define ID_MouseMove_Timer                              143
 
+// Countdown dialogs
+#define IDC_BUTTON_ABBRECHEN                            1042
+#define IDC_COUNTDOWN                                   1055
+#define IDC_TXT_AUTOSHUTDOWN                            1070
+#define IDC_TXT_PLAYBACK_IN                             1107
+#define ID_Shutdown_Timer                               114
+
 // The shield icon's line is separated by tabs only, so the language tables'
 // name-to-id table cannot see it; the program loads it by number.
 #define IDR_SHIELD			350
