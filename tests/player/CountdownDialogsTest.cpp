@@ -287,3 +287,14 @@ TEST_F(CountdownWindow, PlaybackDelayWithCtrlHeldComesAboveFullScreen)
 }
 
 } // namespace
+
+namespace
+{
+// The real shutdown, run only by tests/e2e/shutdown-for-real.sh in a Wine
+// prefix of its own: under Wine it ends every process of the prefix.
+TEST(SystemShutdown, DISABLED_EndsTheSessionForReal)
+{
+    EXPECT_TRUE(CLumetraDlg::ShutDownAndPowerOff());
+    ::Sleep(30000);
+}
+} // namespace
