@@ -7,6 +7,7 @@
 #include "player/CmdLineInfo.h"
 #include "player/LumetraDlg.h"
 #include "platform/dvd/DvdGraphBuilder.h"
+#include "player/RemoteControl.h"
 
 namespace
 {
@@ -152,9 +153,9 @@ void CLumetraApp::RegisterMainWindowClass()
     ::RegisterClassExW(&windowClass);
 }
 
-// Code 1005 is never sent; "/debug", "/systray", "/hide", "/close" and the
-// maintenance switches stay with the second start, and "/language:" is in
-// the registry already.
+// Code 1005 (kHandOverUnused) is never sent; "/debug", "/systray", "/hide",
+// "/close" and the maintenance switches stay with the second start, and
+// "/language:" is in the registry already.
 void CLumetraApp::HandOverCommandLine(HWND target, const CCmdLineInfo& cmdLineInfo)
 {
     const struct
@@ -162,9 +163,9 @@ void CLumetraApp::HandOverCommandLine(HWND target, const CCmdLineInfo& cmdLineIn
         int nCode;
         CString strText;
     } texts[] = {
-        {1001, cmdLineInfo.m_strFileName}, {1002, cmdLineInfo.GetSize()},
-        {1003, cmdLineInfo.GetWndPos()},   {1004, cmdLineInfo.GetJumpToPos()},
-        {1006, cmdLineInfo.GetBorderCol()}, {1007, cmdLineInfo.GetAudio()},
+        {kHandOverFile, cmdLineInfo.m_strFileName},     {kHandOverSize, cmdLineInfo.GetSize()},
+        {kHandOverWndPos, cmdLineInfo.GetWndPos()},       {kHandOverJumpToPos, cmdLineInfo.GetJumpToPos()},
+        {kHandOverBorderCol, cmdLineInfo.GetBorderCol()}, {kHandOverAudio, cmdLineInfo.GetAudio()},
     };
     for (const auto& text : texts)
         PostHandOverText(target, text.nCode, text.strText);
@@ -174,16 +175,16 @@ void CLumetraApp::HandOverCommandLine(HWND target, const CCmdLineInfo& cmdLineIn
         int nCode;
         int bOn;
     } flags[] = {
-        {3001, cmdLineInfo.GetFullscreen()}, {3002, cmdLineInfo.GetNoFullscreen()},
-        {3003, cmdLineInfo.GetCompact()},    {3004, cmdLineInfo.GetNoCompact()},
-        {4001, cmdLineInfo.GetLoop()},       {4002, cmdLineInfo.GetNoLoop()},
-        {4003, cmdLineInfo.GetCenter()},     {4004, cmdLineInfo.GetNoSplash()},
-        {4005, cmdLineInfo.GetPlay()},       {4006, cmdLineInfo.GetPause()},
-        {4007, cmdLineInfo.GetBorder()},     {4008, cmdLineInfo.GetNoBorder()},
-        {4009, cmdLineInfo.GetMute()},       {4010, cmdLineInfo.GetNoMute()},
+        {kHandOverFullscreen, cmdLineInfo.GetFullscreen()}, {kHandOverNoFullscreen, cmdLineInfo.GetNoFullscreen()},
+        {kHandOverCompact, cmdLineInfo.GetCompact()},       {kHandOverNoCompact, cmdLineInfo.GetNoCompact()},
+        {kHandOverLoop, cmdLineInfo.GetLoop()},             {kHandOverNoLoop, cmdLineInfo.GetNoLoop()},
+        {kHandOverCenter, cmdLineInfo.GetCenter()},         {kHandOverNoSplash, cmdLineInfo.GetNoSplash()},
+        {kHandOverPlay, cmdLineInfo.GetPlay()},             {kHandOverPause, cmdLineInfo.GetPause()},
+        {kHandOverBorder, cmdLineInfo.GetBorder()},         {kHandOverNoBorder, cmdLineInfo.GetNoBorder()},
+        {kHandOverMute, cmdLineInfo.GetMute()},             {kHandOverNoMute, cmdLineInfo.GetNoMute()},
     };
     for (const auto& flag : flags)
         PostHandOverMessage(target, flag.nCode, flag.bOn);
 
-    PostHandOverMessage(target, -1, 0);
+    PostHandOverMessage(target, kHandOverEnd, 0);
 }

@@ -4,6 +4,7 @@
 #include <shellapi.h>
 
 #include <list>
+#include <functional>
 
 #include "core/ToolBarButtons.h"
 #include "platform/framework/Dialog.h"
@@ -246,6 +247,7 @@ public:
     void OnFileSaveAs();
     void ShowPlaylistWindow(bool bShow);
     void TogglePlaylistWindow();
+    void HidePlaylistWindow();
     // The playlist window's notices; false for other codes.
     bool OnPlaylistNotice(WPARAM nCode, LPARAM lParam);
     void OnDropFiles(HDROP hDrop);
@@ -415,6 +417,28 @@ public:
     void OnDateiEinstellungen();
     void OnDonateDonate();
 
+    // Hand-over, remote control and the end of the session (LumetraDlgRemote.cpp)
+    // The answer text of a remote query; empty without media, except for
+    // the version and the volume.
+    CString GetRemoteAnswerText(int nCode);
+    // Writes the settings and the open file's last position, for a session
+    // that ends without the process's normal exit.
+    void SaveSessionState();
+    // Runs a modal dialog from the main window; in full screen with the
+    // cursor shown and the dialog above the full-screen video window.
+    INT_PTR RunModalDialog(const std::function<INT_PTR()>& runDialog);
+    // The time within which hand-overs count as one; tests shorten it.
+    UINT(WINAPI* m_pfnGetDoubleClickTime)() = ::GetDoubleClickTime;
+
+    // Countdowns and the shutdown after playback (LumetraDlgRemote.cpp)
+    // With "shutdown after playback" checked: the countdown, then Windows
+    // shut down; with "/close" the program then ends.
+    void ShutdownIfRequested();
+    // Ends the Windows session and powers off; tests put a fake in.
+    using SystemShutdown = bool (*)();
+    SystemShutdown m_pfnShutDownSystem = ShutDownAndPowerOff;
+    static bool ShutDownAndPowerOff();
+
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
     BOOL OnInitDialog() override;
@@ -469,6 +493,7 @@ private:
     void SetTitleBarStyles(bool bOn);
     void ShowWindowBar(WindowBar bar, bool bShow);
     void ToggleWindowBar(WindowBar bar);
+    void ToggleWindowBarCommand(WindowBar bar);
 
     // Command-line options
     void ApplyLoopOption();
@@ -551,6 +576,17 @@ private:
     // Settings and help
     void ApplyChangedLanguage();
     CString GetWebSite() const;
+
+    // Hand-over, remote control and the end of the session
+    void OnPlayerNotify(int nCode, LPARAM lParam);
+    void ReceiveHandOverText(int nCode, LPARAM lParam);
+    void EndHandOver();
+    // The query's answer as a global atom for the caller to delete; 0 for
+    // an empty answer.
+    LRESULT AnswerRemoteQuery(int nCode);
+    // Input and queued commands that must not reach the handlers once the
+    // teardown has deleted what they use.
+    static bool IsIgnoredAfterTeardown(UINT message, WPARAM wParam);
 
     bool m_bTornDown = false;
 

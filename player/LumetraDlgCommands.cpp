@@ -125,6 +125,7 @@ const CLumetraDlg::CommandRow* CLumetraDlg::CommandRows(size_t* pnCount)
         {C::SaveMediaAs, IDM_FILE_SAVE_AS, 0, N::Nothing, &D::OnFileSaveAs},
         {C::Settings, IDM_DATEI_EINSTELLUNGEN, 0, N::Nothing, &D::OnDateiEinstellungen},
         {C::Donate, IDM_DONATE_DONATE, 0, N::Nothing, &D::OnDonateDonate},
+        {C::HidePlaylistWindow, 0, 0, N::Nothing, &D::HidePlaylistWindow},
     };
     // Row i is the command of value i: a row missing or out of place fails here.
     static_assert(std::size(kRows) == static_cast<size_t>(C::Count), "one row per command");
@@ -186,7 +187,8 @@ bool CLumetraDlg::CommandApplies(CommandNeeds needs) const
 
 void CLumetraDlg::RunPlayerCommand(const InputCommand& command)
 {
-    if (command.command == PlayerCommand::None)
+    // What the teardown deleted must not be reached by a command still queued.
+    if (command.command == PlayerCommand::None || m_bTornDown)
         return;
     const CommandRow& row = GetCommandRow(command.command);
     if (!row.handler.IsSet())
@@ -205,6 +207,8 @@ bool CLumetraDlg::RunCommandId(UINT nId)
     const CommandRow* pRow = FindCommandById(nId);
     if (!pRow || !pRow->handler.IsSet())
         return false;
+    if (m_bTornDown)
+        return true;
     if (CommandApplies(pRow->needs))
         pRow->handler.Run(*this, 0);
     return true;

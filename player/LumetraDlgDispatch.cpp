@@ -7,6 +7,7 @@
 #include "player/CmdLineInfo.h"
 #include "player/DiscDrives.h"
 #include "player/LumetraApp.h"
+#include "player/RemoteControl.h"
 #include "player/RecentFiles.h"
 #include "resources/resource.h"
 
@@ -41,6 +42,13 @@ const WPARAM kMaximizeByCaption = 0xF032;
 
 LRESULT CLumetraDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
+    // Whatever was still queued behind the teardown finds its objects gone.
+    if (m_bTornDown && IsIgnoredAfterTeardown(message, wParam))
+    {
+        if (message == WM_DROPFILES)
+            ::DragFinish(reinterpret_cast<HDROP>(wParam));
+        return 0;
+    }
     switch (message)
     {
     case WM_CLOSE:
@@ -60,10 +68,6 @@ LRESULT CLumetraDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         OnDropFiles(reinterpret_cast<HDROP>(wParam));
         return 0;
     // Playlist
-    case WM_PLAYER_NOTIFY:
-        if (OnPlaylistNotice(wParam, lParam))
-            return 0;
-        break;
     case WM_GRAPHNOTIFY:
         OnGraphNotify();
         break;
@@ -75,6 +79,23 @@ LRESULT CLumetraDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         break;
     case WM_PLAYER_TRAYICON:
         OnTrayIcon(static_cast<UINT>(lParam));
+        break;
+    // Hand-over, remote control and the end of the session
+    case WM_PLAYER_NOTIFY:
+        // The playlist window's notices, else a second start's hand-over.
+        if (OnPlaylistNotice(wParam, lParam))
+            return 0;
+        OnPlayerNotify(static_cast<int>(wParam), lParam);
+        break;
+    case WM_PLAYER_REMOTE:
+        if (IsRemoteQuery(static_cast<int>(wParam)))
+            return AnswerRemoteQuery(static_cast<int>(wParam));
+        RunPlayerCommand(RemoteControlCommand(static_cast<int>(wParam)));
+        break;
+    case WM_ENDSESSION:
+        // The process ends without its normal exit after this.
+        if (wParam)
+            SaveSessionState();
         break;
     case WM_MBUTTONDOWN:
         RunPlayerCommand(MiddleButtonCommand(GetEngineKind()));

@@ -280,23 +280,13 @@ void CLumetraDlg::ReplaySavedWindowModes()
     if (!settings.m_bAspectRatio)
         CheckMenuItemBoth(MF_UNCHECKED, IDM_VIDEO_ASPECTRATIO);
 
-    const struct
+    for (WindowBar bar : {WindowBar::Title, WindowBar::Menu, WindowBar::Tool, WindowBar::Position, WindowBar::Status})
     {
-        int& setting;
-        void (CLumetraDlg::*toggle)();
-    } bars[] = {
-        {settings.m_bTitleBar, &CLumetraDlg::OnAnsichtTitlebar},
-        {settings.m_bMenuBar, &CLumetraDlg::OnAnsichtMenubar},
-        {settings.m_bToolBar, &CLumetraDlg::OnAnsichtToolbar},
-        {settings.m_bPositionBar, &CLumetraDlg::OnAnsichtPositionsbar},
-        {settings.m_bStatusBar, &CLumetraDlg::OnAnsichtStatusbar},
-    };
-    for (const auto& bar : bars)
-    {
-        if (bar.setting)
+        int& bSetting = BarSetting(bar);
+        if (bSetting)
             continue;
-        bar.setting = 1;
-        (this->*bar.toggle)();
+        bSetting = 1;
+        ToggleWindowBar(bar);
     }
 
     // The shuffle handler flips the setting too.

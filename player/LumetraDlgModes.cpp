@@ -41,12 +41,15 @@ void SizeControl(CWnd& control, int nWidth, int nHeight, UINT nExtraFlags = 0)
     control.SetWindowPos(nullptr, 0, 0, nWidth, nHeight, SWP_NOZORDER | SWP_NOMOVE | nExtraFlags);
 }
 
-// Saves the control's rectangle and shrinks it to nothing.
+// Saves the control's rectangle and shrinks it to nothing. A control that is
+// collapsed already keeps the rectangle saved before: its real size.
 void CollapseControl(CWnd* pControl, RECT& rcSaved)
 {
     if (!pControl || !pControl->m_hWnd)
         return;
-    rcSaved = NormalizedWindowRect(*pControl);
+    const RECT rc = NormalizedWindowRect(*pControl);
+    if (rc.right > rc.left || rc.bottom > rc.top)
+        rcSaved = rc;
     SizeControl(*pControl, 0, 0);
 }
 
@@ -168,29 +171,37 @@ void CLumetraDlg::ToggleWindowBar(WindowBar bar)
     RelayoutWindow();
 }
 
+// Compact view has every bar out of the way and their commands grayed: the
+// keys do nothing there either.
+void CLumetraDlg::ToggleWindowBarCommand(WindowBar bar)
+{
+    if (!m_pSettings->m_bCompactView)
+        ToggleWindowBar(bar);
+}
+
 void CLumetraDlg::OnAnsichtTitlebar()
 {
-    ToggleWindowBar(WindowBar::Title);
+    ToggleWindowBarCommand(WindowBar::Title);
 }
 
 void CLumetraDlg::OnAnsichtMenubar()
 {
-    ToggleWindowBar(WindowBar::Menu);
+    ToggleWindowBarCommand(WindowBar::Menu);
 }
 
 void CLumetraDlg::OnAnsichtToolbar()
 {
-    ToggleWindowBar(WindowBar::Tool);
+    ToggleWindowBarCommand(WindowBar::Tool);
 }
 
 void CLumetraDlg::OnAnsichtPositionsbar()
 {
-    ToggleWindowBar(WindowBar::Position);
+    ToggleWindowBarCommand(WindowBar::Position);
 }
 
 void CLumetraDlg::OnAnsichtStatusbar()
 {
-    ToggleWindowBar(WindowBar::Status);
+    ToggleWindowBarCommand(WindowBar::Status);
 }
 
 // Hides every bar the user wants and grays the bar commands; leaving shows

@@ -6,6 +6,7 @@
 #include "engines/DVD.h"
 #include "engines/VideoWindow.h"
 #include "platform/framework/ToolBarCtrl.h"
+#include "player/CountdownDialogs.h"
 #include "player/MediaCommands.h"
 #include "player/NeighbourFile.h"
 #include "player/StatusBarParts.h"
@@ -65,6 +66,15 @@ void CLumetraDlg::StartPlayback()
     {
         // A display-mode change serves sent messages meanwhile.
         EnterFullScreen();
+        if (!IsEngineUnchanged(nGeneration))
+            return;
+    }
+    if (m_bCtrlDown && m_pSettings->m_nPlaybackDelay != 0)
+    {
+        m_bCtrlDown = false;
+        // Playback starts however the countdown ends; it serves messages meanwhile.
+        CPlaybackDelayDialog dialog(m_pLanguage, m_pSettings->m_nPlaybackDelay);
+        RunModalDialog([&] { return dialog.DoModal(); });
         if (!IsEngineUnchanged(nGeneration))
             return;
     }
@@ -264,7 +274,10 @@ void CLumetraDlg::HandleEndOfMedia(bool bToMarkStart)
     if (m_Playlist.HasMoreThanOneEntry())
         OpenPlaylistItem(1);
     StopPlayback(bToMarkStart);
-    if (m_bLoop)
+    // The shutdown countdown serves messages, and "/close" ends the dialog.
+    const unsigned int nGeneration = m_nEngineGeneration;
+    ShutdownIfRequested();
+    if (m_bLoop && !m_bExitAfterPlayback && IsEngineUnchanged(nGeneration))
         StartPlayback();
 }
 

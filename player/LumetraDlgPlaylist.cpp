@@ -174,6 +174,11 @@ void CLumetraDlg::ShowPlaylistWindow(bool bShow)
     }
 }
 
+void CLumetraDlg::HidePlaylistWindow()
+{
+    ShowPlaylistWindow(false);
+}
+
 void CLumetraDlg::TogglePlaylistWindow()
 {
     ShowPlaylistWindow(!(m_PlaylistDlg.m_hWnd && m_PlaylistDlg.IsWindowVisible()));

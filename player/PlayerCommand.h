@@ -104,6 +104,7 @@ enum class PlayerCommand
     SaveMediaAs,
     Settings,
     Donate,
+    HidePlaylistWindow,
 
     Count
 };

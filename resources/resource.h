@@ -272,6 +272,12 @@
 #define IDC_GENERAL_CENTER_WINDOW                       1142
 #define ID_Settings_Timer                               144
 
+// Countdown dialogs
+#define IDC_COUNTDOWN                                   1055
+#define IDC_TXT_AUTOSHUTDOWN                            1070
+#define IDC_TXT_PLAYBACK_IN                             1107
+#define ID_Shutdown_Timer                               114
+
 // The shield icon's line is separated by tabs only, so the language tables'
 // name-to-id table cannot see it; the program loads it by number.
 #define IDR_SHIELD			350

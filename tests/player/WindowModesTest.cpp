@@ -201,4 +201,38 @@ TEST_F(WindowModes, ClickTogglesFullScreenAndDragMovesTheWindow)
     dlg->SendMessage(WM_MOUSEMOVE, 0, lpPoint);
     EXPECT_EQ(g_dwLastMouseMove, 5000u);
 }
+
+// The bar keys and commands do nothing in compact view, where their menu items
+// are grayed: hiding a bar the view had already collapsed once kept its 0x0
+// rectangle, and the bar never came back.
+TEST_F(WindowModes, BarTogglesDoNothingInCompactViewAndNoBarLosesItsSize)
+{
+    OpenWindow();
+    const SIZE window = WindowSize();
+    Command(IDM_ANSICHT_VIDEOPUR);
+    for (UINT nKey : {VK_F4, VK_F5, VK_F6, VK_F7, VK_F8})
+        dlg->SendMessage(WM_PLAYER_KEYDOWN, nKey);
+    for (UINT nCommand : kBarCommands)
+        Command(nCommand);
+    Pump();
+    EXPECT_EQ(settings.m_bTitleBar, 1);
+    EXPECT_EQ(settings.m_bMenuBar, 1);
+    EXPECT_EQ(settings.m_bToolBar, 1);
+    EXPECT_EQ(settings.m_bPositionBar, 1);
+    EXPECT_EQ(settings.m_bStatusBar, 1);
+
+    Command(IDM_ANSICHT_VIDEOPUR);
+    EXPECT_EQ(HeightOf(dlg->m_PositionSlider), 22);
+    EXPECT_GT(HeightOf(dlg->m_StatusBar), 0);
+    EXPECT_TRUE(dlg->m_StatusBar.IsWindowVisible());
+    EXPECT_EQ(WindowSize().cx, window.cx);
+    EXPECT_EQ(WindowSize().cy, window.cy);
+
+    // Out of compact view the keys toggle again, and a bar comes back at its size.
+    dlg->SendMessage(WM_PLAYER_KEYDOWN, VK_F6);
+    EXPECT_EQ(settings.m_bPositionBar, 0);
+    EXPECT_EQ(HeightOf(dlg->m_PositionSlider), 0);
+    dlg->SendMessage(WM_PLAYER_KEYDOWN, VK_F6);
+    EXPECT_EQ(HeightOf(dlg->m_PositionSlider), 22);
+}
 } // namespace

@@ -1,0 +1,261 @@
+#include "player/LumetraDlg.h"
+
+#include "core/Allgemein.h"
+#include "core/Settings.h"
+#include "engines/DirectShow.h"
+#include "engines/Media.h"
+#include "engines/VideoWindow.h"
+#include "engines/VolumeUnits.h"
+#include "player/CmdLineInfo.h"
+#include "player/CountdownDialogs.h"
+#include "player/LumetraApp.h"
+#include "player/RemoteControl.h"
+#include "resources/resource.h"
+
+namespace
+{
+
+// An atom name holds at most 255 characters.
+const int kAtomNameBuffer = 256;
+
+// The atom's name, the atom then deleted; empty (and the atom left alone)
+// when it cannot be read.
+CString TakeAtomText(LPARAM lParam)
+{
+    const ATOM atom = static_cast<ATOM>(lParam);
+    wchar_t szName[kAtomNameBuffer] = {};
+    if (!atom || !::GlobalGetAtomNameW(atom, szName, kAtomNameBuffer))
+        return CString();
+    ::GlobalDeleteAtom(atom);
+    return CString(szName);
+}
+
+using FlagSetter = void (CCmdLineInfo::*)(int);
+
+FlagSetter HandOverFlagSetter(int nCode)
+{
+    switch (nCode)
+    {
+    case kHandOverFullscreen: return &CCmdLineInfo::SetFullscreen;
+    case kHandOverNoFullscreen: return &CCmdLineInfo::SetNoFullscreen;
+    case kHandOverCompact: return &CCmdLineInfo::SetCompact;
+    case kHandOverNoCompact: return &CCmdLineInfo::SetNoCompact;
+    case kHandOverLoop: return &CCmdLineInfo::SetLoop;
+    case kHandOverNoLoop: return &CCmdLineInfo::SetNoLoop;
+    case kHandOverCenter: return &CCmdLineInfo::SetCenter;
+    case kHandOverNoSplash: return &CCmdLineInfo::SetNoSplash;
+    case kHandOverPlay: return &CCmdLineInfo::SetPlay;
+    case kHandOverPause: return &CCmdLineInfo::SetPause;
+    case kHandOverBorder: return &CCmdLineInfo::SetBorder;
+    case kHandOverNoBorder: return &CCmdLineInfo::SetNoBorder;
+    case kHandOverMute: return &CCmdLineInfo::SetMute;
+    case kHandOverNoMute: return &CCmdLineInfo::SetNoMute;
+    default: return nullptr;
+    }
+}
+
+using TextSetter = void (CCmdLineInfo::*)(const CString&);
+
+TextSetter HandOverTextSetter(int nCode)
+{
+    switch (nCode)
+    {
+    case kHandOverSize: return &CCmdLineInfo::SetSize;
+    case kHandOverWndPos: return &CCmdLineInfo::SetWndPos;
+    case kHandOverJumpToPos: return &CCmdLineInfo::SetJumpToPos;
+    case kHandOverBorderCol: return &CCmdLineInfo::SetBorderCol;
+    case kHandOverAudio: return &CCmdLineInfo::SetAudio;
+    default: return nullptr;
+    }
+}
+
+// While a modal dialog of the main window runs in full screen, every window
+// that this thread activates comes above the topmost full-screen video window.
+class CTopmostWhileModal
+{
+public:
+    CTopmostWhileModal() : m_hHook(::SetWindowsHookExW(WH_CBT, &CTopmostWhileModal::Hook, nullptr, ::GetCurrentThreadId()))
+    {
+    }
+    ~CTopmostWhileModal()
+    {
+        if (m_hHook)
+            ::UnhookWindowsHookEx(m_hHook);
+    }
+    CTopmostWhileModal(const CTopmostWhileModal&) = delete;
+    CTopmostWhileModal& operator=(const CTopmostWhileModal&) = delete;
+
+private:
+    static LRESULT CALLBACK Hook(int nCode, WPARAM wParam, LPARAM lParam)
+    {
+        const HWND hWnd = reinterpret_cast<HWND>(wParam);
+        if (nCode == HCBT_ACTIVATE && hWnd != g_hVideoWnd && !(::GetWindowLongPtrW(hWnd, GWL_STYLE) & WS_CHILD))
+            ::SetWindowPos(hWnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        return ::CallNextHookEx(nullptr, nCode, wParam, lParam);
+    }
+
+    HHOOK m_hHook;
+};
+
+} // namespace
+
+void CLumetraDlg::OnPlayerNotify(int nCode, LPARAM lParam)
+{
+    if (nCode >= kHandOverFile && nCode <= kHandOverAudio)
+        ReceiveHandOverText(nCode, lParam);
+    else if (const FlagSetter setter = HandOverFlagSetter(nCode))
+    {
+        if (m_pCmdLineInfo)
+            (m_pCmdLineInfo->*setter)(lParam != 0);
+    }
+    else if (nCode == kHandOverEnd && lParam == 0)
+        EndHandOver();
+}
+
+// Every hand-over replaces all five texts, empty ones included: a second
+// start without "/size:" clears the size of the first.
+void CLumetraDlg::ReceiveHandOverText(int nCode, LPARAM lParam)
+{
+    const CString strText = TakeAtomText(lParam);
+    if (nCode == kHandOverFile)
+        m_nHandOverIndex = AddFileToPlaylist(strText);
+    else if (const TextSetter setter = HandOverTextSetter(nCode))
+    {
+        if (m_pCmdLineInfo)
+            (m_pCmdLineInfo->*setter)(strText);
+    }
+}
+
+void CLumetraDlg::EndHandOver()
+{
+    if (m_pCmdLineInfo)
+    {
+        const bool bCompact = m_pCmdLineInfo->GetCompact() && !m_pCmdLineInfo->GetNoCompact();
+        const bool bNoCompact = m_pCmdLineInfo->GetNoCompact() && !m_pCmdLineInfo->GetCompact();
+        if ((bCompact && !m_pSettings->m_bCompactView) || (bNoCompact && m_pSettings->m_bCompactView))
+            OnAnsichtVideopur();
+    }
+    // The options act on the media open now; opening the handed-over file
+    // applies them once more.
+    ProcessCommandLineParameters();
+    if (HandOverPlaysFile(::GetTickCount(), m_dwHandOverTick, m_pfnGetDoubleClickTime(), m_nHandOverIndex))
+    {
+        m_dwHandOverTick = ::GetTickCount();
+        OpenPlaylistItem(static_cast<unsigned int>(m_nHandOverIndex));
+    }
+    m_dwHandOverTick = ::GetTickCount();
+    OnAnsichtWiederherstellen();
+}
+
+CString CLumetraDlg::GetRemoteAnswerText(int nCode)
+{
+    CString strText;
+    switch (static_cast<RemoteCode>(nCode))
+    {
+    case RemoteCode::MediaTitle: return GetMediaTitleText();
+    case RemoteCode::Volume: strText.Format(L"%i", VolumeToPercent(m_pSettings->m_nVolume)); return strText;
+    case RemoteCode::Position: return GetPositionText();
+    case RemoteCode::DisplayWidth: return GetDisplayWidthText();
+    case RemoteCode::DisplayHeight: return GetDisplayHeightText();
+    case RemoteCode::SourceWidth: return GetSourceWidthText();
+    case RemoteCode::SourceHeight: return GetSourceHeightText();
+    case RemoteCode::Version: return CAllgemein::GetProductVersion();
+    case RemoteCode::FrameRate: return GetFrameRateText();
+    case RemoteCode::Duration: return GetDurationText();
+    case RemoteCode::MediaPath: return GetMediaPathText();
+    default: return strText;
+    }
+}
+
+// Only a sent query is answered: the sender of a posted one never sees the
+// result, so its atom would stay in the global table for good.
+LRESULT CLumetraDlg::AnswerRemoteQuery(int nCode)
+{
+    if (!::InSendMessage())
+        return 0;
+    const CString strText = GetRemoteAnswerText(nCode);
+    if (strText.IsEmpty())
+        return 0;
+    return static_cast<LRESULT>(::GlobalAddAtomW(strText));
+}
+
+bool CLumetraDlg::IsIgnoredAfterTeardown(UINT message, WPARAM wParam)
+{
+    switch (message)
+    {
+    case WM_COMMAND:
+        // The close box's cancel, which the dialog posts to itself, still ends the dialog.
+        return LOWORD(wParam) != IDCANCEL && LOWORD(wParam) != IDOK;
+    case WM_TIMER:
+    case WM_HSCROLL:
+    case WM_MENUSELECT:
+    case WM_DROPFILES:
+    case WM_GRAPHNOTIFY:
+    case WM_PLAYER_KEYDOWN:
+    case WM_PLAYER_KEYUP:
+    case WM_PLAYER_NOTIFY:
+    case WM_PLAYER_REMOTE:
+    case WM_PLAYER_TRAYICON:
+    case WM_MBUTTONDOWN:
+    case WM_XBUTTONDOWN:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_RBUTTONDOWN:
+    case WM_MOUSEMOVE:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void CLumetraDlg::SaveSessionState()
+{
+    if (HasFileEngine())
+        SaveLastPosition();
+    m_pSettings->SaveToRegistry();
+}
+
+INT_PTR CLumetraDlg::RunModalDialog(const std::function<INT_PTR()>& runDialog)
+{
+    if (!m_bFullScreen)
+        return runDialog();
+    ::ShowCursor(TRUE);
+    INT_PTR nResult;
+    {
+        CTopmostWhileModal topmost;
+        nResult = runDialog();
+    }
+    ::ShowCursor(FALSE);
+    return nResult;
+}
+
+void CLumetraDlg::ShutdownIfRequested()
+{
+    if (IsMenuBarItemChecked(IDM_WIEDERGABE_SHUTDOWN) && m_pLanguage)
+    {
+        CShutdownDialog dialog;
+        if (RunModalDialog([&] { return dialog.DoModal(m_pLanguage); }) != IDCANCEL)
+        {
+            // The session may end without this process's normal exit.
+            SaveSessionState();
+            m_pfnShutDownSystem();
+        }
+    }
+    if (m_bExitAfterPlayback)
+        EndDialog(0);
+}
+
+bool CLumetraDlg::ShutDownAndPowerOff()
+{
+    HANDLE hToken = nullptr;
+    if (::OpenProcessToken(::GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES, &hToken))
+    {
+        TOKEN_PRIVILEGES privileges = {};
+        privileges.PrivilegeCount = 1;
+        privileges.Privileges[0].Attributes = SE_PRIVILEGE_ENABLED;
+        if (::LookupPrivilegeValueW(nullptr, SE_SHUTDOWN_NAME, &privileges.Privileges[0].Luid))
+            ::AdjustTokenPrivileges(hToken, FALSE, &privileges, 0, nullptr, nullptr);
+        ::CloseHandle(hToken);
+    }
+    return ::ExitWindowsEx(EWX_SHUTDOWN | EWX_POWEROFF, 0) != FALSE;
+}

@@ -1,0 +1,77 @@
+// Another program driving the running player through its remote-control
+// message, written apart from the player's code: it knows only the window
+// class, the message number and the codes.
+//   lumetra-remote query CODE     sends a query; prints the answer and
+//                                 deletes its atom ("<none>" for no atom)
+//   lumetra-remote command CODE   sends a command; prints the result
+//   lumetra-remote post CODE      posts the code, as a careless caller would
+//   lumetra-remote atom TEXT      "yes" when a global atom of that name exists
+#include <windows.h>
+
+#include <cstdio>
+#include <cwchar>
+#include <string>
+
+namespace
+{
+
+const UINT kRemoteMessage = WM_APP + 5;
+
+void PrintUtf8(const wchar_t* text)
+{
+    char buffer[1024] = {};
+    WideCharToMultiByte(CP_UTF8, 0, text, -1, buffer, sizeof(buffer) - 1, nullptr, nullptr);
+    std::printf("%s\n", buffer);
+}
+
+bool Send(HWND hPlayer, WPARAM code, DWORD_PTR& result)
+{
+    return SendMessageTimeoutW(hPlayer, kRemoteMessage, code, 0, SMTO_ABORTIFHUNG, 10000, &result) != 0;
+}
+
+} // namespace
+
+int wmain(int argc, wchar_t** argv)
+{
+    if (argc < 3)
+    {
+        std::fputs("usage: lumetra-remote query|command|post CODE, or atom TEXT\n", stderr);
+        return 2;
+    }
+    const std::wstring verb = argv[1];
+    if (verb == L"atom")
+    {
+        std::printf("%s\n", GlobalFindAtomW(argv[2]) ? "yes" : "no");
+        return 0;
+    }
+    const HWND hPlayer = FindWindowW(L"LumetraClass", nullptr);
+    if (!hPlayer)
+    {
+        std::fputs("no player window\n", stderr);
+        return 1;
+    }
+    const WPARAM code = static_cast<WPARAM>(std::wcstol(argv[2], nullptr, 10));
+    DWORD_PTR result = 0;
+    if (verb == L"post")
+        return PostMessageW(hPlayer, kRemoteMessage, code, 0) ? 0 : 1;
+    if (!Send(hPlayer, code, result))
+        return 1;
+    if (verb == L"command")
+    {
+        std::printf("%lu\n", static_cast<unsigned long>(result));
+        return 0;
+    }
+    const ATOM atom = static_cast<ATOM>(result);
+    if (!atom)
+    {
+        std::printf("<none>\n");
+        return 0;
+    }
+    wchar_t answer[256] = {};
+    const UINT length = GlobalGetAtomNameW(atom, answer, 256);
+    GlobalDeleteAtom(atom);
+    if (!length)
+        return 1;
+    PrintUtf8(answer);
+    return 0;
+}

@@ -1,0 +1,336 @@
+#include "tests/player/MediaWindowFixture.h"
+
+#include "core/Allgemein.h"
+#include "player/CmdLineInfo.h"
+#include "player/RemoteControl.h"
+#include "tests/support/RegistryValues.h"
+
+#include <atomic>
+#include <thread>
+
+namespace
+{
+
+TEST(RemoteControlCodes, CommandsQueriesAndUnassignedCodes)
+{
+    const struct
+    {
+        int nCode;
+        InputCommand expected;
+    } commands[] = {
+        {2, {PlayerCommand::PausePlayback}},
+        {3, {PlayerCommand::StartPlayback}},
+        {23, {PlayerCommand::TogglePlayPause}},
+        {24, {PlayerCommand::Stop}},
+        {25, {PlayerCommand::SeekSteps, 1}},
+        {26, {PlayerCommand::SeekSteps, -1}},
+        {27, {PlayerCommand::CloseMedia}},
+        {28, {PlayerCommand::Quit}},
+        {29, {PlayerCommand::PlaylistEditor}},
+        {30, {PlayerCommand::HidePlaylistWindow}},
+        {31, {PlayerCommand::PreviousChapterOrTitle}},
+        {32, {PlayerCommand::NextChapterOrTitle}},
+    };
+    for (const auto& c : commands)
+    {
+        EXPECT_EQ(RemoteControlCommand(c.nCode), c.expected) << c.nCode;
+        EXPECT_FALSE(IsRemoteQuery(c.nCode)) << c.nCode;
+    }
+    for (int nCode : {1, 4, 5, 6, 7, 8, 9, 10, 11, 12, 33})
+    {
+        EXPECT_TRUE(IsRemoteQuery(nCode)) << nCode;
+        EXPECT_EQ(RemoteControlCommand(nCode), InputCommand{}) << nCode;
+    }
+    for (int nCode : {0, 13, 22, 34, -1})
+    {
+        EXPECT_FALSE(IsRemoteQuery(nCode)) << nCode;
+        EXPECT_EQ(RemoteControlCommand(nCode), InputCommand{}) << nCode;
+    }
+}
+
+TEST(HandOverPlayRule, PlaysOnlyAfterTheDoubleClickTimeAndWithAFile)
+{
+    const struct
+    {
+        DWORD dwNow;
+        DWORD dwLast;
+        int nIndex;
+        bool bPlays;
+    } cases[] = {
+        {10000, 9000, 2, true},              // a second after the last hand-over
+        {10000, 9600, 2, false},             // within the double-click time
+        {10000, 9500, 2, false},             // exactly the double-click time is still within
+        {10000, 5000, -1, false},            // no file came
+        {10000, 5000, 0, true},              // position 0 is the last entry
+        {200, 0xFFFFFF00u, 3, false},        // the tick count wrapped meanwhile: 456 ms
+        {1000, 0xFFFFFF00u, 3, true},        // 1256 ms across the wrap
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(HandOverPlaysFile(c.dwNow, c.dwLast, 500, c.nIndex), c.bPlays) << c.dwNow << " " << c.dwLast;
+}
+
+// The answer's text, read and deleted as the caller does; "<none>" for 0.
+std::wstring TakeAnswer(LRESULT result)
+{
+    if (!result)
+        return L"<none>";
+    wchar_t szName[256] = {};
+    ::GlobalGetAtomNameW(static_cast<ATOM>(result), szName, 256);
+    ::GlobalDeleteAtom(static_cast<ATOM>(result));
+    return szName;
+}
+
+class RemoteControl : public MediaWindowFixture
+{
+protected:
+    void OpenWindowWithCommandLine()
+    {
+        OpenWindowWithEngines();
+        dlg->m_pCmdLineInfo = &cmdLine;
+        dlg->m_pLanguage = nullptr;
+    }
+
+    // Another program's thread sends the message, as another process would;
+    // the test thread keeps the window's messages flowing meanwhile.
+    LRESULT SendFromAnotherThread(UINT message, WPARAM wParam)
+    {
+        LRESULT result = 0;
+        std::atomic<bool> bDone{false};
+        std::thread sender([&] {
+            result = ::SendMessageW(dlg->m_hWnd, message, wParam, 0);
+            bDone = true;
+        });
+        while (!bDone)
+        {
+            Pump();
+            ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT | QS_SENDMESSAGE);
+        }
+        sender.join();
+        return result;
+    }
+
+    std::wstring Query(RemoteCode code)
+    {
+        return TakeAnswer(SendFromAnotherThread(WM_PLAYER_REMOTE, static_cast<WPARAM>(code)));
+    }
+    void Remote(RemoteCode code)
+    {
+        SendFromAnotherThread(WM_PLAYER_REMOTE, static_cast<WPARAM>(code));
+        Pump();
+    }
+
+    // A second start's command line handed over the way the second process does it.
+    void HandOver(const wchar_t* pszArguments)
+    {
+        CCmdLineInfo secondStart(nullptr);
+        secondStart.ParseCommandLine(CString(L"Lumetra.exe ") + pszArguments);
+        CLumetraApp::HandOverCommandLine(dlg->m_hWnd, secondStart);
+        Pump();
+    }
+
+    static UINT WINAPI LongDoubleClickTime() { return 60000; }
+    static UINT WINAPI NoDoubleClickTime() { return 0; }
+
+    CCmdLineInfo cmdLine{nullptr};
+};
+
+TEST_F(RemoteControl, QueriesAnswerWhileMediaIsOpenAndOnlyVersionAndVolumeWhenIdle)
+{
+    settings.m_nVolume = 0;
+    OpenWindowWithCommandLine();
+    const std::wstring version = CAllgemein::GetProductVersion().GetString();
+    ASSERT_FALSE(version.empty());
+
+    const struct
+    {
+        RemoteCode code;
+        std::wstring idle;
+    } idleAnswers[] = {
+        {RemoteCode::MediaTitle, L"<none>"}, {RemoteCode::Volume, L"100"},     {RemoteCode::Position, L"<none>"},
+        {RemoteCode::DisplayWidth, L"<none>"}, {RemoteCode::DisplayHeight, L"<none>"},
+        {RemoteCode::SourceWidth, L"<none>"}, {RemoteCode::SourceHeight, L"<none>"}, {RemoteCode::Version, version},
+        {RemoteCode::FrameRate, L"<none>"},  {RemoteCode::Duration, L"<none>"},  {RemoteCode::MediaPath, L"<none>"},
+    };
+    for (const auto& a : idleAnswers)
+        EXPECT_EQ(Query(a.code), a.idle) << static_cast<int>(a.code);
+
+    SetPlaylist({L"Z:\\clips\\holiday.2020.mp4"});
+    dlg->OpenPlaylistItem(1);
+    lab.nPosition = 366100;  // 1:01:01
+    lab.nDuration = 7322;    // 1:13.22
+    const struct
+    {
+        RemoteCode code;
+        std::wstring playing;
+    } answers[] = {
+        {RemoteCode::MediaTitle, L"Z:\\clips\\holiday.2020"},
+        {RemoteCode::Volume, L"100"},
+        {RemoteCode::Position, L"01:01:01"},
+        {RemoteCode::DisplayWidth, L"320"},
+        {RemoteCode::DisplayHeight, L"240"},
+        {RemoteCode::SourceWidth, L"320"},
+        {RemoteCode::SourceHeight, L"240"},
+        {RemoteCode::Version, version},
+        {RemoteCode::FrameRate, L"0.00 fps"},
+        {RemoteCode::Duration, L"00:01:13"},
+        {RemoteCode::MediaPath, L"Z:\\clips\\holiday.2020.mp4"},
+    };
+    for (const auto& a : answers)
+        EXPECT_EQ(Query(a.code), a.playing) << static_cast<int>(a.code);
+
+    settings.m_nVolume = -10000;
+    EXPECT_EQ(Query(RemoteCode::Volume), L"0");
+
+    // A posted query has nobody to take its atom: it gets none.
+    ASSERT_EQ(::GlobalFindAtomW(L"Z:\\clips\\holiday.2020"), 0);
+    dlg->PostMessage(WM_PLAYER_REMOTE, static_cast<WPARAM>(RemoteCode::MediaTitle));
+    Pump();
+    EXPECT_EQ(::GlobalFindAtomW(L"Z:\\clips\\holiday.2020"), 0);
+}
+
+TEST_F(RemoteControl, CommandsDrivePlaybackCloseAndQuit)
+{
+    OpenWindowWithCommandLine();
+    SetPlaylist({L"Z:\\a.mp4"});
+    dlg->OpenPlaylistItem(1);
+    ASSERT_EQ(Title(), MediaTitle(L"Z:\\a.mp4", L" - PLAY"));
+
+    const struct
+    {
+        RemoteCode code;
+        const wchar_t* state;
+    } steps[] = {
+        {RemoteCode::Pause, L" - PAUSE"},     {RemoteCode::Play, L" - PLAY"},
+        {RemoteCode::PlayPause, L" - PAUSE"}, {RemoteCode::PlayPause, L" - PLAY"},
+        {RemoteCode::Stop, L" - STOP"},       {RemoteCode::Play, L" - PLAY"},
+    };
+    for (const auto& step : steps)
+    {
+        Remote(step.code);
+        EXPECT_EQ(Title(), MediaTitle(L"Z:\\a.mp4", step.state)) << static_cast<int>(step.code);
+    }
+    // Unassigned codes do nothing, and commands answer 0.
+    EXPECT_EQ(SendFromAnotherThread(WM_PLAYER_REMOTE, 17), 0);
+    EXPECT_EQ(SendFromAnotherThread(WM_PLAYER_REMOTE, static_cast<WPARAM>(RemoteCode::Pause)), 0);
+
+    Remote(RemoteCode::Close);
+    EXPECT_EQ(dlg->m_pMedia, nullptr);
+    EXPECT_EQ(Title(), IdleTitle());
+
+    Remote(RemoteCode::Quit);
+    EXPECT_FALSE(dlg->IsWindowVisible()) << "a modeless dialog ends by hiding";
+}
+
+// Starts in quick succession (files selected together) append all their
+// files and play the first; a start after a pause plays its own.
+TEST_F(RemoteControl, SecondStartsAppendTheirFilesAndTheFirstOfABurstPlays)
+{
+    OpenWindowWithCommandLine();
+    dlg->m_pfnGetDoubleClickTime = &RemoteControl::LongDoubleClickTime;
+    dlg->m_dwHandOverTick -= 120000;
+
+    HandOver(L"Z:\\a.mp4");
+    HandOver(L"Z:\\b.mp4");
+    EXPECT_EQ(lab.createdPaths, (std::vector<std::wstring>{L"Z:\\a.mp4"}));
+    EXPECT_EQ(dlg->m_Playlist.GetCount(), 2);
+    EXPECT_EQ(dlg->m_nHandOverIndex, 2);
+    EXPECT_EQ(Title(), MediaTitle(L"Z:\\a.mp4", L" - PLAY"));
+
+    dlg->m_pfnGetDoubleClickTime = &RemoteControl::NoDoubleClickTime;
+    ::Sleep(20);
+    HandOver(L"Z:\\c.mp4");
+    EXPECT_EQ(lab.createdPaths, (std::vector<std::wstring>{L"Z:\\a.mp4", L"Z:\\c.mp4"}));
+    EXPECT_EQ(dlg->m_Playlist.GetCount(), 3);
+    EXPECT_EQ(dlg->m_Playlist.GetCurrentIndex(), 3);
+    EXPECT_EQ(Title(), MediaTitle(L"Z:\\c.mp4", L" - PLAY"));
+
+    // Without a file nothing is appended or opened; the window still comes back.
+    dlg->ShowWindow(SW_MINIMIZE);
+    ::Sleep(20);
+    HandOver(L"/pause");
+    EXPECT_EQ(dlg->m_nHandOverIndex, -1);
+    EXPECT_EQ(dlg->m_Playlist.GetCount(), 3);
+    EXPECT_EQ(lab.createdPaths.size(), 2u);
+    EXPECT_FALSE(IsIconic(dlg->m_hWnd));
+    EXPECT_EQ(Title(), MediaTitle(L"Z:\\c.mp4", L" - PAUSE")) << "the options act on the open media";
+
+    // Every atom of the hand-overs was taken.
+    for (const wchar_t* name : {L"Z:\\a.mp4", L"Z:\\b.mp4", L"Z:\\c.mp4"})
+        EXPECT_EQ(::GlobalFindAtomW(name), 0) << name;
+}
+
+// The options of a hand-over replace the running window's and act at once;
+// a later hand-over without "/size:" clears the size.
+TEST_F(RemoteControl, HandedOverOptionsActOnTheRunningWindow)
+{
+    OpenWindowWithCommandLine();
+    dlg->m_pfnGetDoubleClickTime = &RemoteControl::LongDoubleClickTime;
+    SetPlaylist({L"Z:\\a.mp4"});
+    dlg->OpenPlaylistItem(1);
+    // The layout follows the video window, which the first real engine creates.
+    static_cast<FakeMedia*>(dlg->m_pMedia)->CreateVideoWindow();
+    ShowWindow(g_hVideoWnd, SW_SHOWNORMAL);
+
+    HandOver(L"/size:400x300 /compact");
+    EXPECT_EQ(cmdLine.GetSize(), CString(L"400x300"));
+    const RECT rcVideo = dlg->GetVideoRect();
+    EXPECT_EQ(rcVideo.right - rcVideo.left, 400);
+    EXPECT_EQ(rcVideo.bottom - rcVideo.top, 300);
+    EXPECT_EQ(settings.m_bCompactView, 1);
+
+    HandOver(L"/nocompact /fullscreen");
+    EXPECT_EQ(cmdLine.GetSize(), CString());
+    EXPECT_EQ(settings.m_bCompactView, 0);
+    EXPECT_TRUE(dlg->m_bFullScreen);
+    HandOver(L"/nofullscreen");
+    EXPECT_FALSE(dlg->m_bFullScreen);
+    EXPECT_EQ(lab.createdPaths.size(), 1u) << "no file came, nothing else opened";
+}
+
+// Messages still queued behind the close box's teardown do nothing: the
+// recent-files deletion, a menu command, a key, a remote query.
+TEST_F(RemoteControl, NothingRunsAfterTheTeardown)
+{
+    OpenWindowWithCommandLine();
+    SetPlaylist({L"Z:\\a.mp4"});
+    dlg->OpenPlaylistItem(1);
+    const std::wstring historyKey = (CSettings::GetProductKeyPath() + L"\\VideoHistory").GetString();
+    ASSERT_TRUE(testreg::ValueExists(HKEY_CURRENT_USER, historyKey, L"1_Name"));
+
+    dlg->PostMessage(WM_CLOSE);
+    dlg->PostMessage(WM_COMMAND, 58000);
+    dlg->PostMessage(WM_COMMAND, IDM_ANSICHT_STATUSBAR);
+    dlg->PostMessage(WM_PLAYER_KEYDOWN, VK_F8);
+    Pump();
+    EXPECT_FALSE(dlg->IsWindowVisible()) << "the close box's own cancel still ends the dialog";
+    EXPECT_EQ(lab.nAlive, 0);
+    EXPECT_TRUE(testreg::ValueExists(HKEY_CURRENT_USER, historyKey, L"1_Name"));
+    EXPECT_EQ(settings.m_bStatusBar, 1);
+    EXPECT_EQ(SendFromAnotherThread(WM_PLAYER_REMOTE, static_cast<WPARAM>(RemoteCode::Version)), 0);
+}
+
+// Log-off ends the process without its normal exit: the settings and the
+// open file's last position are written when the session ends.
+TEST_F(RemoteControl, EndOfSessionSavesSettingsAndLastPosition)
+{
+    CSettings persistent(TRUE);
+    OpenWindowWithCommandLine();
+    dlg->m_pSettings = &persistent;
+    SetPlaylist({L"Z:\\a.mp4"});
+    dlg->OpenPlaylistItem(1);
+    lab.nPosition = 4200;
+    persistent.m_bStatusBar = 0;
+    const std::wstring settingsKey = (CSettings::GetProductKeyPath() + L"\\Settings").GetString();
+    const std::wstring videosKey = (CSettings::GetProductKeyPath() + L"\\Videos").GetString();
+
+    dlg->SendMessage(WM_ENDSESSION, FALSE);
+    EXPECT_FALSE(testreg::ValueExists(HKEY_CURRENT_USER, videosKey, L"Z:\\a.mp4")) << "the session goes on";
+
+    EXPECT_EQ(dlg->SendMessage(WM_QUERYENDSESSION), TRUE);
+    dlg->SendMessage(WM_ENDSESSION, TRUE);
+    EXPECT_EQ(testreg::ReadString(HKEY_CURRENT_USER, videosKey, L"Z:\\a.mp4"), std::wstring(L"42.00"));
+    EXPECT_EQ(testreg::ReadDWord(HKEY_CURRENT_USER, settingsKey, L"StatusBar"), 0u);
+    dlg->m_pSettings = &settings;
+}
+
+} // namespace
