@@ -223,6 +223,20 @@ int MeasureFirstPicture(const wchar_t* clip, const WindowSize& size, int runs)
     return 0;
 }
 
+// A one-thread decoder for the stream, as the engine opens it; null on failure.
+AVCodecContext* OpenDecoder(const AVStream* stream)
+{
+    const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
+    AVCodecContext* decoder = avcodec_alloc_context3(codec);
+    if (!decoder)
+        return nullptr;
+    avcodec_parameters_to_context(decoder, stream->codecpar);
+    decoder->pkt_timebase = stream->time_base;
+    if (avcodec_open2(decoder, codec, nullptr) < 0)
+        avcodec_free_context(&decoder);
+    return decoder;
+}
+
 // The steps from opening a file to its first picture, each through the
 // library calls the engine makes, timed one by one.
 class StageClock
@@ -283,12 +297,8 @@ int MeasureStages(const wchar_t* clip, const WindowSize& size)
     }
     clock.Mark("read 20 packets of each stream");
 
-    const AVStream* stream = format->streams[video];
-    const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
-    AVCodecContext* decoder = avcodec_alloc_context3(codec);
-    avcodec_parameters_to_context(decoder, stream->codecpar);
-    decoder->pkt_timebase = stream->time_base;
-    if (avcodec_open2(decoder, codec, nullptr) < 0)
+    AVCodecContext* decoder = OpenDecoder(format->streams[video]);
+    if (!decoder)
         return 1;
     clock.Mark("avcodec_open2");
 
@@ -392,12 +402,8 @@ bool DecodeAlone(const wchar_t* clip, double mediaSeconds, double* pCpuSeconds,
     const int video = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
     if (video < 0)
         return false;
-    const AVStream* stream = format->streams[video];
-    const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
-    AVCodecContext* decoder = avcodec_alloc_context3(codec);
-    avcodec_parameters_to_context(decoder, stream->codecpar);
-    decoder->pkt_timebase = stream->time_base;
-    if (avcodec_open2(decoder, codec, nullptr) < 0)
+    AVCodecContext* decoder = OpenDecoder(format->streams[video]);
+    if (!decoder)
         return false;
 
     // Read first, so the figure is the decoder's alone.
