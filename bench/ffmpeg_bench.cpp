@@ -1,7 +1,13 @@
-// Figures of the FFmpeg engine. Usage:
-//   ffmpeg_bench rate CLIP HOST_FPS  decode-convert-show rate unpaced, against the host's decoder
-//   ffmpeg_bench paced CLIP          time to the first picture, presentation times over 10 s
-//   ffmpeg_bench memory CLIP         process memory after 10 s and after 10 min of media
+// Figures of the FFmpeg engine; every mode prints what it measured.
+//   ffmpeg_bench rate CLIP WxH FPS1 FPSALL   decode-convert-show rate unpaced in a WxH window,
+//                                            against the host's ffmpeg on one thread and on all
+//   ffmpeg_bench first CLIP WxH [RUNS]       constructor start to the first picture shown
+//   ffmpeg_bench stages CLIP WxH             where that time goes, step by step, through the
+//                                            library calls the engine makes
+//   ffmpeg_bench paced CLIP WxH              pacing of the pictures shown over 10 s
+//   ffmpeg_bench cpu CLIP WxH SECONDS        cores the engine uses playing in real time, against
+//                                            decoding alone at the same pace
+//   ffmpeg_bench memory CLIP                 process memory after 10 s and near the end of the clip
 #include "core/Settings.h"
 #include "engines/FFmpeg.h"
 
@@ -15,21 +21,48 @@
 #include <mutex>
 #include <vector>
 
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libswscale/swscale.h>
+}
+#include <SDL.h>
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr RECT kVideoArea{0, 0, 320, 180};
+constexpr int kPrefillPackets = 20;
 
-HWND CreateHostWindow()
+struct WindowSize
 {
-    WNDCLASSW wc{};
-    wc.lpfnWndProc = DefWindowProcW;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.lpszClassName = L"FFmpegBenchHost";
-    RegisterClassW(&wc);
-    return CreateWindowExW(0, wc.lpszClassName, L"bench", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
-                           400, 260, nullptr, nullptr, wc.hInstance, nullptr);
+    int nWidth = 320;
+    int nHeight = 180;
+};
+
+WindowSize ParseSize(const wchar_t* text)
+{
+    WindowSize size;
+    if (swscanf(text, L"%dx%d", &size.nWidth, &size.nHeight) != 2 || size.nWidth <= 0
+        || size.nHeight <= 0)
+        size = WindowSize();
+    return size;
+}
+
+// The owner window, exactly as large as the video area; the shared video
+// window becomes its child for the rest of the process.
+HWND HostWindow(const WindowSize& size)
+{
+    static HWND host = [&] {
+        WNDCLASSW wc{};
+        wc.lpfnWndProc = DefWindowProcW;
+        wc.hInstance = GetModuleHandleW(nullptr);
+        wc.lpszClassName = L"FFmpegBenchHost";
+        RegisterClassW(&wc);
+        return CreateWindowExW(0, wc.lpszClassName, L"bench", WS_POPUP | WS_VISIBLE, 0, 0,
+                               size.nWidth, size.nHeight, nullptr, nullptr, wc.hInstance, nullptr);
+    }();
+    return host;
 }
 
 void Pump(int ms)
@@ -39,7 +72,7 @@ void Pump(int ms)
         MSG msg;
         while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
             DispatchMessageW(&msg);
-        Sleep(5);
+        Sleep(2);
     } while (GetTickCount() - start < static_cast<DWORD>(ms));
 }
 
@@ -48,23 +81,55 @@ double Seconds(Clock::duration duration)
     return std::chrono::duration<double>(duration).count();
 }
 
-// One engine on a clip, with every picture it shows recorded.
+double Milliseconds(Clock::duration duration)
+{
+    return 1000 * Seconds(duration);
+}
+
+// User plus kernel time of every thread of this process, in seconds.
+double ProcessCpuSeconds()
+{
+    FILETIME creation, exit, kernel, user;
+    GetProcessTimes(GetCurrentProcess(), &creation, &exit, &kernel, &user);
+    const auto seconds = [](const FILETIME& time) {
+        return (static_cast<ULONGLONG>(time.dwHighDateTime) << 32 | time.dwLowDateTime) / 1e7;
+    };
+    return seconds(kernel) + seconds(user);
+}
+
+struct Spread
+{
+    double median;
+    double low;
+    double high;
+};
+
+Spread SpreadOf(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return {values[values.size() / 2], values.front(), values.back()};
+}
+
+// One engine on a clip, as the player opens it, with every picture it shows
+// recorded.
 class BenchRun
 {
 public:
-    BenchRun(const wchar_t* clip, bool bPaced) : m_settings(FALSE)
+    BenchRun(const wchar_t* clip, const WindowSize& size, bool bPaced) : m_settings(FALSE)
     {
-        static HWND host = CreateHostWindow();
+        const RECT area{0, 0, size.nWidth, size.nHeight};
+        HWND host = HostWindow(size);
         FFmpegOptions options;
         options.bPaced = bPaced;
         options.onPictureShown = [this](const FFmpegShownPicture& picture) {
             std::lock_guard<std::mutex> lock(m_lock);
             m_pictures.push_back(picture);
         };
+        m_settings.m_bKeepWindowSize = FALSE;
         m_started = Clock::now();
         m_pEngine = std::make_unique<FFmpeg>(nullptr, GetModuleHandleW(nullptr), host, &m_settings,
                                              CString(L"bench"), CString(clip), RGB(0, 0, 0),
-                                             nullptr, kVideoArea, kVideoArea, options);
+                                             nullptr, area, area, options);
         m_constructed = Clock::now();
     }
 
@@ -77,6 +142,17 @@ public:
     {
         std::lock_guard<std::mutex> lock(m_lock);
         return m_pictures;
+    }
+
+    bool PumpUntilPictures(size_t count, int timeoutMs)
+    {
+        const DWORD start = GetTickCount();
+        while (Pictures().size() < count) {
+            if (GetTickCount() - start > static_cast<DWORD>(timeoutMs))
+                return false;
+            Pump(1);
+        }
+        return true;
     }
 
     // Until no picture came for the given time.
@@ -100,9 +176,10 @@ private:
     std::unique_ptr<FFmpeg> m_pEngine;
 };
 
-int MeasureRate(const wchar_t* clip, double hostFps)
+int MeasureRate(const wchar_t* clip, const WindowSize& size, double hostFpsOneThread,
+                double hostFpsAllThreads)
 {
-    BenchRun run(clip, false);
+    BenchRun run(clip, size, false);
     if (!run.Opened())
         return 1;
     run.PumpUntilQuiet(1500);
@@ -111,33 +188,192 @@ int MeasureRate(const wchar_t* clip, double hostFps)
         return 1;
     const double seconds = Seconds(pictures.back().shownAt - pictures.front().shownAt);
     const double fps = (pictures.size() - 1) / seconds;
-    printf("  pictures decoded, converted and shown unpaced: %zu in %.2f s\n", pictures.size(), seconds);
-    printf("  engine rate: %.1f fps; host ffmpeg decode rate: %.1f fps; ratio %.2f\n", fps, hostFps,
-           fps / hostFps);
+    printf("  unpaced in a %dx%d window: %zu pictures decoded, converted and shown in %.2f s\n",
+           size.nWidth, size.nHeight, pictures.size(), seconds);
+    printf("  engine (one decoding thread): %.1f fps\n", fps);
+    printf("  host ffmpeg decoding alone, -threads 1: %.1f fps (engine at %.2f of it)\n",
+           hostFpsOneThread, fps / hostFpsOneThread);
+    printf("  host ffmpeg decoding alone, all threads: %.1f fps (engine at %.2f of it)\n",
+           hostFpsAllThreads, fps / hostFpsAllThreads);
     return 0;
 }
 
-int MeasurePacing(const wchar_t* clip)
+int MeasureFirstPicture(const wchar_t* clip, const WindowSize& size, int runs)
 {
-    BenchRun run(clip, true);
+    std::vector<double> constructor, firstPicture;
+    for (int i = 0; i < runs; ++i) {
+        BenchRun run(clip, size, true);
+        if (!run.Opened() || !run.PumpUntilPictures(1, 5000))
+            return 1;
+        constructor.push_back(Milliseconds(run.Constructed() - run.Started()));
+        firstPicture.push_back(Milliseconds(run.Pictures().front().shownAt - run.Started()));
+        printf("  open %d: constructor %.0f ms, constructor start to first picture %.0f ms\n",
+               i + 1, constructor.back(), firstPicture.back());
+    }
+    // The first open of a process also sets up SDL, the window and the
+    // codec tables once; the later ones are what opening the next file costs.
+    if (runs > 2) {
+        constructor.erase(constructor.begin());
+        firstPicture.erase(firstPicture.begin());
+        const Spread c = SpreadOf(constructor), f = SpreadOf(firstPicture);
+        printf("  opens 2 to %d in a %dx%d window: constructor median %.0f ms (%.0f-%.0f); "
+               "first picture median %.0f ms (%.0f-%.0f)\n",
+               runs, size.nWidth, size.nHeight, c.median, c.low, c.high, f.median, f.low, f.high);
+    }
+    return 0;
+}
+
+// A one-thread decoder for the stream, as the engine opens it; null on failure.
+AVCodecContext* OpenDecoder(const AVStream* stream)
+{
+    const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
+    AVCodecContext* decoder = avcodec_alloc_context3(codec);
+    if (!decoder)
+        return nullptr;
+    avcodec_parameters_to_context(decoder, stream->codecpar);
+    decoder->pkt_timebase = stream->time_base;
+    if (avcodec_open2(decoder, codec, nullptr) < 0)
+        avcodec_free_context(&decoder);
+    return decoder;
+}
+
+// The steps from opening a file to its first picture, each through the
+// library calls the engine makes, timed one by one.
+class StageClock
+{
+public:
+    void Mark(const char* step)
+    {
+        const Clock::time_point now = Clock::now();
+        printf("  %-44s %6.1f ms\n", step, Milliseconds(now - m_last));
+        m_last = now;
+    }
+    void Total() const { printf("  %-44s %6.1f ms\n", "total", Milliseconds(m_last - m_start)); }
+
+private:
+    Clock::time_point m_start = Clock::now();
+    Clock::time_point m_last = m_start;
+};
+
+int MeasureStages(const wchar_t* clip, const WindowSize& size)
+{
+    HWND host = HostWindow(size);
+    Pump(100);
+    char windowId[64];
+    snprintf(windowId, sizeof windowId, "SDL_WINDOWID=%lld",
+             static_cast<long long>(reinterpret_cast<INT_PTR>(host)));
+    SDL_putenv(windowId);
+    const std::string url = CString(clip).ToUtf8();
+
+    StageClock clock;
+    SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO);
+    clock.Mark("SDL_Init (audio and video)");
+    AVFormatContext* format = nullptr;
+    if (avformat_open_input(&format, url.c_str(), nullptr, nullptr) < 0)
+        return 1;
+    clock.Mark("avformat_open_input");
+    avformat_find_stream_info(format, nullptr);
+    clock.Mark("avformat_find_stream_info");
+    const int video = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    const int audio = av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+    if (video < 0)
+        return 1;
+
+    std::vector<AVPacket*> packets;
+    int videoCount = 0, audioCount = 0;
+    while (videoCount < kPrefillPackets || (audio >= 0 && audioCount < kPrefillPackets)) {
+        AVPacket* packet = av_packet_alloc();
+        if (av_read_frame(format, packet) < 0) {
+            av_packet_free(&packet);
+            break;
+        }
+        if (packet->stream_index == video) {
+            ++videoCount;
+            packets.push_back(packet);
+        } else {
+            audioCount += packet->stream_index == audio;
+            av_packet_free(&packet);
+        }
+    }
+    clock.Mark("read 20 packets of each stream");
+
+    AVCodecContext* decoder = OpenDecoder(format->streams[video]);
+    if (!decoder)
+        return 1;
+    clock.Mark("avcodec_open2");
+
+    SDL_Surface* surface =
+        SDL_SetVideoMode(size.nWidth, size.nHeight, 0, SDL_HWSURFACE | SDL_NOFRAME);
+    SDL_Overlay* overlay = surface ? SDL_CreateYUVOverlay(decoder->width, decoder->height,
+                                                          SDL_YV12_OVERLAY, surface)
+                                   : nullptr;
+    if (!overlay)
+        return 1;
+    clock.Mark("SDL_SetVideoMode and the overlay");
+
+    AVFrame* frame = av_frame_alloc();
+    size_t sent = 0;
+    bool got = false;
+    while (!got && sent < packets.size()) {
+        avcodec_send_packet(decoder, packets[sent++]);
+        got = avcodec_receive_frame(decoder, frame) == 0;
+    }
+    if (!got)
+        return 1;
+    char step[64];
+    snprintf(step, sizeof step, "decode until a picture (%zu packets)", sent);
+    clock.Mark(step);
+
+    SwsContext* scaler = sws_getContext(frame->width, frame->height,
+                                        static_cast<AVPixelFormat>(frame->format), frame->width,
+                                        frame->height, AV_PIX_FMT_YUV420P, SWS_BICUBIC, nullptr,
+                                        nullptr, nullptr);
+    uint8_t* const planes[3] = {overlay->pixels[0], overlay->pixels[2], overlay->pixels[1]};
+    const int pitches[3] = {overlay->pitches[0], overlay->pitches[2], overlay->pitches[1]};
+    SDL_LockYUVOverlay(overlay);
+    sws_scale(scaler, frame->data, frame->linesize, 0, frame->height, planes, pitches);
+    SDL_UnlockYUVOverlay(overlay);
+    clock.Mark("sws_scale into the overlay");
+    SDL_Rect rect{0, 0, static_cast<Uint16>(size.nWidth), static_cast<Uint16>(size.nHeight)};
+    SDL_DisplayYUVOverlay(overlay, &rect);
+    clock.Mark("SDL_DisplayYUVOverlay");
+    clock.Total();
+
+    sws_freeContext(scaler);
+    av_frame_free(&frame);
+    for (AVPacket* packet : packets)
+        av_packet_free(&packet);
+    avcodec_free_context(&decoder);
+    avformat_close_input(&format);
+    SDL_FreeYUVOverlay(overlay);
+    SDL_Quit();
+    return 0;
+}
+
+int MeasurePacing(const wchar_t* clip, const WindowSize& size)
+{
+    BenchRun run(clip, size, true);
     if (!run.Opened())
         return 1;
     Pump(11000);
     const auto pictures = run.Pictures();
     if (pictures.empty())
         return 1;
-    printf("  constructor: %.0f ms; constructor start to first picture: %.0f ms\n",
-           1000 * Seconds(run.Constructed() - run.Started()),
-           1000 * Seconds(pictures.front().shownAt - run.Started()));
-
-    // Shown time minus time stamp, both counted from the first picture.
     const auto& first = pictures.front();
+    printf("  constructor %.0f ms; constructor start to first picture %.0f ms; first picture "
+           "due to shown %.1f ms\n",
+           Milliseconds(run.Constructed() - run.Started()), Milliseconds(first.shownAt - run.Started()),
+           Milliseconds(first.shownAt - first.dueAt));
+
+    // Shown time against time stamp, both counted from the first picture's
+    // due time: its own set-up does not shift the others.
     std::vector<double> offsets;
     for (const auto& picture : pictures) {
-        if (Seconds(picture.shownAt - first.shownAt) > 10.0)
+        const double wall = Seconds(picture.shownAt - first.dueAt);
+        if (wall > 10.0)
             break;
-        const double due = (picture.nTimeStamp - first.nTimeStamp) * picture.dSecondsPerTick;
-        offsets.push_back(1000 * (Seconds(picture.shownAt - first.shownAt) - due));
+        const double media = (picture.nTimeStamp - first.nTimeStamp) * picture.dSecondsPerTick;
+        offsets.push_back(1000 * (wall - media));
     }
     double sum = 0, squares = 0;
     for (double offset : offsets) {
@@ -146,10 +382,89 @@ int MeasurePacing(const wchar_t* clip)
     }
     const double mean = sum / offsets.size();
     const auto [low, high] = std::minmax_element(offsets.begin(), offsets.end());
-    printf("  10 s paced: %zu pictures; shown minus time stamp: mean %.1f ms, std dev %.1f ms, "
-           "min %.1f ms, max %.1f ms\n",
-           offsets.size(), mean, std::sqrt(std::max(0.0, squares / offsets.size() - mean * mean)),
-           *low, *high);
+    printf("  10 s paced in a %dx%d window: %zu pictures; shown minus due: mean %.1f ms, "
+           "std dev %.1f ms, min %.1f ms, max %.1f ms\n",
+           size.nWidth, size.nHeight, offsets.size(), mean,
+           std::sqrt(std::max(0.0, squares / offsets.size() - mean * mean)), *low, *high);
+    return 0;
+}
+
+// CPU seconds to decode the clip's first pictures on one thread, as the
+// engine does, and how many seconds of media they cover.
+bool DecodeAlone(const wchar_t* clip, double mediaSeconds, double* pCpuSeconds,
+                 double* pMediaSeconds)
+{
+    const std::string url = CString(clip).ToUtf8();
+    AVFormatContext* format = nullptr;
+    if (avformat_open_input(&format, url.c_str(), nullptr, nullptr) < 0)
+        return false;
+    avformat_find_stream_info(format, nullptr);
+    const int video = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    if (video < 0)
+        return false;
+    AVCodecContext* decoder = OpenDecoder(format->streams[video]);
+    if (!decoder)
+        return false;
+
+    // Read first, so the figure is the decoder's alone.
+    std::vector<AVPacket*> packets;
+    const double frameSeconds = av_q2d(av_inv_q(av_guess_frame_rate(format, format->streams[video], nullptr)));
+    AVPacket* packet = av_packet_alloc();
+    while (packets.size() * frameSeconds < mediaSeconds && av_read_frame(format, packet) == 0) {
+        if (packet->stream_index == video) {
+            packets.push_back(av_packet_clone(packet));
+        }
+        av_packet_unref(packet);
+    }
+    av_packet_free(&packet);
+
+    AVFrame* frame = av_frame_alloc();
+    const double cpuStart = ProcessCpuSeconds();
+    size_t pictures = 0;
+    for (AVPacket* queued : packets) {
+        avcodec_send_packet(decoder, queued);
+        while (avcodec_receive_frame(decoder, frame) == 0)
+            ++pictures;
+    }
+    avcodec_send_packet(decoder, nullptr);
+    while (avcodec_receive_frame(decoder, frame) == 0)
+        ++pictures;
+    *pCpuSeconds = ProcessCpuSeconds() - cpuStart;
+    *pMediaSeconds = pictures * frameSeconds;
+
+    av_frame_free(&frame);
+    for (AVPacket* queued : packets)
+        av_packet_free(&queued);
+    avcodec_free_context(&decoder);
+    avformat_close_input(&format);
+    return pictures > 0;
+}
+
+int MeasureCpu(const wchar_t* clip, const WindowSize& size, double seconds)
+{
+    double playCores = 0;
+    {
+        BenchRun run(clip, size, true);
+        if (!run.Opened() || !run.PumpUntilPictures(1, 5000))
+            return 1;
+        Pump(500);  // past the start
+        const double cpuStart = ProcessCpuSeconds();
+        const Clock::time_point wallStart = Clock::now();
+        Pump(static_cast<int>(seconds * 1000));
+        playCores = (ProcessCpuSeconds() - cpuStart) / Seconds(Clock::now() - wallStart);
+        const auto pictures = run.Pictures();
+        printf("  playing in real time in a %dx%d window for %.0f s: %.2f cores (%zu pictures "
+               "shown in all)\n",
+               size.nWidth, size.nHeight, seconds, playCores, pictures.size());
+    }
+    double decodeCpu = 0, decodedMedia = 0;
+    if (!DecodeAlone(clip, seconds, &decodeCpu, &decodedMedia))
+        return 1;
+    const double decodeCores = decodeCpu / decodedMedia;
+    printf("  decoding alone on one thread at the same pace: %.2f cores (%.2f CPU s for %.1f s "
+           "of media)\n",
+           decodeCores, decodeCpu, decodedMedia);
+    printf("  playing / decoding alone: %.2f\n", playCores / decodeCores);
     return 0;
 }
 
@@ -169,7 +484,7 @@ MemoryFigures ProcessMemory()
 
 int MeasureMemory(const wchar_t* clip)
 {
-    BenchRun run(clip, false);
+    BenchRun run(clip, WindowSize(), false);
     if (!run.Opened() || !run.Engine().HasAudio())
         return 1;
     // Unpaced, ten minutes of media pass in a fraction of that.
@@ -205,15 +520,24 @@ int MeasureMemory(const wchar_t* clip)
 int wmain(int argc, wchar_t** argv)
 {
     const CString mode = argc > 2 ? argv[1] : L"";
+    const wchar_t* clip = argc > 2 ? argv[2] : L"";
+    const WindowSize size = argc > 3 ? ParseSize(argv[3]) : WindowSize();
     int result = 2;
-    if (mode == L"rate" && argc > 3)
-        result = MeasureRate(argv[2], _wtof(argv[3]));
+    if (mode == L"rate" && argc > 5)
+        result = MeasureRate(clip, size, _wtof(argv[4]), _wtof(argv[5]));
+    else if (mode == L"first")
+        result = MeasureFirstPicture(clip, size, argc > 4 ? _wtoi(argv[4]) : 10);
+    else if (mode == L"stages")
+        result = MeasureStages(clip, size);
     else if (mode == L"paced")
-        result = MeasurePacing(argv[2]);
+        result = MeasurePacing(clip, size);
+    else if (mode == L"cpu" && argc > 4)
+        result = MeasureCpu(clip, size, _wtof(argv[4]));
     else if (mode == L"memory")
-        result = MeasureMemory(argv[2]);
+        result = MeasureMemory(clip);
     else
-        fprintf(stderr, "usage: ffmpeg_bench rate CLIP HOST_FPS | paced CLIP | memory CLIP\n");
+        fprintf(stderr, "usage: ffmpeg_bench rate CLIP WxH FPS1 FPSALL | first CLIP WxH [RUNS] | "
+                        "stages CLIP WxH | paced CLIP WxH | cpu CLIP WxH SECONDS | memory CLIP\n");
     if (result == 1)
         fprintf(stderr, "the clip did not open with video (and audio, for memory)\n");
     fflush(stdout);

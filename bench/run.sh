@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Makes the benchmark clips with the host's ffmpeg and runs ffmpeg_bench on
-# them in a private Wine session. Usage: bench/run.sh BUILD_DIR
+# them in a private Wine session whose desktop holds a 1920x1080 window.
+# Usage: bench/run.sh BUILD_DIR [MODE...]   (modes: rate first stages paced cpu memory dvd; default all)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 . "$root/scripts/lib.sh"
 . "$root/scripts/wine-session.sh"
 
-build=$(cd "${1:?usage: bench/run.sh BUILD_DIR}" && pwd)
+build=$(cd "${1:?usage: bench/run.sh BUILD_DIR [MODE...]}" && pwd); shift
+modes=${*:-rate first stages paced cpu memory dvd}
 bench="$build/bench/ffmpeg_bench.exe"
 [ -x "$bench" ] || die "$bench not built"
 clips="$build/bench/clips"
@@ -27,31 +29,55 @@ make_clip mpeg2-576p.mpg -f lavfi -i testsrc2=size=720x576:rate=25:duration=12 \
 make_clip ten-minutes.mkv -f lavfi -i testsrc2=size=160x120:rate=25:duration=600 \
     -f lavfi -i sine=frequency=440:duration=600 -c:v libx264 -preset ultrafast -c:a aac -b:a 64k
 
+# Decoding rate of the host's ffmpeg with the given decoder threads (0: all).
 host_fps() {
     local out frames rtime
-    out=$(ffmpeg -hide_banner -nostdin -benchmark -i "$1" -an -f null - 2>&1)
+    out=$(ffmpeg -hide_banner -nostdin -benchmark -threads "$2" -i "$1" -an -f null - 2>&1)
     frames=$(grep -o 'frame= *[0-9]*' <<<"$out" | tail -n1 | grep -o '[0-9]*$')
     rtime=$(grep -o 'rtime=[0-9.]*' <<<"$out" | tail -n1 | cut -d= -f2)
     awk -v f="$frames" -v t="$rtime" 'BEGIN { printf "%.1f", f / t }'
 }
 
+export LUMETRA_SCREEN_SIZE=1920x1200 LUMETRA_DESKTOP_SIZE=1920x1080
 wine_session_start
 run() { "$WINE64" "$bench" "$@" </dev/null; }
+has() { [[ " $modes " == *" $1 "* ]]; }
+small=320x180
 for clip in h264-1080p.mp4 mpeg2-576p.mpg; do
-    echo "$clip"
-    run rate "Z:$clips/$clip" "$(host_fps "$clips/$clip")"
-    run paced "Z:$clips/$clip"
+    own=$(ffprobe -v error -select_streams v:0 -show_entries stream=width,height -of csv=s=x:p=0 "$clips/$clip")
+    echo "== $clip ($own)"
+    if has rate; then
+        one=$(host_fps "$clips/$clip" 1)
+        all=$(host_fps "$clips/$clip" 0)
+        run rate "Z:$clips/$clip" $small "$one" "$all"
+        run rate "Z:$clips/$clip" "$own" "$one" "$all"
+    fi
+    if has first; then
+        run first "Z:$clips/$clip" $small 10
+        run first "Z:$clips/$clip" "$own" 10
+    fi
+    if has stages; then
+        run stages "Z:$clips/$clip" $small
+        run stages "Z:$clips/$clip" "$own"
+    fi
+    if has paced; then
+        run paced "Z:$clips/$clip" $small
+        run paced "Z:$clips/$clip" "$own"
+    fi
+    has cpu && run cpu "Z:$clips/$clip" "$own" 8
 done
-echo "ten-minutes.mkv (160x120 with AAC audio)"
-run memory "Z:$clips/ten-minutes.mkv"
+if has memory; then
+    echo "== ten-minutes.mkv (160x120 with AAC audio)"
+    run memory "Z:$clips/ten-minutes.mkv"
+fi
 
 # The DVD navigator against the host's ffmpeg decoding the same title VOBs.
 dvd_bench_exe="$build/bench/dvd_bench.exe"
-if [ -x "$dvd_bench_exe" ]; then
-    echo "DVD-Video (tests/support/make-dvd.sh)"
+if has dvd && [ -x "$dvd_bench_exe" ]; then
+    echo "== DVD-Video (tests/support/make-dvd.sh)"
     [ -d "$clips/dvd/good/VIDEO_TS" ] || bash "$root/tests/support/make-dvd.sh" "$clips/dvd"
     vobs="concat:$(ls "$clips"/dvd/good/VIDEO_TS/VTS_01_[1-9].VOB | paste -sd'|')"
     pictures=$(ffmpeg -hide_banner -nostdin -i "$vobs" -an -f null - 2>&1 | grep -o 'frame= *[0-9]*' | tail -n1 \
                | grep -o '[0-9]*$')
-    "$WINE64" "$dvd_bench_exe" "Z:$clips/dvd/good/VIDEO_TS" "$pictures" "$(host_fps "$vobs")" </dev/null
+    "$WINE64" "$dvd_bench_exe" "Z:$clips/dvd/good/VIDEO_TS" "$pictures" "$(host_fps "$vobs" 1)" </dev/null
 fi

@@ -1,6 +1,7 @@
 #include "engines/FFmpeg.h"
 
 #include "engines/FFmpegOpenError.h"
+#include "engines/PictureConverter.h"
 
 #include <climits>
 #include <cstring>
@@ -18,19 +19,32 @@ namespace {
 constexpr int kRefillThreshold = 20;
 constexpr int kRefillTarget = 40;
 
+// A prefill that takes longer starts with what it has.
+constexpr auto kPrefillTimeout = std::chrono::seconds(3);
+
+// Probing a local file reads this much of it: enough for every stream a
+// file declares and its frame rate, and far quicker to a first picture than
+// FFmpeg's 5 to 7 s for containers without a header (MPEG-PS and -TS).
+constexpr long long kLocalAnalyzeMicroseconds = 1000000;
+
 // What the player may open. Addresses from web playlists and other programs
 // end up here, so FFmpeg must not follow one into local files or into
 // composite protocols (concat, subfile, pipe...) that name further sources.
 constexpr const char* kStreamingProtocols =
     "http,https,tcp,tls,httpproxy,crypto,udp,rtp,rtmp,rtmps,rtmpt,rtmpts,ffrtmphttp,mmsh,mmst";
 
+bool IsLocalFile(const std::string& url)
+{
+    const char* protocol = avio_find_protocol_name(url.c_str());
+    return protocol && strcmp(protocol, "file") == 0;
+}
+
 std::string AllowedProtocols(const std::string& url)
 {
     // A local file may name streams (a saved playlist); a remote one may not
     // name local files.
-    const char* protocol = avio_find_protocol_name(url.c_str());
     std::string allowed = kStreamingProtocols;
-    if (protocol && strcmp(protocol, "file") == 0)
+    if (IsLocalFile(url))
         allowed = "file," + allowed;
     return allowed;
 }
@@ -67,28 +81,31 @@ FFmpeg::FFmpeg(CDebugDlg* pDebugDlg, HINSTANCE hInstance, HWND hOwner, CSettings
 
     if (avformat_find_stream_info(m_pFormatCtx, nullptr) < 0)
         return;
-    for (unsigned i = 0; i < m_pFormatCtx->nb_streams; ++i) {
-        AVStream* stream = m_pFormatCtx->streams[i];
-        const AVMediaType type = stream->codecpar->codec_type;
-        if (type == AVMEDIA_TYPE_VIDEO && m_nVideoStream < 0) {
-            m_nVideoStream = static_cast<int>(i);
-            m_pVideoStream = stream;
-        } else if (type == AVMEDIA_TYPE_AUDIO && m_nAudioStream < 0) {
-            m_nAudioStream = static_cast<int>(i);
-            m_pAudioStream = stream;
+    ChooseStreams();
+    m_nReaderVideoStream = m_nVideoStream;
+    m_nReaderAudioStream = m_nAudioStream;
+
+    // The decoder opens before the reader starts, so nothing reads the
+    // stream's parameters while the reader may rewrite them; the video
+    // thread starts with the reader and decodes the first picture while the
+    // prefill and the window's set-up go on.
+    if (HasVideo()) {
+        m_pVideoCodecCtx = OpenStreamDecoder(m_nVideoStream);
+        if (m_pVideoCodecCtx) {
+            m_nVideoWidth = m_pVideoCodecCtx->width;
+            m_nVideoHeight = m_pVideoCodecCtx->height;
+            ComputeTiming();
+            m_pShownPicture = av_frame_alloc();
+            m_pConverter = std::make_unique<PictureConverter>();
         }
     }
-
     m_pDemuxThread = SDL_CreateThread(DemuxThread, this);
+    if (HasVideo())
+        m_pVideoThread = SDL_CreateThread(VideoThread, this);
     WaitForPrefill();
-    if (!HasVideo())
+    if (m_nReaderVideoStream < 0)
         return;
 
-    m_pVideoCodecCtx = OpenStreamDecoder(m_nVideoStream);
-    if (m_pVideoCodecCtx) {
-        m_nVideoWidth = m_pVideoCodecCtx->width;
-        m_nVideoHeight = m_pVideoCodecCtx->height;
-    }
     RefreshSourceVideoSize();
     if (HWND hVideoWnd = GetVideoWindow()) {
         SetVideoWindowPosition(rcClient.right - rcClient.left, rcClient.bottom - rcClient.top);
@@ -97,9 +114,6 @@ FFmpeg::FFmpeg(CDebugDlg* pDebugDlg, HINSTANCE hInstance, HWND hOwner, CSettings
     }
     UpdateVideoLayout(-1, -1);
     SDL_WM_SetCaption((m_strTitle + L" - SDL").ToCodePage(CP_ACP).c_str(), nullptr);
-
-    if (HasVideo())
-        m_pVideoThread = SDL_CreateThread(VideoThread, this);
 }
 
 FFmpeg::~FFmpeg()
@@ -117,6 +131,7 @@ FFmpeg::~FFmpeg()
     m_videoQueue.Flush();
     avcodec_free_context(&m_pVideoCodecCtx);
     avformat_close_input(&m_pFormatCtx);
+    av_frame_free(&m_pShownPicture);
     if (m_pOverlay)
         SDL_FreeYUVOverlay(m_pOverlay);
     if (m_pSurface)
@@ -137,6 +152,8 @@ int FFmpeg::OpenInputFile()
     AVDictionary* options = nullptr;
     av_dict_set(&options, "protocol_whitelist", AllowedProtocols(url).c_str(), 0);
     av_dict_set_int(&options, "rw_timeout", m_options.nNetworkTimeoutMs * 1000LL, 0);
+    if (IsLocalFile(url))
+        av_dict_set_int(&options, "analyzeduration", kLocalAnalyzeMicroseconds, 0);
     const int result = avformat_open_input(&m_pFormatCtx, url.c_str(), nullptr, &options);
     av_dict_free(&options);
     return result;
@@ -145,6 +162,25 @@ int FFmpeg::OpenInputFile()
 int FFmpeg::InterruptCallback(void* pEngine)
 {
     return static_cast<FFmpeg*>(pEngine)->m_bStopDemux ? 1 : 0;
+}
+
+void FFmpeg::ChooseStreams()
+{
+    for (unsigned i = 0; i < m_pFormatCtx->nb_streams; ++i) {
+        AVStream* stream = m_pFormatCtx->streams[i];
+        const AVMediaType type = stream->codecpar->codec_type;
+        // A cover picture comes as a video stream of one packet: it is not
+        // the video, and waiting for more of its packets would read the
+        // whole file.
+        if (type == AVMEDIA_TYPE_VIDEO && m_nVideoStream < 0
+            && !(stream->disposition & AV_DISPOSITION_ATTACHED_PIC)) {
+            m_nVideoStream = static_cast<int>(i);
+            m_pVideoStream = stream;
+        } else if (type == AVMEDIA_TYPE_AUDIO && m_nAudioStream < 0) {
+            m_nAudioStream = static_cast<int>(i);
+            m_pAudioStream = stream;
+        }
+    }
 }
 
 AVCodecContext* FFmpeg::OpenStreamDecoder(std::atomic<int>& nStreamIndex)
@@ -166,10 +202,26 @@ void FFmpeg::WaitForPrefill()
 {
     const bool hasVideo = HasVideo();
     const bool hasAudio = HasAudio();
-    while (!m_bStopDemux && !m_bStopVideo && m_nLastReadResult == 0
-           && ((hasVideo && m_videoQueue.GetCount() < kRefillThreshold)
-               || (hasAudio && m_audioQueue.GetCount() < kRefillThreshold)))
+    const auto deadline = std::chrono::steady_clock::now() + kPrefillTimeout;
+    while (!m_bStopDemux && !m_bStopVideo && m_nLastReadResult == 0) {
+        const bool videoShort = hasVideo && m_videoQueue.GetCount() < kRefillThreshold;
+        const bool audioShort =
+            hasAudio && !m_bPrefillSkipsAudio && m_audioQueue.GetCount() < kRefillThreshold;
+        // With the video queue full, the reader reads nothing more for the audio.
+        if (!videoShort && (!audioShort || VideoQueueFull()))
+            return;
+        if (std::chrono::steady_clock::now() >= deadline) {
+            if (audioShort)
+                m_bPrefillSkipsAudio = true;
+            return;
+        }
         SDL_Delay(1);
+    }
+}
+
+bool FFmpeg::VideoQueueFull() const
+{
+    return m_videoQueue.GetCount() >= kMaxVideoPackets || m_videoQueue.GetBytes() >= kMaxVideoBytes;
 }
 
 int FFmpeg::DemuxThread(void* pEngine)
@@ -181,25 +233,26 @@ int FFmpeg::DemuxThread(void* pEngine)
 
 void FFmpeg::ReadPackets()
 {
-    // Taken once, before the constructor has tried the video decoder.
-    const bool hasVideo = HasVideo();
-    const bool hasAudio = HasAudio();
+    const bool hasVideo = m_nReaderVideoStream >= 0;
+    const bool hasAudio = m_nReaderAudioStream >= 0;
+    // The audio stream keeps the reader going only while the video queue
+    // has room.
     const auto anyQueueBelow = [&](int count) {
         return (hasVideo && m_videoQueue.GetCount() < count)
-               || (hasAudio && m_audioQueue.GetCount() < count);
+               || (hasAudio && m_audioQueue.GetCount() < count && !VideoQueueFull());
     };
 
     AVPacket* packet = av_packet_alloc();
     while (packet && !m_bStopDemux) {
         if (anyQueueBelow(kRefillThreshold)) {
             while (anyQueueBelow(kRefillTarget) && !m_bStopDemux) {
-                const int result = av_read_frame(m_pFormatCtx, packet);
+                const int result = ReadPacket(packet);
                 m_nLastReadResult = result;
                 if (result != 0)
                     break;
-                if (packet->stream_index == m_nVideoStream)
+                if (packet->stream_index == m_nReaderVideoStream)
                     m_videoQueue.Put(packet);
-                else if (packet->stream_index == m_nAudioStream)
+                else if (packet->stream_index == m_nReaderAudioStream)
                     m_audioQueue.Put(packet);
                 else
                     av_packet_unref(packet);
@@ -208,6 +261,12 @@ void FFmpeg::ReadPackets()
         SDL_Delay(5);
     }
     av_packet_free(&packet);
+}
+
+int FFmpeg::ReadPacket(AVPacket* pPacket)
+{
+    return m_options.readPacket ? m_options.readPacket(m_pFormatCtx, pPacket)
+                                : av_read_frame(m_pFormatCtx, pPacket);
 }
 
 int FFmpeg::GetDuration()

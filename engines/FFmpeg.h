@@ -5,11 +5,14 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <functional>
+#include <memory>
 
 struct AVCodecContext;
 struct AVFormatContext;
 struct AVFrame;
+struct AVPacket;
 struct AVStream;
 struct SDL_Overlay;
 struct SDL_Surface;
@@ -22,6 +25,9 @@ struct FFmpegShownPicture
 {
     long long nTimeStamp;  // in the stream's time base; INT64_MIN when the picture had none
     double dSecondsPerTick;
+    // When the pacer wanted it on screen (the decoding time when unpaced),
+    // and when it got there.
+    std::chrono::steady_clock::time_point dueAt;
     std::chrono::steady_clock::time_point shownAt;
     int nWidth;
     int nHeight;
@@ -36,6 +42,8 @@ struct FFmpegOptions
     int nNetworkTimeoutMs = 10000;
     // Called on the video thread after each picture shown.
     std::function<void(const FFmpegShownPicture&)> onPictureShown;
+    // Reads the next packet in place of av_read_frame (same contract).
+    std::function<int(AVFormatContext*, AVPacket*)> readPacket;
 };
 
 // Plays media files and web addresses through FFmpeg: a reader thread fills
@@ -81,29 +89,31 @@ public:
     HRESULT GetNativeVideoSize(int* pWidth, int* pHeight) override;
     void SetVideoWindowPosition(int nWidth, int nHeight) override;
 
+    // Shows the last picture again (the video window's WM_PAINT).
+    void RepaintVideo() override;
+
 private:
     friend class FFmpegTestProbe;
 
+    // How far the video queue may grow while the reader reads on for the
+    // audio stream's sake: an audio track that never delivers would
+    // otherwise make it read the whole input into memory.
+    static constexpr int kMaxVideoPackets = 250;
+    static constexpr long long kMaxVideoBytes = 64LL << 20;
+
+    // Opening and reading (FFmpeg.cpp).
     int OpenInputFile();
+    void ChooseStreams();
     AVCodecContext* OpenStreamDecoder(std::atomic<int>& nStreamIndex);
     static int InterruptCallback(void* pEngine);
     void WaitForPrefill();
+    bool VideoQueueFull() const;
 
     static int DemuxThread(void* pEngine);
     void ReadPackets();
-
-    // Video output (FFmpegVideo.cpp).
-    static int VideoThread(void* pEngine);
-    void ShowVideo();
-    void DecodeAndShow(const AVPacket* pPacket, AVFrame* pFrame, VideoPacer& pacer,
-                       PictureConverter& converter);
-    void ShowPicture(const AVFrame* pFrame, VideoPacer& pacer, PictureConverter& converter);
-    void WaitUntil(std::chrono::steady_clock::time_point due);
-    bool FitOverlayToPicture(int nWidth, int nHeight);
-    double GetFrameDuration() const;
+    int ReadPacket(AVPacket* pPacket);
 
     const FFmpegOptions m_options;
-
     std::atomic<int> m_nVideoStream{-1};
     std::atomic<int> m_nAudioStream{-1};
     SDL_Thread* m_pDemuxThread = nullptr;
@@ -111,21 +121,50 @@ private:
     std::atomic<bool> m_bStopDemux{false};
     std::atomic<bool> m_bStopVideo{false};
     AVFormatContext* m_pFormatCtx = nullptr;
-    AVCodecContext* m_pVideoCodecCtx = nullptr;  // owned
     AVStream* m_pVideoStream = nullptr;
     AVStream* m_pAudioStream = nullptr;
     PacketQueue m_audioQueue{PacketQueue::Storage::CountOnly};
     PacketQueue m_videoQueue;
     std::atomic<int> m_nLastReadResult{0};
+    // The streams the reader queues, as chosen before the video decoder
+    // opened: a video stream without a decoder is still read.
+    int m_nReaderVideoStream = -1;
+    int m_nReaderAudioStream = -1;
+    // Set when the audio stream has not delivered its share of the prefill
+    // in time: from then on only the video stream is waited for.
+    std::atomic<bool> m_bPrefillSkipsAudio{false};
+
+    // Video output (FFmpegVideo.cpp).
+    static int VideoThread(void* pEngine);
+    void ShowVideo();
+    bool HasSurface();
+    void ShowFirstPictureEarly(AVFrame* pFrame, VideoPacer& pacer, int64_t* pShownTimeStamp);
+    void DecodeAndShow(const AVPacket* pPacket, AVFrame* pFrame, VideoPacer& pacer,
+                       int64_t* pShownAhead);
+    void ShowPicture(const AVFrame* pFrame, VideoPacer& pacer);
+    // Converts and shows; the caller holds the video queue's mutex.
+    bool DrawPicture(const AVFrame* pFrame);
+    void WaitUntil(std::chrono::steady_clock::time_point due);
+    bool FitOverlayToPicture(int nWidth, int nHeight);
+    void ComputeTiming();
+
+    AVCodecContext* m_pVideoCodecCtx = nullptr;  // owned
+    // From the stream, before the threads start: the reader may change the
+    // stream's fields while it reads.
+    double m_dSecondsPerTick = 0;
+    double m_dClockFactor = 0;  // hundredths of a second per time-stamp unit
+    double m_dFrameDuration = 0;  // seconds
 
     // Guarded by the video queue's mutex.
     SDL_Surface* m_pSurface = nullptr;
     SDL_Overlay* m_pOverlay = nullptr;
     int m_nDisplayWidth = 0;
     int m_nDisplayHeight = 0;
+    // The last picture shown (owned), for repaints.
+    AVFrame* m_pShownPicture = nullptr;
+    std::unique_ptr<PictureConverter> m_pConverter;
 
     // Size of the pictures the decoder gives; follows a change in mid-stream.
     std::atomic<int> m_nVideoWidth{0};
     std::atomic<int> m_nVideoHeight{0};
-    double m_dClockFactor = 0;  // hundredths of a second per time-stamp unit
 };

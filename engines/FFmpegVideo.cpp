@@ -17,6 +17,26 @@ constexpr double kDefaultFrameDuration = 1.0 / 25;
 // Longest single sleep while waiting for a picture's time, so a stop request
 // is noticed quickly.
 constexpr int kMaxWaitStepMs = 10;
+// No picture was shown ahead of the stream's decoder.
+constexpr int64_t kNothingShownAhead = AV_NOPTS_VALUE;
+
+// A decoder of its own for the first key frame, with the stream decoder's
+// parameters; null when it cannot be opened.
+AVCodecContext* OpenDecoderLike(const AVCodecContext* pModel)
+{
+    AVCodecContext* context = avcodec_alloc_context3(pModel->codec);
+    AVCodecParameters* parameters = avcodec_parameters_alloc();
+    bool bOpened = false;
+    if (context && parameters && avcodec_parameters_from_context(parameters, pModel) >= 0
+        && avcodec_parameters_to_context(context, parameters) >= 0) {
+        context->pkt_timebase = pModel->pkt_timebase;
+        bOpened = avcodec_open2(context, pModel->codec, nullptr) >= 0;
+    }
+    avcodec_parameters_free(&parameters);
+    if (!bOpened)
+        avcodec_free_context(&context);
+    return context;
+}
 
 }  // namespace
 
@@ -26,14 +46,22 @@ int FFmpeg::VideoThread(void* pEngine)
     return 0;
 }
 
+void FFmpeg::ComputeTiming()
+{
+    m_dSecondsPerTick = av_q2d(m_pVideoStream->time_base);
+    m_dClockFactor = m_dSecondsPerTick * 100;
+    const AVRational rate = av_guess_frame_rate(m_pFormatCtx, m_pVideoStream, nullptr);
+    m_dFrameDuration = rate.num > 0 && rate.den > 0 ? av_q2d(av_inv_q(rate)) : kDefaultFrameDuration;
+}
+
 void FFmpeg::ShowVideo()
 {
     AVFrame* frame = av_frame_alloc();
     if (!frame)
         return;
-    PictureConverter converter;
-    m_dClockFactor = av_q2d(m_pVideoStream->time_base) * 100;
-    VideoPacer pacer(av_q2d(m_pVideoStream->time_base), GetFrameDuration());
+    VideoPacer pacer(m_dSecondsPerTick, m_dFrameDuration);
+    int64_t shownAhead = kNothingShownAhead;
+    ShowFirstPictureEarly(frame, pacer, &shownAhead);
     bool bDecoderDrained = false;
 
     while (!m_bStopVideo) {
@@ -43,15 +71,15 @@ void FFmpeg::ShowVideo()
             Trace(L"FFMPEG:VIDEO_NOFIRSTPACKET!!!");
             packet = m_videoQueue.PeekFirst();
         }
-        bool bHasOverlay;
-        {
-            SdlMutexLock lock(m_videoQueue.GetMutex());
-            bHasOverlay = m_pOverlay != nullptr;
-        }
-        if (!packet || !bHasOverlay) {
-            // At the end of the input the decoder still holds the last pictures.
-            if (!packet && bHasOverlay && !bDecoderDrained && m_nLastReadResult != 0) {
-                DecodeAndShow(nullptr, frame, pacer, converter);
+        // Without a surface (a window without a size) nothing is consumed:
+        // picture and clock stand still.
+        const bool bHasSurface = HasSurface();
+        if (!packet || !bHasSurface) {
+            // At the end of the input the decoder still holds the last
+            // pictures. A passing read error (a network hiccup) is no end:
+            // draining there would cost the pictures after it their references.
+            if (!packet && bHasSurface && !bDecoderDrained && m_nLastReadResult == AVERROR_EOF) {
+                DecodeAndShow(nullptr, frame, pacer, &shownAhead);
                 bDecoderDrained = true;
             }
             SDL_Delay(1);
@@ -62,7 +90,7 @@ void FFmpeg::ShowVideo()
             avcodec_flush_buffers(m_pVideoCodecCtx);
             bDecoderDrained = false;
         }
-        DecodeAndShow(packet, frame, pacer, converter);
+        DecodeAndShow(packet, frame, pacer, &shownAhead);
         if (packet->pts > 0)
             m_videoQueue.SetClock(static_cast<int>(packet->pts * m_dClockFactor));
         m_videoQueue.RemoveFirst();
@@ -70,35 +98,92 @@ void FFmpeg::ShowVideo()
     av_frame_free(&frame);
 }
 
+bool FFmpeg::HasSurface()
+{
+    SdlMutexLock lock(m_videoQueue.GetMutex());
+    return m_pSurface != nullptr;
+}
+
+void FFmpeg::ShowFirstPictureEarly(AVFrame* pFrame, VideoPacer& pacer, int64_t* pShownTimeStamp)
+{
+    // The stream's decoder gives its first picture only after the frames
+    // that reordering may put before it (two more for H.264 with B-frames).
+    // A key frame decoded alone and drained at once needs no others, and
+    // needs no prefill either: its packet is enough.
+    AVPacket* packet = nullptr;
+    while (!m_bStopVideo && m_nLastReadResult == 0 && !(packet = m_videoQueue.PeekFirst()))
+        SDL_Delay(1);
+    if (!packet || !(packet->flags & AV_PKT_FLAG_KEY))
+        return;
+    AVCodecContext* decoder = OpenDecoderLike(m_pVideoCodecCtx);
+    const bool bDecoded = decoder && avcodec_send_packet(decoder, packet) >= 0
+                          && avcodec_send_packet(decoder, nullptr) >= 0
+                          && avcodec_receive_frame(decoder, pFrame) == 0;
+    avcodec_free_context(&decoder);
+    if (!bDecoded)
+        return;
+
+    // Without a time stamp the stream decoder's copy could not be told apart.
+    if (pFrame->best_effort_timestamp != AV_NOPTS_VALUE) {
+        while (!m_bStopVideo && !HasSurface())
+            SDL_Delay(1);
+        ShowPicture(pFrame, pacer);
+        *pShownTimeStamp = pFrame->best_effort_timestamp;
+    }
+    av_frame_unref(pFrame);
+}
+
 void FFmpeg::DecodeAndShow(const AVPacket* pPacket, AVFrame* pFrame, VideoPacer& pacer,
-                           PictureConverter& converter)
+                           int64_t* pShownAhead)
 {
     // A packet the decoder refuses is skipped like one that gives no picture.
     if (avcodec_send_packet(m_pVideoCodecCtx, pPacket) < 0)
         return;
     while (!m_bStopVideo && avcodec_receive_frame(m_pVideoCodecCtx, pFrame) == 0) {
-        ShowPicture(pFrame, pacer, converter);
+        // The decoder's own copy of the picture shown ahead, and any the
+        // reordering puts before it, would step back in time.
+        const int64_t timeStamp = pFrame->best_effort_timestamp;
+        if (*pShownAhead == kNothingShownAhead || timeStamp == AV_NOPTS_VALUE
+            || timeStamp > *pShownAhead) {
+            *pShownAhead = kNothingShownAhead;
+            ShowPicture(pFrame, pacer);
+        }
         av_frame_unref(pFrame);
     }
 }
 
-void FFmpeg::ShowPicture(const AVFrame* pFrame, VideoPacer& pacer, PictureConverter& converter)
+void FFmpeg::ShowPicture(const AVFrame* pFrame, VideoPacer& pacer)
 {
-    if (m_options.bPaced)
-        WaitUntil(pacer.Schedule(pFrame->best_effort_timestamp, std::chrono::steady_clock::now()));
+    auto due = std::chrono::steady_clock::now();
+    if (m_options.bPaced) {
+        due = pacer.Schedule(pFrame->best_effort_timestamp, due);
+        WaitUntil(due);
+    }
     if (m_bStopVideo)
         return;
     {
         SdlMutexLock lock(m_videoQueue.GetMutex());
-        if (!m_pOverlay || !FitOverlayToPicture(pFrame->width, pFrame->height)
-            || !converter.Convert(pFrame, m_pOverlay))
+        if (!DrawPicture(pFrame))
             return;
-        SDL_Rect rect{0, 0, static_cast<Uint16>(m_nDisplayWidth), static_cast<Uint16>(m_nDisplayHeight)};
-        SDL_DisplayYUVOverlay(m_pOverlay, &rect);
+        if (m_pShownPicture) {
+            av_frame_unref(m_pShownPicture);
+            av_frame_ref(m_pShownPicture, pFrame);
+        }
     }
     if (m_options.onPictureShown)
-        m_options.onPictureShown({pFrame->best_effort_timestamp, av_q2d(m_pVideoStream->time_base),
-                                  std::chrono::steady_clock::now(), pFrame->width, pFrame->height});
+        m_options.onPictureShown({pFrame->best_effort_timestamp, m_dSecondsPerTick, due,
+                                  std::chrono::steady_clock::now(), pFrame->width,
+                                  pFrame->height});
+}
+
+bool FFmpeg::DrawPicture(const AVFrame* pFrame)
+{
+    if (!m_pSurface || !FitOverlayToPicture(pFrame->width, pFrame->height)
+        || !m_pConverter->Convert(pFrame, m_pOverlay))
+        return false;
+    SDL_Rect rect{0, 0, static_cast<Uint16>(m_nDisplayWidth), static_cast<Uint16>(m_nDisplayHeight)};
+    SDL_DisplayYUVOverlay(m_pOverlay, &rect);
+    return true;
 }
 
 void FFmpeg::WaitUntil(std::chrono::steady_clock::time_point due)
@@ -114,24 +199,20 @@ void FFmpeg::WaitUntil(std::chrono::steady_clock::time_point due)
 
 bool FFmpeg::FitOverlayToPicture(int nWidth, int nHeight)
 {
-    // The decoder changed the picture size in mid-stream: the overlay must
-    // follow, or the converter would write past it.
-    if (m_pOverlay->w == nWidth && m_pOverlay->h == nHeight)
+    // The first picture of a stream whose size probing could not tell, or a
+    // size change in mid-stream: the overlay follows, or the converter would
+    // write past it.
+    if (m_pOverlay && m_pOverlay->w == nWidth && m_pOverlay->h == nHeight)
         return true;
     SDL_Overlay* overlay = SDL_CreateYUVOverlay(nWidth, nHeight, SDL_YV12_OVERLAY, m_pSurface);
     if (!overlay)
         return false;
-    SDL_FreeYUVOverlay(m_pOverlay);
+    if (m_pOverlay)
+        SDL_FreeYUVOverlay(m_pOverlay);
     m_pOverlay = overlay;
     m_nVideoWidth = nWidth;
     m_nVideoHeight = nHeight;
     return true;
-}
-
-double FFmpeg::GetFrameDuration() const
-{
-    const AVRational rate = av_guess_frame_rate(m_pFormatCtx, m_pVideoStream, nullptr);
-    return rate.num > 0 && rate.den > 0 ? av_q2d(av_inv_q(rate)) : kDefaultFrameDuration;
 }
 
 void FFmpeg::SetVideoWindowPosition(int nWidth, int nHeight)
@@ -148,10 +229,21 @@ void FFmpeg::SetVideoWindowPosition(int nWidth, int nHeight)
         m_pSurface = nullptr;
         if (nWidth > 0 && nHeight > 0)
             m_pSurface = SDL_SetVideoMode(nWidth, nHeight, 0, SDL_HWSURFACE | SDL_NOFRAME);
-        if (m_pSurface)
+        // Without a size from probing, the first picture makes the overlay.
+        if (m_pSurface && m_nVideoWidth > 0 && m_nVideoHeight > 0)
             m_pOverlay = SDL_CreateYUVOverlay(m_nVideoWidth, m_nVideoHeight, SDL_YV12_OVERLAY, m_pSurface);
     }
     CMedia::SetVideoWindowPosition(nWidth, nHeight);
+}
+
+void FFmpeg::RepaintVideo()
+{
+    if (!HasVideo() || !m_videoQueue.GetMutex())
+        return;
+    // The overlay may be a new one from a resize: the picture goes in again.
+    SdlMutexLock lock(m_videoQueue.GetMutex());
+    if (m_pShownPicture && m_pShownPicture->data[0])
+        DrawPicture(m_pShownPicture);
 }
 
 HRESULT FFmpeg::GetNativeVideoSize(int* pWidth, int* pHeight)

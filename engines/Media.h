@@ -115,6 +115,11 @@ public:
     // in a normal (not full-screen, maximised or minimised) layout.
     virtual void SetVideoWindowPosition(int nWidth, int nHeight);
 
+    // Beyond the engine operations: draws the picture again when the video
+    // window must be repainted. Engines whose renderer paints a window of its
+    // own have nothing to do.
+    virtual void RepaintVideo() {}
+
     // Source size from the native size, corrected to the preferred aspect ratio.
     void RefreshSourceVideoSize();
     void Trace(const CString& strText);

@@ -45,6 +45,7 @@ void PacketQueue::Put(AVPacket* packet)
         m_pFirst = node;
     m_pLast = node;
     ++m_nCount;
+    m_nBytes += node->pPacket->size;
 }
 
 void PacketQueue::Flush()
@@ -58,6 +59,7 @@ void PacketQueue::Flush()
     }
     m_pFirst = m_pLast = nullptr;
     m_nCount = 0;
+    m_nBytes = 0;
 }
 
 AVPacket* PacketQueue::PeekFirst()
@@ -78,6 +80,7 @@ void PacketQueue::RemoveFirst()
         if (!m_pFirst)
             m_pLast = nullptr;
         --m_nCount;
+        m_nBytes -= node->pPacket->size;
     }
     av_packet_free(&node->pPacket);
     delete node;

@@ -6,9 +6,9 @@ struct AVPacket;
 struct SDL_mutex;
 
 // Packets read for one stream, oldest first. The reader thread appends, the
-// video thread peeks at the front and removes it. The count and the clock are
-// atomic words, read without the mutex by the reader's refill test and the
-// prefill wait.
+// video thread peeks at the front and removes it. The count, the bytes and
+// the clock are atomic words, read without the mutex by the reader's refill
+// test and the prefill wait.
 class PacketQueue
 {
 public:
@@ -35,6 +35,8 @@ public:
     void RemoveFirst();
 
     int GetCount() const { return m_nCount; }
+    // Packet data held; always 0 for CountOnly.
+    long long GetBytes() const { return m_nBytes; }
     int GetClock() const { return m_nClock; }
     void SetClock(int clock) { m_nClock = clock; }
 
@@ -52,6 +54,7 @@ private:
     PacketQueueNode* m_pLast = nullptr;
     SDL_mutex* m_pMutex;
     std::atomic<int> m_nCount{0};
+    std::atomic<long long> m_nBytes{0};
     std::atomic<int> m_nClock{0};
     const Storage m_storage;
 };

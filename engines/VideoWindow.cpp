@@ -88,6 +88,18 @@ LRESULT CALLBACK VideoWindowProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lPa
         if (g_pCurrentMedia)
             g_pCurrentMedia->UpdateVideoLayout(LOWORD(lParam), HIWORD(lParam));
         break;
+    case WM_PAINT:
+        // Uncovered or restored: the engine draws its last picture again
+        // (the class has no background brush to fill the gap meanwhile).
+        if (g_pCurrentMedia)
+        {
+            PAINTSTRUCT ps;
+            BeginPaint(hWnd, &ps);
+            EndPaint(hWnd, &ps);
+            g_pCurrentMedia->RepaintVideo();
+            return 0;
+        }
+        break;
     case WM_SYSKEYDOWN:
         // The class has no close command; Alt+F4 in full screen closes the player.
         if (wParam == VK_F4 && g_pCurrentMedia)

@@ -20,7 +20,8 @@ set -euo pipefail
 
 root=$(repo_root)
 build=${LUMETRA_BUILD:-$root/build}
-[ "${LUMETRA_NO_BUILD:-}" = 1 ] || "$root/scripts/build.sh" "$build"
+# Only the program: the test executables are not needed to run it.
+[ "${LUMETRA_NO_BUILD:-}" = 1 ] || "$root/scripts/build.sh" "$build" Lumetra
 exe=$build/Lumetra.exe
 [ -f "$exe" ] || die "$exe not found: build the project first"
 

@@ -3,7 +3,8 @@
 # services would otherwise hold the caller's pipes open). Sourced; call
 # wine_session_start, and wine_session_stop (also installed as an EXIT trap).
 # LUMETRA_USE_DISPLAY=1 keeps the caller's DISPLAY instead of starting Xvfb;
-# LUMETRA_WINEPREFIX names a prefix to use and keep instead of a fresh one.
+# LUMETRA_WINEPREFIX names a prefix to use and keep instead of a fresh one;
+# LUMETRA_SCREEN_SIZE and LUMETRA_DESKTOP_SIZE size Xvfb's screen and Wine's desktop.
 
 wine_session_stop() {
     if [ -n "${WINEPREFIX:-}" ] && [ -d "$WINEPREFIX" ]; then
@@ -26,7 +27,7 @@ wine_session_start() {
         # side by side (ctest runs several) can never share one.
         local displayfile n=
         displayfile=$(mktemp)
-        Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$displayfile" </dev/null >/dev/null 2>&1 &
+        Xvfb -displayfd 3 -screen 0 "${LUMETRA_SCREEN_SIZE:-1280x1024}x24" -nolisten tcp 3>"$displayfile" </dev/null >/dev/null 2>&1 &
         LUMETRA_XVFB_PID=$!
         for _ in $(seq 100); do
             n=$(head -n 1 "$displayfile")

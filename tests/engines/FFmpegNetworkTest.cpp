@@ -85,3 +85,24 @@ TEST(FFmpegNetwork, ServerThatNeverAnswersTimesOut)
     EXPECT_FALSE(engine->IsOpened());
     EXPECT_NE(host.trace.Text().Find(L"FFMPEG:Error opening file::Code:"), -1);
 }
+
+TEST(FFmpegNetwork, LiveStreamWhoseAudioNeverComesStartsWithWhatItHas)
+{
+    SKIP_WITHOUT_FIXTURES();
+    // About 8 of the 30 s, then silence: the reader blocks long before the
+    // audio track could fill the prefill, which it never would anyway.
+    std::string stream = ReadWholeFile(FixturePath(L"deadaudio.mkv"));
+    stream.resize(stream.size() * 8 / 30);
+    LoopbackHttpServer server;
+    server.AddStalledStream("/live.mkv", stream);
+    FFmpegOptions options;
+    options.nNetworkTimeoutMs = 60000;
+    EngineHost host;
+    const auto start = std::chrono::steady_clock::now();
+    auto engine = host.Open(server.Url("/live.mkv").c_str(), options);
+
+    // A few seconds, far below the network time-out that would end it otherwise.
+    EXPECT_LT(SecondsBetween(start, std::chrono::steady_clock::now()), 10.0);
+    ASSERT_TRUE(engine->HasVideo());
+    EXPECT_TRUE(PumpUntil([&] { return host.pictures.Count() >= 10; }, 5000));
+}

@@ -17,6 +17,10 @@ public:
     static bool ReaderRuns(const FFmpeg& engine) { return engine.m_pDemuxThread != nullptr; }
     static bool VideoThreadRuns(const FFmpeg& engine) { return engine.m_pVideoThread != nullptr; }
     static double ClockFactor(const FFmpeg& engine) { return engine.m_dClockFactor; }
+    static double FrameDuration(const FFmpeg& engine) { return engine.m_dFrameDuration; }
+    static int LastReadResult(const FFmpeg& engine) { return engine.m_nLastReadResult; }
+    static int VideoPackets(const FFmpeg& engine) { return engine.m_videoQueue.GetCount(); }
+    static int MaxVideoPackets() { return FFmpeg::kMaxVideoPackets; }
 };
 
 // Collects what the video thread reports about the pictures it shows.

@@ -3,7 +3,12 @@
 
 #include <gtest/gtest.h>
 
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <set>
 #include <utility>
@@ -19,6 +24,7 @@ struct ClockCase
 {
     const wchar_t* pszFile;
     double dClockFactor;  // hundredths of a second per time-stamp unit
+    double dFrameDuration;  // seconds
 };
 
 class FFmpegClockTest : public testing::TestWithParam<ClockCase>
@@ -57,10 +63,13 @@ TEST_P(FFmpegClockTest, PositionFollowsTheTimeStampsInTheStreamsTimeBase)
     EngineHost host;
     auto engine = host.Open(FixturePath(GetParam().pszFile));
     ASSERT_TRUE(engine->HasVideo());
+    // Both known before the threads run, not read by the video thread from
+    // stream state the reader may be changing.
+    EXPECT_DOUBLE_EQ(FFmpegTestProbe::ClockFactor(*engine), GetParam().dClockFactor);
+    EXPECT_DOUBLE_EQ(FFmpegTestProbe::FrameDuration(*engine), GetParam().dFrameDuration);
     ASSERT_TRUE(PumpUntil([&] { return host.pictures.Count() >= 75; }, 10000));
     PumpFor(200);
 
-    EXPECT_DOUBLE_EQ(FFmpegTestProbe::ClockFactor(*engine), GetParam().dClockFactor);
     // The clock follows the packets, which come in decoding order: it ends
     // within a few frames of the last picture.
     const double lastPicture = TimeStampSeconds(host.pictures.Pictures().back()) * 100;
@@ -73,8 +82,8 @@ TEST_P(FFmpegClockTest, PositionFollowsTheTimeStampsInTheStreamsTimeBase)
 }
 
 INSTANTIATE_TEST_SUITE_P(TimeBases, FFmpegClockTest,
-                         testing::Values(ClockCase{L"clip.mkv", 100.0 / 1000},
-                                         ClockCase{L"clip.ts", 100.0 / 90000}));
+                         testing::Values(ClockCase{L"clip.mkv", 100.0 / 1000, 0.04},
+                                         ClockCase{L"clip.ts", 100.0 / 90000, 0.04}));
 
 TEST(FFmpegVideo, FollowsPictureSizeAndFormatChangesInMidStream)
 {
@@ -95,6 +104,61 @@ TEST(FFmpegVideo, FollowsPictureSizeAndFormatChangesInMidStream)
     engine->GetNativeVideoSize(&width, &height);
     EXPECT_EQ(width, 176);
     EXPECT_EQ(height, 144);
+}
+
+TEST(FFmpegVideo, StreamWithoutSizeAfterProbingShowsItsPictures)
+{
+    SKIP_WITHOUT_FIXTURES();
+    EngineHost host;
+    // Joined in mid-stream: the size comes with the first key frame.
+    auto engine = host.Open(FixturePath(L"nosize.ts"));
+    ASSERT_TRUE(engine->HasVideo());
+    ASSERT_TRUE(PumpUntil([&] { return host.pictures.Count() >= 10; }, 10000))
+        << host.pictures.Count() << " pictures shown";
+
+    const auto pictures = host.pictures.Pictures();
+    EXPECT_EQ(pictures.front().nWidth, 160);
+    EXPECT_EQ(pictures.front().nHeight, 120);
+    int width = 0, height = 0;
+    EXPECT_EQ(engine->GetNativeVideoSize(&width, &height), S_OK);
+    EXPECT_EQ(width, 160);
+    EXPECT_EQ(height, 120);
+}
+
+TEST(FFmpegVideo, PassingReadErrorLosesNoPicture)
+{
+    SKIP_WITHOUT_FIXTURES();
+    // After 30 packets, mid-way between two key frames, reads fail for a
+    // moment as in a network hiccup, then go on. Unpaced, the video queue
+    // runs dry meanwhile.
+    std::atomic<int> read{0};
+    std::atomic<bool> bFailing{false};
+    std::chrono::steady_clock::time_point failUntil;
+    FFmpegOptions options;
+    options.bPaced = false;
+    options.readPacket = [&](AVFormatContext* pFormat, AVPacket* pPacket) {
+        if (read == 30) {
+            if (!bFailing.exchange(true))
+                failUntil = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+            if (std::chrono::steady_clock::now() < failUntil)
+                return AVERROR(EIO);
+        }
+        const int result = av_read_frame(pFormat, pPacket);
+        read += result == 0;
+        return result;
+    };
+    EngineHost host;
+    auto engine = host.Open(FixturePath(L"clip.mkv"), options);
+    ASSERT_TRUE(engine->HasVideo());
+    ASSERT_TRUE(PumpUntil([&] { return host.pictures.Count() >= 75; }, 5000))
+        << host.pictures.Count() << " pictures shown";
+    PumpFor(200);
+
+    EXPECT_TRUE(bFailing);
+    const auto pictures = host.pictures.Pictures();
+    EXPECT_EQ(pictures.size(), 75u);
+    for (size_t i = 1; i < pictures.size(); ++i)
+        EXPECT_GT(pictures[i].nTimeStamp, pictures[i - 1].nTimeStamp) << "picture " << i;
 }
 
 TEST(FFmpegVideo, WindowWithoutHeightHoldsPictureAndClockUntilRestored)

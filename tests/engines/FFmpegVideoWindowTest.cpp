@@ -17,18 +17,8 @@ std::vector<POINT> SamplePoints(HWND hWnd)
     return {{4, 4}, {right, 4}, {4, bottom}, {right, bottom}, {rc.right / 2, rc.bottom / 2}};
 }
 
-}  // namespace
-
-TEST(FFmpegVideoWindow, SolidColourClipFillsTheWindowWithItsColour)
+void ExpectRedEverywhere(HWND hVideo)
 {
-    SKIP_WITHOUT_FIXTURES();
-    EngineHost host;
-    auto engine = host.Open(FixturePath(L"red.mkv"));
-    ASSERT_TRUE(engine->HasVideo());
-    ASSERT_TRUE(PumpUntil([&] { return host.pictures.Count() >= 10; }, 5000));
-
-    HWND hVideo = engine->GetVideoWindow();
-    ASSERT_TRUE(IsWindowVisible(hVideo));
     HDC hdc = GetDC(hVideo);
     for (const POINT& point : SamplePoints(hVideo)) {
         const COLORREF colour = GetPixel(hdc, point.x, point.y);
@@ -41,6 +31,59 @@ TEST(FFmpegVideoWindow, SolidColourClipFillsTheWindowWithItsColour)
         EXPECT_LE(GetBValue(colour), 60);
     }
     ReleaseDC(hVideo, hdc);
+}
+
+// What another window leaves behind, then the repaint Windows asks for.
+void PaintBlackAndInvalidate(HWND hVideo)
+{
+    RECT rc;
+    GetClientRect(hVideo, &rc);
+    HDC hdc = GetDC(hVideo);
+    FillRect(hdc, &rc, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    EXPECT_EQ(GetPixel(hdc, rc.right / 2, rc.bottom / 2), RGB(0, 0, 0));
+    ReleaseDC(hVideo, hdc);
+    InvalidateRect(hVideo, nullptr, FALSE);
+    PumpFor(100);
+}
+
+}  // namespace
+
+TEST(FFmpegVideoWindow, SolidColourClipFillsTheWindowWithItsColour)
+{
+    SKIP_WITHOUT_FIXTURES();
+    EngineHost host;
+    auto engine = host.Open(FixturePath(L"red.mkv"));
+    ASSERT_TRUE(engine->HasVideo());
+    ASSERT_TRUE(PumpUntil([&] { return host.pictures.Count() >= 10; }, 5000));
+
+    HWND hVideo = engine->GetVideoWindow();
+    ASSERT_TRUE(IsWindowVisible(hVideo));
+    ExpectRedEverywhere(hVideo);
+}
+
+TEST(FFmpegVideoWindow, UncoveredOrRestoredWindowShowsTheLastPictureAgain)
+{
+    SKIP_WITHOUT_FIXTURES();
+    EngineHost host;
+    auto engine = host.Open(FixturePath(L"red.mkv"));
+    ASSERT_TRUE(engine->HasVideo());
+    // To the end of the input: no later picture will paint over the window.
+    ASSERT_TRUE(PumpUntil([&] { return host.pictures.Count() >= 50; }, 5000));
+    PumpFor(200);
+    HWND hVideo = engine->GetVideoWindow();
+
+    {
+        SCOPED_TRACE("uncovered");
+        PaintBlackAndInvalidate(hVideo);
+        ExpectRedEverywhere(hVideo);
+    }
+    {
+        SCOPED_TRACE("restored after the video area had no height");
+        engine->SetVideoWindowPosition(320, 0);
+        engine->SetVideoWindowPosition(320, 240);
+        PaintBlackAndInvalidate(hVideo);
+        ExpectRedEverywhere(hVideo);
+    }
 }
 
 TEST(FFmpegVideoWindow, MouseAndAltF4ReachTheOwnerWhilePicturesPlay)

@@ -21,6 +21,28 @@ ff -f lavfi -i "color=c=red:size=160x120:rate=25:duration=2" "${h264[@]}" -pix_f
 # Audio only: 5 s of MP3 is about 190 packets.
 ff -f lavfi -i "$(tone 5)" -c:a libmp3lame tone.mp3
 
+# Audio with a cover picture, which FFmpeg shows as a one-packet video stream.
+ff -f lavfi -i "color=c=blue:size=64x64:duration=0.04" -frames:v 1 cover.png
+for cover in "mp3 libmp3lame mjpeg" "m4a aac png" "flac flac png"; do
+    set -- $cover
+    ff -f lavfi -i "$(tone 8)" -i cover.png -map 0:a -map 1:v -c:a "$2" -c:v "$3" \
+        -disposition:v attached_pic "cover.$1"
+done
+rm cover.png
+
+# 30 s of video with an audio track that never delivers a packet, written
+# as a live stream (no index to seek to), as it would come over the network.
+ff -f lavfi -i "$(video 160x120 30)" -f lavfi -i "anullsrc=r=44100:cl=mono:d=0" -map 0:v -map 1:a \
+    "${h264[@]}" -pix_fmt yuv420p -c:a aac -live 1 deadaudio.mkv
+
+# A live MPEG-TS joined in mid-stream: no picture size until the first key
+# frame, 11 s in, far past what probing reads.
+ff -f lavfi -i "$(video 160x120 14)" -c:v libx264 -preset veryfast -g 300 -keyint_min 300 \
+    -sc_threshold 0 -bf 2 -pix_fmt yuv420p longgop.ts
+size=$(stat -c %s longgop.ts)
+tail -c +$(( size / 14 / 188 * 188 + 1 )) longgop.ts > nosize.ts
+rm longgop.ts
+
 # Three pictures, no audio; also under a name outside any ANSI code page.
 ff -f lavfi -i "$(video 160x120 0.12)" "${h264[@]}" -pix_fmt yuv420p -frames:v 3 three.mkv
 cp three.mkv "three-кадра-三.mkv"
