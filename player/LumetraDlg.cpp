@@ -89,6 +89,8 @@ BEGIN_MESSAGE_TABLE(CLumetraDlg, CDialog)
     MSG_COMMAND(IDM_WIEDERGABE_SPRINGEZUMARKIERUNGSVIDEOANFANG, &CLumetraDlg::OnWiedergabeSpringezumarkierungsvideoanfang)
     MSG_COMMAND(IDM_WIEDERGABE_SPRINGEZUMARKIERUNGSVIDEOENDE, &CLumetraDlg::OnWiedergabeSpringezumarkierungsvideoende)
     MSG_COMMAND(IDM_WIEDERGABE_STOPP, &CLumetraDlg::OnWiedergabeStopp)
+    // DVD and disc opening
+    MSG_COMMAND(IDM_DVD_OPENFOLDER, &CLumetraDlg::OnDvdOpenfolder)
 END_MESSAGE_TABLE()
 
 CLumetraDlg::CLumetraDlg(CCmdLineInfo* pCmdLineInfo, CLanguageTables* pLanguage, CSettings* pSettings,

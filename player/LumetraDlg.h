@@ -2,6 +2,7 @@
 
 #include <windows.h>
 #include <shellapi.h>
+#include <shlobj.h>
 
 #include "core/ToolBarButtons.h"
 #include "platform/framework/Dialog.h"
@@ -12,6 +13,7 @@
 #include "platform/framework/ToolTipCtrl.h"
 #include "platform/imaging/Image.h"
 #include "player/controls/LumeSliderCtrl.h"
+#include "player/DvdEngineFactory.h"
 #include "player/FileEngineFactory.h"
 #include "player/KeyTable.h"
 #include "player/Playlist.h"
@@ -256,6 +258,21 @@ public:
     CDirectShow* m_pDirectShow = nullptr;  // the open engine when it is the DVD engine
     CDVD* m_pDVD = nullptr;                // the same engine
 
+    // DVD and disc opening (LumetraDlgDisc.cpp)
+    void OnDvdOpenfolder();
+    // A DVD-Video folder or disc, a Video CD, a Super Video CD, else a folder
+    // of media files, which becomes a sorted playlist.
+    void OpenDiscFolder(CString strFolder);
+    // strPath: a VIDEO_TS folder, or a folder holding VIDEO_TS.IFO.
+    void OpenDvd(CString strPath);
+    CString GetMediaDisplayName(CString strPath);
+    void UpdateStreamMenuChecks();
+    // Makes the DVD engine; tests put fakes in.
+    DvdEngineFactory m_pfnCreateDvdEngine = CreateDvdEngine;
+    // The shell's folder browser; tests answer in its place.
+    using FolderBrowser = LPITEMIDLIST(WINAPI*)(LPBROWSEINFOW);
+    FolderBrowser m_pfnBrowseForFolder = ::SHBrowseForFolderW;
+
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
     BOOL OnInitDialog() override;
@@ -362,6 +379,11 @@ private:
     void RebuildDiscMenu();
     void OnTrayIcon(UINT nMouseMessage);
     void OnGraphNotify();
+    // DVD and disc opening (LumetraDlgDisc.cpp)
+    void CreateDvdStreamMenus();
+    void OnDiscDriveCommand(UINT nId);
+    // True when the drop was one folder, which then opened.
+    bool OnDropFolder(HDROP hDrop);
     void HandleGraphEvent(long nCode, long nParam1, bool& bSubtitlesOffGrayed);
     void OnDvdDomainChange();
     void ApplyValidUserOperations(ULONG nProhibited, bool& bSubtitlesOffGrayed);

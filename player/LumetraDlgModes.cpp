@@ -1,6 +1,7 @@
 #include "player/LumetraDlg.h"
 
 #include "core/Settings.h"
+#include "engines/DVD.h"
 #include "engines/Media.h"
 #include "engines/VideoWindow.h"
 #include "engines/VideoWindowSystem.h"
@@ -261,7 +262,11 @@ void CLumetraDlg::EnterFullScreen()
 {
     if (!m_pMedia || m_bFullScreen)
         return;
+    // A display-mode change serves messages, which may close the engine.
+    const unsigned int nGeneration = m_nEngineGeneration;
     m_pMedia->SetFullscreen(true);
+    if (!IsEngineUnchanged(nGeneration))
+        return;
     CheckMenuItemBoth(MF_CHECKED, IDM_ANSICHT_VOLLBILD);
     LayoutControlRow();
     m_bFullScreen = true;
@@ -317,15 +322,21 @@ void CLumetraDlg::OnLButtonDown(UINT, POINT)
 }
 
 // A click is a button-up that follows a button-down in this window.
-void CLumetraDlg::OnLButtonUp(UINT, POINT)
+// On a DVD a click on a menu button presses it; elsewhere it switches full screen.
+void CLumetraDlg::OnLButtonUp(UINT, POINT point)
 {
     if (m_bLButtonDown)
-        ToggleFullScreen();
+    {
+        if (m_pDVD && !m_pDVD->IsNoButtonAtPosition(point))
+            m_pDVD->ActivateAtPosition(point);
+        else
+            ToggleFullScreen();
+    }
     m_bLButtonDown = false;
     Default();
 }
 
-void CLumetraDlg::OnMouseMove(UINT nFlags, POINT)
+void CLumetraDlg::OnMouseMove(UINT nFlags, POINT point)
 {
     if (m_pMedia)
         NoteMouseActivity();
@@ -336,6 +347,12 @@ void CLumetraDlg::OnMouseMove(UINT nFlags, POINT)
         m_bLButtonDown = false;
         const DWORD dwPos = GetMessagePos();
         PostMessage(WM_NCLBUTTONDOWN, HTCAPTION, static_cast<LPARAM>(dwPos));
+    }
+    // A DVD menu button under the mouse is highlighted.
+    if (m_pDVD && m_pDVD->GetButtonAtPosition(point) != 0)
+    {
+        m_pDVD->SelectAtPosition(point);
+        ::SetCursor(m_hHandCursor);
     }
     Default();
 }
