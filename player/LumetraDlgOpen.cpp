@@ -1,5 +1,6 @@
 #include "player/LumetraDlg.h"
 
+#include "core/Allgemein.h"
 #include "core/PopupMenu.h"
 #include "core/Settings.h"
 #include "engines/FFmpeg.h"
@@ -244,9 +245,14 @@ void CLumetraDlg::FitWindowToOpenedMedia(bool bHasVideo)
     SetToolBarButtonEnabled(IDTBB_CLIPPING, true);
 }
 
+// A folder named on the command line opens as a disc folder (a DVD, a Video
+// CD or a folder of media), as when it is chosen or dropped.
 void CLumetraDlg::OpenCommandLineMedia()
 {
     if (!m_pCmdLineInfo || m_pCmdLineInfo->m_strFileName.IsEmpty())
         return;
-    CreatePlaylist(m_pCmdLineInfo->m_strFileName);
+    if (m_pCmdLineInfo->m_strFileName.Find(L"://") < 0 && CAllgemein::DirectoryExists(m_pCmdLineInfo->m_strFileName))
+        OpenDiscFolder(m_pCmdLineInfo->m_strFileName);
+    else
+        CreatePlaylist(m_pCmdLineInfo->m_strFileName);
 }
