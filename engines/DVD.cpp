@@ -324,28 +324,27 @@ int CDVD::GetCurrentPosition()
 
 HRESULT CDVD::GetPreferredAspectRatio(int* pX, int* pY)
 {
-    DVD_VideoAttributes attributes = {};
-    if (!m_pDvdInfo)
-        return E_FAIL;
-    const HRESULT hr = m_pDvdInfo->GetCurrentVideoAttributes(&attributes);
-    if (SUCCEEDED(hr))
-    {
-        *pX = static_cast<int>(attributes.ulAspectX);
-        *pY = static_cast<int>(attributes.ulAspectY);
-    }
-    return hr;
+    return GetVideoAttributePair(&DVD_VideoAttributes::ulAspectX, &DVD_VideoAttributes::ulAspectY, pX, pY);
 }
 
 HRESULT CDVD::GetNativeVideoSize(int* pWidth, int* pHeight)
 {
-    DVD_VideoAttributes attributes = {};
+    return GetVideoAttributePair(&DVD_VideoAttributes::ulSourceResolutionX,
+                                 &DVD_VideoAttributes::ulSourceResolutionY, pWidth, pHeight);
+}
+
+// The outputs are written only when the attributes could be read.
+HRESULT CDVD::GetVideoAttributePair(ULONG DVD_VideoAttributes::*pFirst, ULONG DVD_VideoAttributes::*pSecond,
+                                    int* pFirstOut, int* pSecondOut)
+{
     if (!m_pDvdInfo)
         return E_FAIL;
+    DVD_VideoAttributes attributes = {};
     const HRESULT hr = m_pDvdInfo->GetCurrentVideoAttributes(&attributes);
     if (SUCCEEDED(hr))
     {
-        *pWidth = static_cast<int>(attributes.ulSourceResolutionX);
-        *pHeight = static_cast<int>(attributes.ulSourceResolutionY);
+        *pFirstOut = static_cast<int>(attributes.*pFirst);
+        *pSecondOut = static_cast<int>(attributes.*pSecond);
     }
     return hr;
 }

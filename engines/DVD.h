@@ -86,4 +86,6 @@ private:
     void TakeGraphInterfaces();
     void FindRenderer();
     void AttachRendererWindow(RECT rcClient);
+    HRESULT GetVideoAttributePair(ULONG DVD_VideoAttributes::*pFirst, ULONG DVD_VideoAttributes::*pSecond,
+                                  int* pFirstOut, int* pSecondOut);
 };

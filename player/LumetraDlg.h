@@ -347,6 +347,9 @@ private:
     };
     OpenOutcome MediaFileOpen(CString strPath);
     CMedia* CreateFileEngine(const CString& strPath);
+    // What an engine for the path is made with: the window, the settings,
+    // the title and the video area.
+    FileEngineParams MakeEngineParams(const CString& strPath);
     void PlaceWindowForFirstOpen();
     void SetUpPositionSlider();
     void EnableOpenMediaCommands(bool bHasVideo);

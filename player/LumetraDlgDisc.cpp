@@ -9,44 +9,29 @@
 #include "platform/framework/WinApp.h"
 #include "player/DiscDrives.h"
 #include "player/DiscFolder.h"
+#include "player/MediaCommands.h"
 #include "player/StatusBarParts.h"
 #include "resources/resource.h"
 
 #include <algorithm>
+#include <iterator>
 #include <shlobj.h>
 
 namespace
 {
 
 const UINT kClockIntervalMs = 250;
-const int kPositionPageSize = 1000;  // ten seconds
 
-// Commands a DVD offers whatever it holds; the slow and fast forward speeds
-// and Save as wait for the disc's permitted operations.
-const UINT kDvdCommands[] = {
-    IDM_VIDEO_EIGENSCHAFTEN,
-    IDM_DATEI_SCHLIESSEN,
-    IDM_VIDEO_ASPECTRATIO,
-    IDM_VIDEO_RESET,
-    IDM_VIDEO_VERGROESSERN_OBENUNTEN,
-    IDM_VIDEO_VERKLEINERN_OBENUNTEN,
-    IDM_VIDEO_VERGROESSERN_LINKSRECHTS,
-    IDM_VIDEO_VERKLEINERN_LINKSRECHTS,
-    IDM_VIDEO_FILLSCREENWITHOUTCLIPPING,
-    IDM_VIDEO_FILLSCREEN,
-    IDM_VIDEO_TOGGLECLIPPINGFULL,
-    IDM_VIDEO_SCREENSHOT,
-    IDM_WIEDERGABE_WIEDERGABE_PAUSE,
-    IDM_WIEDERGABE_STOPP,
-    IDM_WIEDERGABE_NORMAL,
-    IDM_WIEDERGABE_MARKIERUNGSANFANGSETZEN,
-    IDM_WIEDERGABE_MARKIERUNGSENDESETZEN,
-    IDM_WIEDERGABE_ALLESMARKIEREN,
-    IDM_WIEDERGABE_SPRINGEZUMARKIERUNGSVIDEOANFANG,
-    IDM_WIEDERGABE_SPRINGEZUMARKIERUNGSVIDEOENDE,
-    IDM_WIEDERGABE_SCHNELLESVORSPULEN,
-    IDM_WIEDERGABE_SCHNELLESZURUECKSPULEN,
-};
+// Commands of open media that a DVD leaves to the disc's permitted
+// operations (the forward speeds) or does not offer at first (Save as).
+const UINT kDvdCommandsLeftToTheDisc[] = {IDM_FILE_SAVE_AS, IDM_PLAYSPEED_PLAYSLOWFORWARDS,
+                                          IDM_PLAYSPEED_PLAYFASTFORWARDS};
+
+bool IsLeftToTheDisc(UINT nCommand)
+{
+    return std::find(std::begin(kDvdCommandsLeftToTheDisc), std::end(kDvdCommandsLeftToTheDisc), nCommand) !=
+           std::end(kDvdCommandsLeftToTheDisc);
+}
 
 const UINT kDvdButtons[] = {IDTBB_PLAY, IDTBB_PAUSE, IDTBB_STOP, IDTBB_PREVTRACKCHAPTER, IDTBB_NEXTTRACKCHAPTER,
                             IDTBB_FASTBACKWARD, IDTBB_FASTFORWARD};
@@ -163,18 +148,7 @@ void CLumetraDlg::OpenDvd(CString strPath)
     m_strTitleSuffix = L" - " + m_strMediaName;
     m_strSourcePath = strPath;
 
-    const RECT rcVideo = GetVideoRect();
-    const FileEngineParams params = {m_pDebugDlg,
-                                     GetResourceInstance(),
-                                     m_hWnd,
-                                     m_pSettings,
-                                     m_strAppTitle + m_strTitleSuffix,
-                                     strPath,
-                                     m_crBackground,
-                                     reinterpret_cast<HICON>(SendMessage(WM_GETICON, ICON_BIG)),
-                                     rcVideo,
-                                     rcVideo};
-    CDVD* pDvd = m_pfnCreateDvdEngine(params);
+    CDVD* pDvd = m_pfnCreateDvdEngine(MakeEngineParams(strPath));
     ++m_nEngineGeneration;
     m_pDVD = pDvd;
     m_pMedia = pDvd;
@@ -198,8 +172,13 @@ void CLumetraDlg::OpenDvd(CString strPath)
         EnterIdleState();
 
     SetUpPositionSlider();
-    for (UINT nCommand : kDvdCommands)
-        EnableMenuItemBoth(MF_ENABLED, nCommand);
+    for (UINT nCommand : kOpenMediaCommands)
+    {
+        if (!IsLeftToTheDisc(nCommand))
+            EnableMenuItemBoth(MF_ENABLED, nCommand);
+    }
+    // With or without a picture: the engine decides whether there is one to save.
+    EnableMenuItemBoth(MF_ENABLED, IDM_VIDEO_SCREENSHOT);
     CheckMenuItemBoth(MF_CHECKED, IDM_WIEDERGABE_STREAMS_SUBTITLE_OFF);
     for (UINT nButton : kDvdButtons)
         SetToolBarButtonEnabled(nButton, true);
@@ -207,18 +186,7 @@ void CLumetraDlg::OpenDvd(CString strPath)
     pDvd->SetVideoZoomMode(ZOOM_OWN_SIZE);
     pDvd->UpdateVideoLayout(-1, -1);
 
-    if (m_StatusBar.m_hWnd)
-    {
-        if (bHasVideo)
-        {
-            UpdateZoomStatus();
-            CString strSize;
-            strSize.Format(L"%s x %s", GetSourceWidthText().GetString(), GetSourceHeightText().GetString());
-            m_StatusBar.SetText(strSize, kStatusSourceSize);
-            m_StatusBar.SetText(strSize, kStatusDisplaySize);
-        }
-        m_StatusBar.SetText(GetDurationText(), kStatusDuration);
-    }
+    ShowMediaStatusTexts(bHasVideo);
 
     if (bHasVideo)
     {

@@ -149,23 +149,27 @@ CLumetraDlg::OpenOutcome CLumetraDlg::MediaFileOpen(CString strPath)
 
 CMedia* CLumetraDlg::CreateFileEngine(const CString& strPath)
 {
-    const RECT rcVideo = GetVideoRect();
-    FileEngineParams params = {m_pDebugDlg,
-                               GetResourceInstance(),
-                               m_hWnd,
-                               m_pSettings,
-                               m_strAppTitle + m_strTitleSuffix,
-                               strPath,
-                               m_crBackground,
-                               reinterpret_cast<HICON>(SendMessage(WM_GETICON, ICON_BIG)),
-                               rcVideo,
-                               rcVideo};
-    CMedia* pEngine = m_pfnCreateFileEngine(params);
+    CMedia* pEngine = m_pfnCreateFileEngine(MakeEngineParams(strPath));
     ++m_nEngineGeneration;
     m_pMedia = pEngine;
     m_pFFmpeg = dynamic_cast<FFmpeg*>(pEngine);
     DebugTrace(L"MAIN_MediaFileOpen::MediaFileCreated");
     return pEngine;
+}
+
+FileEngineParams CLumetraDlg::MakeEngineParams(const CString& strPath)
+{
+    const RECT rcVideo = GetVideoRect();
+    return {m_pDebugDlg,
+            GetResourceInstance(),
+            m_hWnd,
+            m_pSettings,
+            m_strAppTitle + m_strTitleSuffix,
+            strPath,
+            m_crBackground,
+            reinterpret_cast<HICON>(SendMessage(WM_GETICON, ICON_BIG)),
+            rcVideo,
+            rcVideo};
 }
 
 bool CLumetraDlg::IsEngineUnchanged(unsigned int nGeneration) const

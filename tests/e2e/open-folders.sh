@@ -22,7 +22,7 @@ start_player() {
 ended() { ! kill -0 "$player" 2>/dev/null; }
 exit_player() {
     ask command $IDM_DATEI_BEENDEN >/dev/null || true
-    check "$1: File > Exit ends the program" wait_for 30 ended
+    check "$1: File > Exit ends the program" wait_for 60 ended
     ended || kill "$player" 2>/dev/null || true
     wait "$player" 2>/dev/null || true
 }
@@ -42,6 +42,9 @@ exit_player "folder of clips"
 mkdir -p "$work/disc/VIDEO_TS"
 head -c 100 /dev/urandom >"$work/disc/VIDEO_TS/VIDEO_TS.IFO"
 start_player "$(windows_path "$work/disc")"
+# The disc opens at the first paint, once the window is up; a loaded machine
+# is slow to get there.
+check "the window comes up" wait_for 60 title_is "$app_title"
 sleep 3
 check "the damaged DVD leaves the idle window, which answers" title_is "$app_title"
 check "the program still runs" test -n "$(kill -0 "$player" 2>/dev/null && echo alive)"

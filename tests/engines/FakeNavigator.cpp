@@ -23,7 +23,7 @@ std::string Number(double d)
     return sz;
 }
 
-class FakeGraphBuilder : public IDvdGraphBuilder
+class FakeGraphBuilder : public FakeComObject<IDvdGraphBuilder>
 {
 public:
     explicit FakeGraphBuilder(NavigatorScript& script) : m_script(script)
@@ -33,7 +33,7 @@ public:
                            reinterpret_cast<void**>(&m_pGraph));
         m_pNavigator = new FakeNavigator(script);
     }
-    virtual ~FakeGraphBuilder()
+    ~FakeGraphBuilder() override
     {
         if (m_pGraph)
             m_pGraph->Release();
@@ -51,14 +51,6 @@ public:
         }
         *ppv = nullptr;
         return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return static_cast<ULONG>(InterlockedIncrement(&m_nRefs)); }
-    ULONG STDMETHODCALLTYPE Release() override
-    {
-        const LONG nRefs = InterlockedDecrement(&m_nRefs);
-        if (nRefs == 0)
-            delete this;
-        return static_cast<ULONG>(nRefs);
     }
 
     HRESULT STDMETHODCALLTYPE GetFiltergraph(IGraphBuilder** ppGraph) override
@@ -97,14 +89,12 @@ private:
     NavigatorScript& m_script;
     IGraphBuilder* m_pGraph = nullptr;
     FakeNavigator* m_pNavigator = nullptr;
-    LONG m_nRefs = 1;
 };
 
-class BuilderFactory : public IClassFactory
+class BuilderFactory : public FakeComObject<IClassFactory>
 {
 public:
     explicit BuilderFactory(NavigatorScript& script) : m_script(script) {}
-    virtual ~BuilderFactory() = default;
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** ppv) override
     {
@@ -116,14 +106,6 @@ public:
         }
         *ppv = nullptr;
         return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return static_cast<ULONG>(InterlockedIncrement(&m_nRefs)); }
-    ULONG STDMETHODCALLTYPE Release() override
-    {
-        const LONG nRefs = InterlockedDecrement(&m_nRefs);
-        if (nRefs == 0)
-            delete this;
-        return static_cast<ULONG>(nRefs);
     }
     HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* pOuter, REFIID iid, void** ppv) override
     {
@@ -139,7 +121,6 @@ public:
 
 private:
     NavigatorScript& m_script;
-    LONG m_nRefs = 1;
 };
 
 } // namespace

@@ -60,13 +60,11 @@ private:
 
 std::string HmsfText(const DVD_HMSF_TIMECODE& time);
 
-class FakeNavigator : public IDvdControl2, public IDvdInfo2
+// Counts references for the fakes' interfaces; deletes itself at zero.
+template <class... Interfaces>
+class FakeComObject : public Interfaces...
 {
 public:
-    explicit FakeNavigator(NavigatorScript& script) : m_script(script) { ++m_script.nLiveObjects; }
-    virtual ~FakeNavigator() { --m_script.nLiveObjects; }
-
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** ppv) override;
     ULONG STDMETHODCALLTYPE AddRef() override { return static_cast<ULONG>(InterlockedIncrement(&m_nRefs)); }
     ULONG STDMETHODCALLTYPE Release() override
     {
@@ -75,6 +73,21 @@ public:
             delete this;
         return static_cast<ULONG>(nRefs);
     }
+
+protected:
+    virtual ~FakeComObject() = default;
+
+private:
+    LONG m_nRefs = 1;
+};
+
+class FakeNavigator : public FakeComObject<IDvdControl2, IDvdInfo2>
+{
+public:
+    explicit FakeNavigator(NavigatorScript& script) : m_script(script) { ++m_script.nLiveObjects; }
+    ~FakeNavigator() override { --m_script.nLiveObjects; }
+
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** ppv) override;
 
     // IDvdControl2: scripted and logged
     HRESULT STDMETHODCALLTYPE SetOption(DVD_OPTION_FLAG flag, BOOL bState) override;
@@ -166,5 +179,4 @@ private:
     void Log(const std::string& call) { m_script.calls.push_back(call); }
 
     NavigatorScript& m_script;
-    LONG m_nRefs = 1;
 };
