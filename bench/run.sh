@@ -44,3 +44,14 @@ for clip in h264-1080p.mp4 mpeg2-576p.mpg; do
 done
 echo "ten-minutes.mkv (160x120 with AAC audio)"
 run memory "Z:$clips/ten-minutes.mkv"
+
+# The DVD navigator against the host's ffmpeg decoding the same title VOBs.
+dvd_bench_exe="$build/bench/dvd_bench.exe"
+if [ -x "$dvd_bench_exe" ]; then
+    echo "DVD-Video (tests/support/make-dvd.sh)"
+    [ -d "$clips/dvd/good/VIDEO_TS" ] || bash "$root/tests/support/make-dvd.sh" "$clips/dvd"
+    vobs="concat:$(ls "$clips"/dvd/good/VIDEO_TS/VTS_01_[1-9].VOB | paste -sd'|')"
+    pictures=$(ffmpeg -hide_banner -nostdin -i "$vobs" -an -f null - 2>&1 | grep -o 'frame= *[0-9]*' | tail -n1 \
+               | grep -o '[0-9]*$')
+    "$WINE64" "$dvd_bench_exe" "Z:$clips/dvd/good/VIDEO_TS" "$pictures" "$(host_fps "$vobs")" </dev/null
+fi

@@ -6,6 +6,7 @@
 #include "core/Settings.h"
 #include "player/CmdLineInfo.h"
 #include "player/LumetraDlg.h"
+#include "platform/dvd/DvdGraphBuilder.h"
 
 namespace
 {
@@ -41,6 +42,10 @@ CLumetraApp::CLumetraApp()
 {
     const HRESULT comResult = ::CoInitialize(nullptr);
     m_bComInitialized = SUCCEEDED(comResult);
+    // The system's DVD graph builder is an empty shell under Wine: the DVD
+    // engine's CoCreateInstance reaches ours instead.
+    if (m_bComInitialized)
+        m_dwDvdBuilderCookie = RegisterDvdGraphBuilder();
     // No default-programs interface exists yet, so the settings load treats
     // file types the way systems without it do.
     m_pSettings = new CSettings(1);
@@ -53,6 +58,8 @@ CLumetraApp::~CLumetraApp()
     CAllgemein::ReleaseAssociationRegistration();
     delete m_pSettings; // writes every setting back unless uninstall cleared its persistent flag
     m_pSettings = nullptr;
+    RevokeDvdGraphBuilder(m_dwDvdBuilderCookie);
+    m_dwDvdBuilderCookie = 0;
     if (m_bComInitialized)
         ::CoUninitialize();
 }

@@ -48,4 +48,6 @@ public:
 
 private:
     bool m_bComInitialized = false;
+    // Our DVD graph builder, served for the system's class id while we run.
+    DWORD m_dwDvdBuilderCookie = 0;
 };

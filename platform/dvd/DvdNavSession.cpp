@@ -1,0 +1,487 @@
+#include "platform/dvd/DvdNavSession.h"
+
+#include <dvdnav/dvdnav.h>
+#include <dvdread/dvd_reader.h>
+#include <dvdread/ifo_read.h>
+
+#include <cstring>
+
+namespace
+{
+
+using Lock = std::lock_guard<std::recursive_mutex>;
+
+std::string ToUtf8(const std::wstring& text)
+{
+    const int size = ::WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
+    std::string result(size > 0 ? size - 1 : 0, '\0');
+    if (size > 1)
+        ::WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, &result[0], size, nullptr, nullptr);
+    return result;
+}
+
+// The disc's user-operation bits in their own order (bit n = operation n),
+// the order DirectShow's UOP flags use too.
+uint32_t ProhibitedBits(const user_ops_t& u)
+{
+    const unsigned bits[] = {
+        u.title_or_time_play, u.chapter_search_or_play, u.title_play, u.stop, u.go_up,
+        u.time_or_chapter_search, u.prev_or_top_pg_search, u.next_pg_search, u.forward_scan,
+        u.backward_scan, u.title_menu_call, u.root_menu_call, u.subpic_menu_call, u.audio_menu_call,
+        u.angle_menu_call, u.chapter_menu_call, u.resume, u.button_select_or_activate, u.still_off,
+        u.pause_on, u.audio_stream_change, u.subpic_stream_change, u.angle_change,
+        u.karaoke_audio_pres_mode_change, u.video_pres_mode_change,
+    };
+    uint32_t result = 0;
+    for (size_t i = 0; i < sizeof(bits) / sizeof(bits[0]); ++i)
+        if (bits[i])
+            result |= 1u << i;
+    return result;
+}
+
+} // namespace
+
+CDvdNavSession::~CDvdNavSession()
+{
+    Lock lock(m_lock);
+    if (m_nav)
+        dvdnav_close(m_nav);
+    m_nav = nullptr;
+}
+
+bool CDvdNavSession::Open(const std::wstring& path, std::string& error)
+{
+    Lock lock(m_lock);
+    if (m_nav)
+        dvdnav_close(m_nav);
+    m_nav = nullptr;
+    m_path = path;
+    if (!CheckFiles(error))
+        return false;
+    if (dvdnav_open(&m_nav, ToUtf8(path).c_str()) != DVDNAV_STATUS_OK)
+    {
+        error = "the navigator cannot open the volume";
+        m_nav = nullptr;
+        return false;
+    }
+    dvdnav_set_readahead_flag(m_nav, 1);
+    dvdnav_set_PGC_positioning_flag(m_nav, 1);
+    return true;
+}
+
+bool CDvdNavSession::CheckFiles(std::string& error)
+{
+    // libdvdnav opens a volume whose title files are damaged or missing and
+    // only fails later while reading: check them all before playing.
+    dvd_reader_t* reader = DVDOpen(ToUtf8(m_path).c_str());
+    if (!reader)
+    {
+        error = "not a DVD-Video volume";
+        return false;
+    }
+    bool ok = true;
+    ifo_handle_t* vmg = ifoOpen(reader, 0);
+    if (!vmg || !vmg->vmgi_mat)
+    {
+        error = "the video manager information cannot be read";
+        ok = false;
+    }
+    const int titleSets = ok ? vmg->vmgi_mat->vmg_nr_of_title_sets : 0;
+    if (ok && titleSets < 1)
+    {
+        error = "the volume holds no title set";
+        ok = false;
+    }
+    for (int vts = 1; ok && vts <= titleSets; ++vts)
+    {
+        ifo_handle_t* ifo = ifoOpen(reader, vts);
+        if (!ifo)
+        {
+            error = "a title set's information cannot be read";
+            ok = false;
+            break;
+        }
+        ifoClose(ifo);
+        dvd_file_t* vob = DVDOpenFile(reader, vts, DVD_READ_TITLE_VOBS);
+        if (!vob || DVDFileSize(vob) <= 0)
+        {
+            error = "a title set's video files are missing";
+            ok = false;
+        }
+        if (vob)
+            DVDCloseFile(vob);
+    }
+    if (vmg)
+        ifoClose(vmg);
+    DVDClose(reader);
+    return ok;
+}
+
+bool CDvdNavSession::ReadBlock(SDvdBlock& block)
+{
+    Lock lock(m_lock);
+    if (!m_nav)
+        return false;
+    int32_t event = 0;
+    int32_t length = 0;
+    if (dvdnav_get_next_block(m_nav, block.data, &event, &length) != DVDNAV_STATUS_OK)
+        return false;
+    block.length = length;
+    switch (event)
+    {
+    case DVDNAV_BLOCK_OK:
+        block.kind = SDvdBlock::Kind::Data;
+        break;
+    case DVDNAV_NAV_PACKET:
+    {
+        block.kind = SDvdBlock::Kind::Navigation;
+        const pci_t* pci = dvdnav_get_current_nav_pci(m_nav);
+        block.vobuStart = pci ? pci->pci_gi.vobu_s_ptm : 0;
+        block.vobuEnd = pci ? pci->pci_gi.vobu_e_ptm : 0;
+        break;
+    }
+    case DVDNAV_STILL_FRAME:
+        block.kind = SDvdBlock::Kind::Still;
+        block.stillSeconds = reinterpret_cast<dvdnav_still_event_t*>(block.data)->length;
+        break;
+    case DVDNAV_WAIT:
+        block.kind = SDvdBlock::Kind::Wait;
+        break;
+    case DVDNAV_STOP:
+        block.kind = SDvdBlock::Kind::Stop;
+        break;
+    case DVDNAV_HOP_CHANNEL:
+        block.kind = SDvdBlock::Kind::Flush;
+        break;
+    case DVDNAV_SPU_CLUT_CHANGE:
+        block.kind = SDvdBlock::Kind::ColourTable;
+        std::memcpy(block.colourTable, block.data, sizeof(block.colourTable));
+        break;
+    case DVDNAV_HIGHLIGHT:
+        block.kind = SDvdBlock::Kind::Highlight;
+        break;
+    default:
+        block.kind = SDvdBlock::Kind::Other;
+        break;
+    }
+    return true;
+}
+
+void CDvdNavSession::SkipStill()
+{
+    Lock lock(m_lock);
+    if (m_nav)
+        dvdnav_still_skip(m_nav);
+}
+
+void CDvdNavSession::SkipWait()
+{
+    Lock lock(m_lock);
+    if (m_nav)
+        dvdnav_wait_skip(m_nav);
+}
+
+bool CDvdNavSession::AudioStream(int logical, SDvdPacket::Kind& kind, int& physical)
+{
+    Lock lock(m_lock);
+    if (!m_nav || logical < 0 || logical > 7)
+        return false;
+    // Despite its name this maps a logical stream to its physical number.
+    physical = dvdnav_get_audio_logical_stream(m_nav, static_cast<uint8_t>(logical));
+    if (physical < 0)
+        return false;
+    switch (dvdnav_audio_stream_format(m_nav, static_cast<uint8_t>(logical)))
+    {
+    case DVD_AUDIO_FORMAT_AC3: kind = SDvdPacket::Kind::Ac3; break;
+    case DVD_AUDIO_FORMAT_MPEG:
+    case DVD_AUDIO_FORMAT_MPEG2_EXT: kind = SDvdPacket::Kind::Mpeg; break;
+    case DVD_AUDIO_FORMAT_LPCM: kind = SDvdPacket::Kind::Lpcm; break;
+    case DVD_AUDIO_FORMAT_DTS: kind = SDvdPacket::Kind::Dts; break;
+    default: return false;
+    }
+    return true;
+}
+
+int CDvdNavSession::SubpictureStream(int logical)
+{
+    Lock lock(m_lock);
+    if (!m_nav || logical < 0 || logical > 31)
+        return -1;
+    return dvdnav_get_spu_logical_stream(m_nav, static_cast<uint8_t>(logical));
+}
+
+bool CDvdNavSession::CurrentHighlight(SDvdHighlight& highlight, bool activated)
+{
+    Lock lock(m_lock);
+    highlight.active = false;
+    if (!m_nav)
+        return false;
+    pci_t* pci = dvdnav_get_current_nav_pci(m_nav);
+    int32_t button = 0;
+    if (!pci || pci->hli.hl_gi.hli_ss == 0 || dvdnav_get_current_highlight(m_nav, &button) != DVDNAV_STATUS_OK ||
+        button <= 0 || button > pci->hli.hl_gi.btn_ns)
+        return false;
+    dvdnav_highlight_area_t area{};
+    if (dvdnav_get_highlight_area(pci, button, activated ? 1 : 0, &area) != DVDNAV_STATUS_OK)
+        return false;
+    highlight.active = true;
+    highlight.area = RECT{area.sx, area.sy, area.ex, area.ey};
+    // Colours in the high half, contrasts in the low half; code 0 lowest.
+    for (int code = 0; code < 4; ++code)
+    {
+        highlight.colour[code] = static_cast<uint8_t>((area.palette >> (16 + 4 * code)) & 0x0F);
+        highlight.contrast[code] = static_cast<uint8_t>((area.palette >> (4 * code)) & 0x0F);
+    }
+    return true;
+}
+
+SDvdState CDvdNavSession::State()
+{
+    Lock lock(m_lock);
+    SDvdState state;
+    if (!m_nav)
+        return state;
+    if (dvdnav_is_domain_vts(m_nav))
+        state.domain = EDvdDomain::Title;
+    else if (dvdnav_is_domain_vtsm(m_nav))
+        state.domain = EDvdDomain::TitleSetMenu;
+    else if (dvdnav_is_domain_vmgm(m_nav))
+        state.domain = EDvdDomain::VideoManagerMenu;
+    else if (dvdnav_is_domain_fp(m_nav))
+        state.domain = EDvdDomain::FirstPlay;
+    int32_t title = 0, part = 0;
+    if (dvdnav_current_title_info(m_nav, &title, &part) == DVDNAV_STATUS_OK && title > 0)
+    {
+        state.title = title;
+        state.chapter = part;
+    }
+    const int64_t time = dvdnav_get_current_time(m_nav);
+    state.time = time > 0 ? time : 0;
+    state.pal = VideoInfo().pal;
+    state.prohibited = ProhibitedBits(dvdnav_get_restrictions(m_nav));
+    for (int i = 0; i < 8; ++i)
+        if (dvdnav_get_audio_logical_stream(m_nav, static_cast<uint8_t>(i)) >= 0 &&
+            dvdnav_audio_stream_to_lang(m_nav, static_cast<uint8_t>(i)) != 0xFFFF)
+            state.audioCount = i + 1;
+    const int audio = dvdnav_get_active_audio_stream(m_nav);
+    state.audioCurrent = audio >= 0 ? audio : 0;
+    if (state.domain != EDvdDomain::Title)
+        state.audioCount = state.audioCount ? 1 : 0;
+    for (int i = 0; i < 32; ++i)
+        if (dvdnav_spu_stream_to_lang(m_nav, static_cast<uint8_t>(i)) != 0xFFFF)
+            state.subpictureCount = i + 1;
+    int32_t angle = 1, angles = 1;
+    if (dvdnav_get_angle_info(m_nav, &angle, &angles) == DVDNAV_STATUS_OK && angles > 0)
+    {
+        state.angleCount = angles;
+        state.angleCurrent = angle;
+    }
+    if (const pci_t* pci = dvdnav_get_current_nav_pci(m_nav))
+    {
+        if (pci->hli.hl_gi.hli_ss != 0)
+            state.buttonCount = pci->hli.hl_gi.btn_ns;
+        int32_t button = 0;
+        if (state.buttonCount && dvdnav_get_current_highlight(m_nav, &button) == DVDNAV_STATUS_OK)
+            state.buttonCurrent = button;
+    }
+    return state;
+}
+
+SDvdVideoInfo CDvdNavSession::VideoInfo()
+{
+    Lock lock(m_lock);
+    SDvdVideoInfo info;
+    if (!m_nav)
+        return info;
+    uint32_t width = 0, height = 0;
+    if (dvdnav_get_video_resolution(m_nav, &width, &height) == DVDNAV_STATUS_OK && width && height)
+    {
+        info.width = static_cast<int>(width);
+        info.height = static_cast<int>(height);
+    }
+    info.pal = info.height == 576 || info.height == 288;
+    if (dvdnav_get_video_aspect(m_nav) == 3)
+    {
+        info.aspectX = 16;
+        info.aspectY = 9;
+    }
+    return info;
+}
+
+int CDvdNavSession::TitleCount()
+{
+    Lock lock(m_lock);
+    int32_t titles = 0;
+    if (!m_nav || dvdnav_get_number_of_titles(m_nav, &titles) != DVDNAV_STATUS_OK)
+        return 0;
+    return titles;
+}
+
+int CDvdNavSession::ChapterCount(int title)
+{
+    Lock lock(m_lock);
+    int32_t parts = 0;
+    if (!m_nav || dvdnav_get_number_of_parts(m_nav, title, &parts) != DVDNAV_STATUS_OK)
+        return 0;
+    return parts;
+}
+
+bool CDvdNavSession::TitleDuration(int64_t& duration)
+{
+    Lock lock(m_lock);
+    int32_t title = 0, part = 0;
+    if (!m_nav || !dvdnav_is_domain_vts(m_nav) ||
+        dvdnav_current_title_info(m_nav, &title, &part) != DVDNAV_STATUS_OK || title <= 0)
+        return false;
+    uint64_t* times = nullptr;
+    uint64_t total = 0;
+    const uint32_t chapters = dvdnav_describe_title_chapters(m_nav, title, &times, &total);
+    free(times);
+    if (chapters == 0)
+        return false;
+    duration = static_cast<int64_t>(total);
+    return true;
+}
+
+uint16_t CDvdNavSession::AudioLanguage(int logical)
+{
+    Lock lock(m_lock);
+    return m_nav ? dvdnav_audio_stream_to_lang(m_nav, static_cast<uint8_t>(logical)) : 0xFFFF;
+}
+
+uint16_t CDvdNavSession::SubpictureLanguage(int logical)
+{
+    Lock lock(m_lock);
+    return m_nav ? dvdnav_spu_stream_to_lang(m_nav, static_cast<uint8_t>(logical)) : 0xFFFF;
+}
+
+int CDvdNavSession::ButtonAt(int x, int y)
+{
+    Lock lock(m_lock);
+    const pci_t* pci = m_nav ? dvdnav_get_current_nav_pci(m_nav) : nullptr;
+    if (!pci || pci->hli.hl_gi.hli_ss == 0)
+        return 0;
+    for (int i = 0; i < pci->hli.hl_gi.btn_ns && i < 36; ++i)
+    {
+        const btni_t& b = pci->hli.btnit[i];
+        if (x >= static_cast<int>(b.x_start) && x <= static_cast<int>(b.x_end) && y >= static_cast<int>(b.y_start) &&
+            y <= static_cast<int>(b.y_end))
+            return i + 1;
+    }
+    return 0;
+}
+
+bool CDvdNavSession::ButtonRect(int button, RECT& rect)
+{
+    Lock lock(m_lock);
+    const pci_t* pci = m_nav ? dvdnav_get_current_nav_pci(m_nav) : nullptr;
+    if (!pci || pci->hli.hl_gi.hli_ss == 0 || button < 1 || button > pci->hli.hl_gi.btn_ns)
+        return false;
+    const btni_t& b = pci->hli.btnit[button - 1];
+    rect = RECT{static_cast<LONG>(b.x_start), static_cast<LONG>(b.y_start), static_cast<LONG>(b.x_end),
+                static_cast<LONG>(b.y_end)};
+    return true;
+}
+
+#define DVDNAV_CALL(expr)                                                                                              \
+    Lock lock(m_lock);                                                                                                 \
+    return m_nav && (expr) == DVDNAV_STATUS_OK
+
+bool CDvdNavSession::PlayTitle(int title) { DVDNAV_CALL(dvdnav_title_play(m_nav, title)); }
+bool CDvdNavSession::PlayChapterInTitle(int title, int chapter) { DVDNAV_CALL(dvdnav_part_play(m_nav, title, chapter)); }
+bool CDvdNavSession::PlayAtTimeInTitle(int title, int64_t time)
+{
+    DVDNAV_CALL(dvdnav_time_play(m_nav, title, static_cast<uint64_t>(time)));
+}
+bool CDvdNavSession::PlayAtTime(int64_t time) { DVDNAV_CALL(dvdnav_time_search(m_nav, static_cast<uint64_t>(time))); }
+bool CDvdNavSession::PlayPrevChapter() { DVDNAV_CALL(dvdnav_prev_pg_search(m_nav)); }
+bool CDvdNavSession::PlayNextChapter() { DVDNAV_CALL(dvdnav_next_pg_search(m_nav)); }
+bool CDvdNavSession::ReplayChapter() { DVDNAV_CALL(dvdnav_top_pg_search(m_nav)); }
+bool CDvdNavSession::ReturnFromSubmenu() { DVDNAV_CALL(dvdnav_go_up(m_nav)); }
+bool CDvdNavSession::SelectAngle(int angle) { DVDNAV_CALL(dvdnav_angle_change(m_nav, angle)); }
+bool CDvdNavSession::Stop() { DVDNAV_CALL(dvdnav_stop(m_nav)); }
+
+bool CDvdNavSession::PlayChapter(int chapter)
+{
+    Lock lock(m_lock);
+    if (!m_nav || !dvdnav_is_domain_vts(m_nav))
+        return false;
+    int32_t title = 0, part = 0;
+    if (dvdnav_current_title_info(m_nav, &title, &part) != DVDNAV_STATUS_OK || title <= 0)
+        return false;
+    return dvdnav_part_play(m_nav, title, chapter) == DVDNAV_STATUS_OK;
+}
+
+bool CDvdNavSession::ShowMenu(EDvdMenu menu)
+{
+    DVDMenuID_t id = DVD_MENU_Root;
+    switch (menu)
+    {
+    case EDvdMenu::Title: id = DVD_MENU_Title; break;
+    case EDvdMenu::Root: id = DVD_MENU_Root; break;
+    case EDvdMenu::Subpicture: id = DVD_MENU_Subpicture; break;
+    case EDvdMenu::Audio: id = DVD_MENU_Audio; break;
+    case EDvdMenu::Angle: id = DVD_MENU_Angle; break;
+    case EDvdMenu::Chapter: id = DVD_MENU_Part; break;
+    }
+    DVDNAV_CALL(dvdnav_menu_call(m_nav, id));
+}
+
+bool CDvdNavSession::Resume()
+{
+    Lock lock(m_lock);
+    // Escape resumes from a menu; in a title it would open the root menu.
+    if (!m_nav || dvdnav_is_domain_vts(m_nav))
+        return false;
+    return dvdnav_menu_call(m_nav, DVD_MENU_Escape) == DVDNAV_STATUS_OK;
+}
+
+bool CDvdNavSession::SelectRelativeButton(EDvdButtonMove move)
+{
+    Lock lock(m_lock);
+    pci_t* pci = m_nav ? dvdnav_get_current_nav_pci(m_nav) : nullptr;
+    if (!pci)
+        return false;
+    switch (move)
+    {
+    case EDvdButtonMove::Upper: return dvdnav_upper_button_select(m_nav, pci) == DVDNAV_STATUS_OK;
+    case EDvdButtonMove::Lower: return dvdnav_lower_button_select(m_nav, pci) == DVDNAV_STATUS_OK;
+    case EDvdButtonMove::Left: return dvdnav_left_button_select(m_nav, pci) == DVDNAV_STATUS_OK;
+    case EDvdButtonMove::Right: return dvdnav_right_button_select(m_nav, pci) == DVDNAV_STATUS_OK;
+    }
+    return false;
+}
+
+bool CDvdNavSession::ActivateButton()
+{
+    Lock lock(m_lock);
+    pci_t* pci = m_nav ? dvdnav_get_current_nav_pci(m_nav) : nullptr;
+    return pci && pci->hli.hl_gi.hli_ss != 0 && dvdnav_button_activate(m_nav, pci) == DVDNAV_STATUS_OK;
+}
+
+bool CDvdNavSession::SelectButton(int button)
+{
+    Lock lock(m_lock);
+    pci_t* pci = m_nav ? dvdnav_get_current_nav_pci(m_nav) : nullptr;
+    return pci && pci->hli.hl_gi.hli_ss != 0 && dvdnav_button_select(m_nav, pci, button) == DVDNAV_STATUS_OK;
+}
+
+bool CDvdNavSession::SelectAndActivateButton(int button)
+{
+    Lock lock(m_lock);
+    pci_t* pci = m_nav ? dvdnav_get_current_nav_pci(m_nav) : nullptr;
+    return pci && pci->hli.hl_gi.hli_ss != 0 &&
+           dvdnav_button_select_and_activate(m_nav, pci, button) == DVDNAV_STATUS_OK;
+}
+
+bool CDvdNavSession::SelectAt(int x, int y)
+{
+    const int button = ButtonAt(x, y);
+    return button > 0 && SelectButton(button);
+}
+
+bool CDvdNavSession::ActivateAt(int x, int y)
+{
+    const int button = ButtonAt(x, y);
+    return button > 0 && SelectAndActivateButton(button);
+}

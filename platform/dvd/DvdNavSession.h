@@ -1,0 +1,156 @@
+#pragma once
+
+#include "platform/dvd/DvdDecoders.h"
+
+#include <cstdint>
+#include <mutex>
+#include <string>
+
+// libdvdnav behind a small interface of our own. Its names clash with
+// DirectShow's DVD names (DVD_MENU_Root, DVD_DOMAIN_FirstPlay...), so only
+// DvdNavSession.cpp includes it. Every call is safe from any thread: the
+// streaming thread reads blocks while the user interface navigates.
+
+enum class EDvdDomain
+{
+    FirstPlay,
+    VideoManagerMenu,
+    TitleSetMenu,
+    Title,
+    Stop,
+};
+
+enum class EDvdMenu
+{
+    Title,
+    Root,
+    Subpicture,
+    Audio,
+    Angle,
+    Chapter,
+};
+
+enum class EDvdButtonMove
+{
+    Upper,
+    Lower,
+    Left,
+    Right,
+};
+
+// What one read gave.
+struct SDvdBlock
+{
+    enum class Kind
+    {
+        Data,       // a pack in data
+        Navigation, // a navigation pack: vobuStart/vobuEnd are set
+        Still,      // stillSeconds, 255 = until the user acts
+        Wait,
+        Stop,       // end of playback
+        Flush,      // the position jumped: drop what was read before
+        ColourTable,
+        Highlight,
+        Other,
+    };
+    Kind kind = Kind::Other;
+    uint8_t data[2048];
+    int length = 0;
+    int stillSeconds = 0;
+    int64_t vobuStart = 0;
+    int64_t vobuEnd = 0;
+    uint32_t colourTable[16] = {};
+};
+
+// Where playback is and what it may do; numbers are 1-based as on the disc.
+struct SDvdState
+{
+    EDvdDomain domain = EDvdDomain::Stop;
+    int title = 0;
+    int chapter = 0;
+    int64_t time = 0; // 90 kHz within the title
+    bool pal = true;
+    uint32_t prohibited = 0; // user operations, bit n = operation n of the disc
+    int audioCount = 0;
+    int audioCurrent = 0; // 0-based logical stream
+    int subpictureCount = 0;
+    int subpictureCurrent = 0;
+    int angleCount = 1;
+    int angleCurrent = 1;
+    int buttonCount = 0;
+    int buttonCurrent = 0;
+};
+
+struct SDvdVideoInfo
+{
+    int width = 720;
+    int height = 576;
+    int aspectX = 4;
+    int aspectY = 3;
+    bool pal = true;
+};
+
+class CDvdNavSession
+{
+public:
+    CDvdNavSession() = default;
+    ~CDvdNavSession();
+    CDvdNavSession(const CDvdNavSession&) = delete;
+    CDvdNavSession& operator=(const CDvdNavSession&) = delete;
+
+    // Opens a VIDEO_TS folder (or a folder or drive holding one) and checks
+    // that its information files and title video files can be read. False
+    // with a reason otherwise.
+    bool Open(const std::wstring& path, std::string& error);
+    bool IsOpen() const { return m_nav != nullptr; }
+    std::wstring Path() const { return m_path; }
+
+    // Streaming side.
+    bool ReadBlock(SDvdBlock& block);
+    void SkipStill();
+    void SkipWait();
+    // The physical stream of the chosen logical audio stream and its kind;
+    // false when there is none.
+    bool AudioStream(int logical, SDvdPacket::Kind& kind, int& physical);
+    int SubpictureStream(int logical); // -1 when there is none
+    bool CurrentHighlight(SDvdHighlight& highlight, bool activated);
+
+    // Information.
+    SDvdState State();
+    SDvdVideoInfo VideoInfo();
+    int TitleCount();
+    int ChapterCount(int title); // 0 when unknown
+    bool TitleDuration(int64_t& duration); // current title, 90 kHz
+    uint16_t AudioLanguage(int logical); // two letters, 0xFFFF unknown
+    uint16_t SubpictureLanguage(int logical);
+    int ButtonAt(int x, int y); // 1-based, 0 = none
+    bool ButtonRect(int button, RECT& rect);
+
+    // Navigation; false when the disc or the state refuses.
+    bool PlayTitle(int title);
+    bool PlayChapterInTitle(int title, int chapter);
+    bool PlayChapter(int chapter);
+    bool PlayAtTime(int64_t time);
+    bool PlayAtTimeInTitle(int title, int64_t time);
+    bool PlayPrevChapter();
+    bool PlayNextChapter();
+    bool ReplayChapter();
+    bool ShowMenu(EDvdMenu menu);
+    bool Resume();
+    bool ReturnFromSubmenu();
+    bool SelectRelativeButton(EDvdButtonMove move);
+    bool ActivateButton();
+    bool SelectButton(int button);
+    bool SelectAndActivateButton(int button);
+    bool SelectAt(int x, int y);
+    bool ActivateAt(int x, int y);
+    bool SelectAngle(int angle);
+    bool Stop();
+
+private:
+    bool CheckFiles(std::string& error);
+
+    std::recursive_mutex m_lock;
+    struct dvdnav_s* m_nav = nullptr;
+    std::wstring m_path;
+};

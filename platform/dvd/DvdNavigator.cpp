@@ -1,0 +1,946 @@
+#include "platform/dvd/DvdNavigator.h"
+
+#include <dvdevcod.h>
+#include <amvideo.h>
+#include <dvdmedia.h>
+#include <uuids.h>
+#include <vfwmsgs.h>
+
+#include <cstring>
+
+namespace
+{
+
+// The disc's user operations, in DirectShow's UOP flag order.
+enum EUop : uint32_t
+{
+    kUopTitleOrTime = 0x1,
+    kUopChapter = 0x2,
+    kUopStop = 0x8,
+    kUopReturnFromSubmenu = 0x10,
+    kUopChapterOrTime = 0x20,
+    kUopPrevOrReplay = 0x40,
+    kUopNext = 0x80,
+    kUopForwards = 0x100,
+    kUopBackwards = 0x200,
+    kUopMenuTitle = 0x400,
+    kUopMenuRoot = 0x800,
+    kUopMenuSubpicture = 0x1000,
+    kUopMenuAudio = 0x2000,
+    kUopMenuAngle = 0x4000,
+    kUopMenuChapter = 0x8000,
+    kUopResume = 0x10000,
+    kUopButton = 0x20000,
+    kUopStillOff = 0x40000,
+    kUopAudio = 0x100000,
+    kUopSubpicture = 0x200000,
+    kUopAngle = 0x400000,
+};
+
+int64_t TimecodeTo90k(const DVD_HMSF_TIMECODE& tc, bool pal)
+{
+    const int fps = pal ? 25 : 30;
+    const int64_t seconds = tc.bHours * 3600LL + tc.bMinutes * 60LL + tc.bSeconds;
+    return seconds * 90000 + tc.bFrames * 90000LL / fps;
+}
+
+LCID LanguageToLcid(uint16_t code)
+{
+    if (code == 0xFFFF || code == 0)
+        return 0;
+    wchar_t name[3] = {static_cast<wchar_t>(code >> 8), static_cast<wchar_t>(code & 0xFF), 0};
+    return ::LocaleNameToLCID(name, 0);
+}
+
+} // namespace
+
+// --- Creation and COM ------------------------------------------------------
+
+CDvdNavigator* CDvdNavigator::Create(const std::wstring& path, std::string& error)
+{
+    auto session = std::make_unique<CDvdNavSession>();
+    if (!session->Open(path, error))
+        return nullptr;
+    return new CDvdNavigator(std::move(session));
+}
+
+CDvdNavigator::CDvdNavigator(std::unique_ptr<CDvdNavSession> session)
+    : m_name(L"DVD Navigator"), m_session(std::move(session))
+{
+    m_video = m_session->VideoInfo();
+    // Pictures leave at the disc's full size; the renderer scales.
+    CMediaType video;
+    video.Get().majortype = MEDIATYPE_Video;
+    video.Get().subtype = MEDIASUBTYPE_RGB32;
+    video.Get().bFixedSizeSamples = TRUE;
+    video.Get().lSampleSize = m_video.width * m_video.height * 4;
+    auto* vih = reinterpret_cast<VIDEOINFOHEADER*>(video.AllocFormat(FORMAT_VideoInfo, sizeof(VIDEOINFOHEADER)));
+    vih->AvgTimePerFrame = m_video.pal ? 400000 : 333667;
+    vih->bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    vih->bmiHeader.biWidth = m_video.width;
+    vih->bmiHeader.biHeight = m_video.height;
+    vih->bmiHeader.biPlanes = 1;
+    vih->bmiHeader.biBitCount = 32;
+    vih->bmiHeader.biCompression = BI_RGB;
+    vih->bmiHeader.biSizeImage = video.Get().lSampleSize;
+    m_videoPin = std::make_unique<COutputPin>(static_cast<IDvdFilterBase*>(this), L"Video", video,
+                                              video.Get().lSampleSize, 2);
+
+    CMediaType audio;
+    audio.Get().majortype = MEDIATYPE_Audio;
+    audio.Get().subtype = MEDIASUBTYPE_PCM;
+    audio.Get().bFixedSizeSamples = TRUE;
+    audio.Get().lSampleSize = CDvdAudioDecoder::kChannels * 2;
+    auto* wfx = reinterpret_cast<WAVEFORMATEX*>(audio.AllocFormat(FORMAT_WaveFormatEx, sizeof(WAVEFORMATEX)));
+    wfx->wFormatTag = WAVE_FORMAT_PCM;
+    wfx->nChannels = CDvdAudioDecoder::kChannels;
+    wfx->nSamplesPerSec = CDvdAudioDecoder::kRate;
+    wfx->wBitsPerSample = 16;
+    wfx->nBlockAlign = static_cast<WORD>(wfx->nChannels * 2);
+    wfx->nAvgBytesPerSec = wfx->nSamplesPerSec * wfx->nBlockAlign;
+    // Room for the largest decoded audio frame (DTS, 4096 samples).
+    m_audioPin = std::make_unique<COutputPin>(static_cast<IDvdFilterBase*>(this), L"Audio", audio,
+                                              8192 * wfx->nBlockAlign, 8);
+}
+
+CDvdNavigator::~CDvdNavigator()
+{
+    StopStreaming();
+    if (m_clock)
+        m_clock->Release();
+}
+
+STDMETHODIMP CDvdNavigator::QueryInterface(REFIID riid, void** ppv)
+{
+    if (!ppv)
+        return E_POINTER;
+    if (riid == IID_IUnknown || riid == IID_IPersist || riid == IID_IMediaFilter || riid == IID_IBaseFilter)
+        *ppv = static_cast<IBaseFilter*>(static_cast<IDvdFilterBase*>(this));
+    else if (riid == IID_IDvdControl2)
+        *ppv = static_cast<IDvdControl2*>(this);
+    else if (riid == IID_IDvdInfo2)
+        *ppv = static_cast<IDvdInfo2*>(this);
+    else
+    {
+        *ppv = nullptr;
+        return E_NOINTERFACE;
+    }
+    AddRef();
+    return S_OK;
+}
+
+STDMETHODIMP_(ULONG) CDvdNavigator::AddRef()
+{
+    return ::InterlockedIncrement(&m_refs);
+}
+
+STDMETHODIMP_(ULONG) CDvdNavigator::Release()
+{
+    const LONG refs = ::InterlockedDecrement(&m_refs);
+    if (refs == 0)
+        delete this;
+    return refs;
+}
+
+// --- IBaseFilter -----------------------------------------------------------
+
+STDMETHODIMP CDvdNavigator::GetClassID(CLSID* clsid)
+{
+    if (!clsid)
+        return E_POINTER;
+    *clsid = CLSID_DVDNavigator;
+    return S_OK;
+}
+
+STDMETHODIMP CDvdNavigator::FilterStop()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_stateLock);
+        if (m_state == State_Stopped)
+            return S_OK;
+        m_state = State_Stopped;
+    }
+    StopStreaming();
+    return S_OK;
+}
+
+STDMETHODIMP CDvdNavigator::Pause()
+{
+    bool start = false;
+    {
+        std::lock_guard<std::mutex> lock(m_stateLock);
+        if (m_state == State_Stopped)
+            start = true;
+        else if (m_state == State_Running && m_clock)
+        {
+            REFERENCE_TIME now = 0;
+            m_clock->GetTime(&now);
+            m_pausedAt = now - m_start;
+        }
+        m_state = State_Paused;
+    }
+    if (start)
+        StartStreaming();
+    return S_OK;
+}
+
+STDMETHODIMP CDvdNavigator::Run(REFERENCE_TIME start)
+{
+    FILTER_STATE state = State_Stopped;
+    GetState(0, &state);
+    if (state == State_Stopped)
+        Pause();
+    {
+        std::lock_guard<std::mutex> lock(m_stateLock);
+        m_start = start;
+        m_state = State_Running;
+    }
+    m_wake.notify_all();
+    return S_OK;
+}
+
+STDMETHODIMP CDvdNavigator::GetState(DWORD, FILTER_STATE* state)
+{
+    if (!state)
+        return E_POINTER;
+    std::lock_guard<std::mutex> lock(m_stateLock);
+    *state = m_state;
+    return S_OK;
+}
+
+STDMETHODIMP CDvdNavigator::SetSyncSource(IReferenceClock* clock)
+{
+    std::lock_guard<std::mutex> lock(m_stateLock);
+    if (clock)
+        clock->AddRef();
+    if (m_clock)
+        m_clock->Release();
+    m_clock = clock;
+    return S_OK;
+}
+
+STDMETHODIMP CDvdNavigator::GetSyncSource(IReferenceClock** clock)
+{
+    if (!clock)
+        return E_POINTER;
+    std::lock_guard<std::mutex> lock(m_stateLock);
+    *clock = m_clock;
+    if (m_clock)
+        m_clock->AddRef();
+    return S_OK;
+}
+
+STDMETHODIMP CDvdNavigator::EnumPins(IEnumPins** pins)
+{
+    if (!pins)
+        return E_POINTER;
+    IPin* list[] = {m_videoPin.get(), m_audioPin.get()};
+    *pins = new CEnumPins(list, 2);
+    return S_OK;
+}
+
+STDMETHODIMP CDvdNavigator::FindPin(LPCWSTR id, IPin** pin)
+{
+    if (!id || !pin)
+        return E_POINTER;
+    *pin = nullptr;
+    if (std::wcscmp(id, L"Video") == 0)
+        *pin = m_videoPin.get();
+    else if (std::wcscmp(id, L"Audio") == 0)
+        *pin = m_audioPin.get();
+    if (!*pin)
+        return VFW_E_NOT_FOUND;
+    (*pin)->AddRef();
+    return S_OK;
+}
+
+STDMETHODIMP CDvdNavigator::QueryFilterInfo(FILTER_INFO* info)
+{
+    if (!info)
+        return E_POINTER;
+    lstrcpynW(info->achName, m_name.c_str(), MAX_FILTER_NAME);
+    info->pGraph = m_graph;
+    if (m_graph)
+        m_graph->AddRef();
+    return S_OK;
+}
+
+STDMETHODIMP CDvdNavigator::JoinFilterGraph(IFilterGraph* graph, LPCWSTR name)
+{
+    m_graph = graph;
+    m_events = nullptr;
+    if (graph && SUCCEEDED(graph->QueryInterface(IID_IMediaEventSink, reinterpret_cast<void**>(&m_events))))
+        m_events->Release(); // the graph outlives its membership
+    if (name)
+        m_name = name;
+    return S_OK;
+}
+
+STDMETHODIMP CDvdNavigator::QueryVendorInfo(LPWSTR*)
+{
+    return E_NOTIMPL;
+}
+
+void CDvdNavigator::Notify(long code, LONG_PTR param1, LONG_PTR param2)
+{
+    if (m_events)
+        m_events->Notify(code, param1, param2);
+}
+
+// --- Navigation ------------------------------------------------------------
+
+HRESULT CDvdNavigator::CheckUop(uint32_t bit) const
+{
+    return (m_session->State().prohibited & bit) ? VFW_E_DVD_OPERATION_INHIBITED : S_OK;
+}
+
+HRESULT CDvdNavigator::AfterJump(bool succeeded, DWORD, IDvdCmd** cmd)
+{
+    if (cmd)
+        *cmd = nullptr;
+    if (!succeeded)
+        return VFW_E_DVD_INVALIDDOMAIN;
+    // Whatever was read or queued belongs to the old position. Flushing
+    // downstream also frees a streaming thread blocked in a renderer.
+    ++m_generation;
+    FILTER_STATE state = State_Stopped;
+    GetState(0, &state);
+    if (state != State_Stopped)
+    {
+        m_videoPin->DeliverBeginFlush();
+        m_audioPin->DeliverBeginFlush();
+        std::lock_guard<std::mutex> lock(m_deliverLock);
+        m_videoPin->DeliverEndFlush();
+        m_audioPin->DeliverEndFlush();
+    }
+    m_wake.notify_all();
+    return S_OK;
+}
+
+#define CHECK_UOP(bit)                                                                                                 \
+    do                                                                                                                 \
+    {                                                                                                                  \
+        const HRESULT uopResult = CheckUop(bit);                                                                      \
+        if (FAILED(uopResult))                                                                                         \
+            return uopResult;                                                                                          \
+    } while (0)
+
+STDMETHODIMP CDvdNavigator::PlayTitle(ULONG title, DWORD flags, IDvdCmd** cmd)
+{
+    CHECK_UOP(kUopTitleOrTime);
+    if (title < 1 || static_cast<int>(title) > m_session->TitleCount())
+        return E_INVALIDARG;
+    return AfterJump(m_session->PlayTitle(static_cast<int>(title)), flags, cmd);
+}
+
+STDMETHODIMP CDvdNavigator::PlayChapterInTitle(ULONG title, ULONG chapter, DWORD flags, IDvdCmd** cmd)
+{
+    CHECK_UOP(kUopTitleOrTime);
+    if (title < 1 || static_cast<int>(title) > m_session->TitleCount() || chapter < 1 ||
+        static_cast<int>(chapter) > m_session->ChapterCount(static_cast<int>(title)))
+        return E_INVALIDARG;
+    return AfterJump(m_session->PlayChapterInTitle(static_cast<int>(title), static_cast<int>(chapter)), flags, cmd);
+}
+
+STDMETHODIMP CDvdNavigator::PlayAtTimeInTitle(ULONG title, DVD_HMSF_TIMECODE* time, DWORD flags, IDvdCmd** cmd)
+{
+    if (!time)
+        return E_POINTER;
+    CHECK_UOP(kUopTitleOrTime);
+    if (title < 1 || static_cast<int>(title) > m_session->TitleCount())
+        return E_INVALIDARG;
+    return AfterJump(m_session->PlayAtTimeInTitle(static_cast<int>(title), TimecodeTo90k(*time, m_video.pal)),
+                     flags, cmd);
+}
+
+STDMETHODIMP CDvdNavigator::DvdStop()
+{
+    CHECK_UOP(kUopStop);
+    return AfterJump(m_session->Stop(), 0, nullptr);
+}
+
+STDMETHODIMP CDvdNavigator::ReturnFromSubmenu(DWORD flags, IDvdCmd** cmd)
+{
+    CHECK_UOP(kUopReturnFromSubmenu);
+    return AfterJump(m_session->ReturnFromSubmenu(), flags, cmd);
+}
+
+STDMETHODIMP CDvdNavigator::PlayAtTime(DVD_HMSF_TIMECODE* time, DWORD flags, IDvdCmd** cmd)
+{
+    if (!time)
+        return E_POINTER;
+    CHECK_UOP(kUopChapterOrTime);
+    if (m_session->State().domain != EDvdDomain::Title)
+        return VFW_E_DVD_INVALIDDOMAIN;
+    int64_t target = TimecodeTo90k(*time, m_video.pal);
+    int64_t duration = 0;
+    if (m_session->TitleDuration(duration) && target >= duration)
+        return E_INVALIDARG;
+    return AfterJump(m_session->PlayAtTime(target), flags, cmd);
+}
+
+STDMETHODIMP CDvdNavigator::PlayChapter(ULONG chapter, DWORD flags, IDvdCmd** cmd)
+{
+    CHECK_UOP(kUopChapter);
+    const SDvdState state = m_session->State();
+    if (state.domain != EDvdDomain::Title)
+        return VFW_E_DVD_INVALIDDOMAIN;
+    if (chapter < 1 || static_cast<int>(chapter) > m_session->ChapterCount(state.title))
+        return E_INVALIDARG;
+    return AfterJump(m_session->PlayChapter(static_cast<int>(chapter)), flags, cmd);
+}
+
+STDMETHODIMP CDvdNavigator::PlayPrevChapter(DWORD flags, IDvdCmd** cmd)
+{
+    CHECK_UOP(kUopPrevOrReplay);
+    const SDvdState state = m_session->State();
+    if (state.domain != EDvdDomain::Title)
+        return VFW_E_DVD_INVALIDDOMAIN;
+    if (state.chapter <= 1)
+        return E_INVALIDARG; // no chapter before the first
+    return AfterJump(m_session->PlayPrevChapter(), flags, cmd);
+}
+
+STDMETHODIMP CDvdNavigator::ReplayChapter(DWORD flags, IDvdCmd** cmd)
+{
+    CHECK_UOP(kUopPrevOrReplay);
+    if (m_session->State().domain != EDvdDomain::Title)
+        return VFW_E_DVD_INVALIDDOMAIN;
+    return AfterJump(m_session->ReplayChapter(), flags, cmd);
+}
+
+STDMETHODIMP CDvdNavigator::PlayNextChapter(DWORD flags, IDvdCmd** cmd)
+{
+    CHECK_UOP(kUopNext);
+    const SDvdState state = m_session->State();
+    if (state.domain != EDvdDomain::Title)
+        return VFW_E_DVD_INVALIDDOMAIN;
+    if (state.chapter >= m_session->ChapterCount(state.title))
+        return E_INVALIDARG; // the last chapter has no next one
+    return AfterJump(m_session->PlayNextChapter(), flags, cmd);
+}
+
+STDMETHODIMP CDvdNavigator::PlayForwards(double speed, DWORD, IDvdCmd** cmd)
+{
+    if (cmd)
+        *cmd = nullptr;
+    if (!(speed > 0.0) || speed > 16.0)
+        return E_INVALIDARG;
+    CHECK_UOP(kUopForwards);
+    m_rate = speed;
+    m_wake.notify_all();
+    Notify(EC_DVD_PLAYBACK_RATE_CHANGE, static_cast<LONG_PTR>(speed * 10000), 0);
+    return S_OK;
+}
+
+STDMETHODIMP CDvdNavigator::PlayBackwards(double speed, DWORD, IDvdCmd** cmd)
+{
+    if (cmd)
+        *cmd = nullptr;
+    if (!(speed > 0.0) || speed > 16.0)
+        return E_INVALIDARG;
+    CHECK_UOP(kUopBackwards);
+    if (m_session->State().domain != EDvdDomain::Title)
+        return VFW_E_DVD_INVALIDDOMAIN;
+    m_rate = -speed;
+    m_wake.notify_all();
+    Notify(EC_DVD_PLAYBACK_RATE_CHANGE, static_cast<LONG_PTR>(-speed * 10000), 0);
+    return S_OK;
+}
+
+STDMETHODIMP CDvdNavigator::ShowMenu(DVD_MENU_ID menu, DWORD flags, IDvdCmd** cmd)
+{
+    EDvdMenu which;
+    uint32_t uop;
+    switch (menu)
+    {
+    case DVD_MENU_Title: which = EDvdMenu::Title; uop = kUopMenuTitle; break;
+    case DVD_MENU_Root: which = EDvdMenu::Root; uop = kUopMenuRoot; break;
+    case DVD_MENU_Subpicture: which = EDvdMenu::Subpicture; uop = kUopMenuSubpicture; break;
+    case DVD_MENU_Audio: which = EDvdMenu::Audio; uop = kUopMenuAudio; break;
+    case DVD_MENU_Angle: which = EDvdMenu::Angle; uop = kUopMenuAngle; break;
+    case DVD_MENU_Chapter: which = EDvdMenu::Chapter; uop = kUopMenuChapter; break;
+    default: return E_INVALIDARG;
+    }
+    CHECK_UOP(uop);
+    m_rate = 1.0; // a menu plays at normal speed
+    return AfterJump(m_session->ShowMenu(which), flags, cmd);
+}
+
+STDMETHODIMP CDvdNavigator::Resume(DWORD flags, IDvdCmd** cmd)
+{
+    CHECK_UOP(kUopResume);
+    return AfterJump(m_session->Resume(), flags, cmd);
+}
+
+STDMETHODIMP CDvdNavigator::SelectRelativeButton(DVD_RELATIVE_BUTTON direction)
+{
+    CHECK_UOP(kUopButton);
+    EDvdButtonMove move;
+    switch (direction)
+    {
+    case DVD_Relative_Upper: move = EDvdButtonMove::Upper; break;
+    case DVD_Relative_Lower: move = EDvdButtonMove::Lower; break;
+    case DVD_Relative_Left: move = EDvdButtonMove::Left; break;
+    case DVD_Relative_Right: move = EDvdButtonMove::Right; break;
+    default: return E_INVALIDARG;
+    }
+    if (m_session->State().buttonCount == 0)
+        return VFW_E_DVD_NO_BUTTON;
+    if (!m_session->SelectRelativeButton(move))
+        return VFW_E_DVD_INVALIDDOMAIN;
+    m_redraw = true;
+    m_wake.notify_all();
+    return S_OK;
+}
+
+STDMETHODIMP CDvdNavigator::ActivateButton()
+{
+    CHECK_UOP(kUopButton);
+    if (m_session->State().buttonCount == 0)
+        return VFW_E_DVD_NO_BUTTON;
+    return AfterJump(m_session->ActivateButton(), 0, nullptr);
+}
+
+STDMETHODIMP CDvdNavigator::SelectButton(ULONG button)
+{
+    CHECK_UOP(kUopButton);
+    const SDvdState state = m_session->State();
+    if (button < 1 || static_cast<int>(button) > state.buttonCount)
+        return E_INVALIDARG;
+    if (!m_session->SelectButton(static_cast<int>(button)))
+        return VFW_E_DVD_INVALIDDOMAIN;
+    m_redraw = true;
+    m_wake.notify_all();
+    return S_OK;
+}
+
+STDMETHODIMP CDvdNavigator::SelectAndActivateButton(ULONG button)
+{
+    CHECK_UOP(kUopButton);
+    const SDvdState state = m_session->State();
+    if (button < 1 || static_cast<int>(button) > state.buttonCount)
+        return E_INVALIDARG;
+    return AfterJump(m_session->SelectAndActivateButton(static_cast<int>(button)), 0, nullptr);
+}
+
+STDMETHODIMP CDvdNavigator::StillOff()
+{
+    CHECK_UOP(kUopStillOff);
+    m_session->SkipStill();
+    m_wake.notify_all();
+    return S_OK;
+}
+
+STDMETHODIMP CDvdNavigator::Pause(WINBOOL)
+{
+    return E_NOTIMPL;
+}
+
+STDMETHODIMP CDvdNavigator::SelectAudioStream(ULONG stream, DWORD, IDvdCmd** cmd)
+{
+    if (cmd)
+        *cmd = nullptr;
+    CHECK_UOP(kUopAudio);
+    const SDvdState state = m_session->State();
+    if (static_cast<int>(stream) >= state.audioCount)
+        return E_INVALIDARG;
+    SDvdPacket::Kind kind;
+    int physical = 0;
+    if (!m_session->AudioStream(static_cast<int>(stream), kind, physical))
+        return VFW_E_DVD_STREAM_DISABLED;
+    m_audioChoice = static_cast<int>(stream);
+    Notify(EC_DVD_AUDIO_STREAM_CHANGE, static_cast<LONG_PTR>(stream), 0);
+    return S_OK;
+}
+
+STDMETHODIMP CDvdNavigator::SelectSubpictureStream(ULONG stream, DWORD, IDvdCmd** cmd)
+{
+    if (cmd)
+        *cmd = nullptr;
+    CHECK_UOP(kUopSubpicture);
+    const SDvdState state = m_session->State();
+    if (static_cast<int>(stream) >= state.subpictureCount)
+        return E_INVALIDARG;
+    if (m_session->SubpictureStream(static_cast<int>(stream)) < 0)
+        return VFW_E_DVD_STREAM_DISABLED;
+    m_subpictureChoice = static_cast<int>(stream);
+    m_redraw = true;
+    m_wake.notify_all();
+    Notify(EC_DVD_SUBPICTURE_STREAM_CHANGE, static_cast<LONG_PTR>(stream), m_subpictureOn ? TRUE : FALSE);
+    return S_OK;
+}
+
+STDMETHODIMP CDvdNavigator::SetSubpictureState(WINBOOL on, DWORD, IDvdCmd** cmd)
+{
+    if (cmd)
+        *cmd = nullptr;
+    CHECK_UOP(kUopSubpicture);
+    m_subpictureOn = on != FALSE;
+    m_redraw = true;
+    m_wake.notify_all();
+    const SDvdState state = m_session->State();
+    const int current = m_subpictureChoice >= 0 ? m_subpictureChoice.load() : state.subpictureCurrent;
+    Notify(EC_DVD_SUBPICTURE_STREAM_CHANGE, current, on ? TRUE : FALSE);
+    return S_OK;
+}
+
+STDMETHODIMP CDvdNavigator::SelectAngle(ULONG angle, DWORD flags, IDvdCmd** cmd)
+{
+    CHECK_UOP(kUopAngle);
+    const SDvdState state = m_session->State();
+    if (angle < 1 || static_cast<int>(angle) > state.angleCount)
+        return E_INVALIDARG;
+    if (static_cast<int>(angle) == state.angleCurrent)
+    {
+        if (cmd)
+            *cmd = nullptr;
+        return S_OK;
+    }
+    return AfterJump(m_session->SelectAngle(static_cast<int>(angle)), flags, cmd);
+}
+
+STDMETHODIMP CDvdNavigator::SelectParentalLevel(ULONG) { return E_NOTIMPL; }
+STDMETHODIMP CDvdNavigator::SelectParentalCountry(BYTE[2]) { return E_NOTIMPL; }
+STDMETHODIMP CDvdNavigator::SelectKaraokeAudioPresentationMode(ULONG) { return E_NOTIMPL; }
+STDMETHODIMP CDvdNavigator::SelectVideoModePreference(ULONG) { return E_NOTIMPL; }
+STDMETHODIMP CDvdNavigator::SetDVDDirectory(LPCWSTR) { return E_NOTIMPL; }
+
+STDMETHODIMP CDvdNavigator::ActivateAtPosition(POINT point)
+{
+    CHECK_UOP(kUopButton);
+    if (m_session->ButtonAt(point.x, point.y) == 0)
+        return VFW_E_DVD_NO_BUTTON;
+    return AfterJump(m_session->ActivateAt(point.x, point.y), 0, nullptr);
+}
+
+STDMETHODIMP CDvdNavigator::SelectAtPosition(POINT point)
+{
+    CHECK_UOP(kUopButton);
+    if (m_session->ButtonAt(point.x, point.y) == 0)
+        return VFW_E_DVD_NO_BUTTON;
+    if (!m_session->SelectAt(point.x, point.y))
+        return VFW_E_DVD_INVALIDDOMAIN;
+    m_redraw = true;
+    m_wake.notify_all();
+    return S_OK;
+}
+
+STDMETHODIMP CDvdNavigator::PlayChaptersAutoStop(ULONG, ULONG, ULONG, DWORD, IDvdCmd**) { return E_NOTIMPL; }
+STDMETHODIMP CDvdNavigator::AcceptParentalLevelChange(WINBOOL) { return E_NOTIMPL; }
+
+STDMETHODIMP CDvdNavigator::SetOption(DVD_OPTION_FLAG flag, WINBOOL state)
+{
+    switch (flag)
+    {
+    case DVD_HMSF_TimeCodeEvents:
+        m_timeEvents = state != FALSE;
+        return S_OK;
+    case DVD_ResetOnStop:
+    case DVD_AudioDuringFFwdRew:
+    case DVD_NotifyParentalLevelChange:
+        // Stop keeps the position, other rates play silent and no parental
+        // levels are kept: accepted as the player asks.
+        return S_OK;
+    default:
+        return E_NOTIMPL;
+    }
+}
+
+STDMETHODIMP CDvdNavigator::SetState(IDvdState*, DWORD, IDvdCmd**) { return E_NOTIMPL; }
+STDMETHODIMP CDvdNavigator::PlayPeriodInTitleAutoStop(ULONG, DVD_HMSF_TIMECODE*, DVD_HMSF_TIMECODE*, DWORD, IDvdCmd**)
+{
+    return E_NOTIMPL;
+}
+STDMETHODIMP CDvdNavigator::SetGPRM(ULONG, WORD, DWORD, IDvdCmd**) { return E_NOTIMPL; }
+
+STDMETHODIMP CDvdNavigator::SelectDefaultMenuLanguage(LCID language)
+{
+    m_menuLanguage = language;
+    return S_OK;
+}
+
+STDMETHODIMP CDvdNavigator::SelectDefaultAudioLanguage(LCID language, DVD_AUDIO_LANG_EXT)
+{
+    m_audioLanguage = language;
+    return S_OK;
+}
+
+STDMETHODIMP CDvdNavigator::SelectDefaultSubpictureLanguage(LCID language, DVD_SUBPICTURE_LANG_EXT)
+{
+    m_subpictureLanguage = language;
+    return S_OK;
+}
+
+// --- IDvdInfo2 -------------------------------------------------------------
+
+STDMETHODIMP CDvdNavigator::GetCurrentDomain(DVD_DOMAIN* domain)
+{
+    if (!domain)
+        return E_POINTER;
+    switch (m_session->State().domain)
+    {
+    case EDvdDomain::FirstPlay: *domain = DVD_DOMAIN_FirstPlay; break;
+    case EDvdDomain::VideoManagerMenu: *domain = DVD_DOMAIN_VideoManagerMenu; break;
+    case EDvdDomain::TitleSetMenu: *domain = DVD_DOMAIN_VideoTitleSetMenu; break;
+    case EDvdDomain::Title: *domain = DVD_DOMAIN_Title; break;
+    case EDvdDomain::Stop: *domain = DVD_DOMAIN_Stop; break;
+    }
+    return S_OK;
+}
+
+namespace
+{
+
+DVD_HMSF_TIMECODE ToTimecode(int64_t time90k, bool pal)
+{
+    const int fps = pal ? 25 : 30;
+    const int64_t seconds = time90k / 90000;
+    DVD_HMSF_TIMECODE tc{};
+    tc.bHours = static_cast<BYTE>(seconds / 3600);
+    tc.bMinutes = static_cast<BYTE>((seconds / 60) % 60);
+    tc.bSeconds = static_cast<BYTE>(seconds % 60);
+    tc.bFrames = static_cast<BYTE>((time90k % 90000) * fps / 90000);
+    return tc;
+}
+
+} // namespace
+
+STDMETHODIMP CDvdNavigator::GetCurrentLocation(DVD_PLAYBACK_LOCATION2* location)
+{
+    if (!location)
+        return E_POINTER;
+    const SDvdState state = m_session->State();
+    std::memset(location, 0, sizeof(*location));
+    location->TitleNum = static_cast<ULONG>(state.title);
+    location->ChapterNum = static_cast<ULONG>(state.chapter);
+    location->TimeCode = ToTimecode(state.time, state.pal);
+    location->TimeCodeFlags = state.pal ? DVD_TC_FLAG_25fps : DVD_TC_FLAG_30fps;
+    return S_OK;
+}
+
+STDMETHODIMP CDvdNavigator::GetTotalTitleTime(DVD_HMSF_TIMECODE* total, ULONG* flags)
+{
+    if (!total)
+        return E_POINTER;
+    int64_t duration = 0;
+    if (!m_session->TitleDuration(duration))
+        return VFW_E_DVD_INVALIDDOMAIN;
+    *total = ToTimecode(duration, m_video.pal);
+    if (flags)
+        *flags = m_video.pal ? DVD_TC_FLAG_25fps : DVD_TC_FLAG_30fps;
+    return S_OK;
+}
+
+STDMETHODIMP CDvdNavigator::GetCurrentButton(ULONG* available, ULONG* current)
+{
+    if (!available || !current)
+        return E_POINTER;
+    const SDvdState state = m_session->State();
+    *available = static_cast<ULONG>(state.buttonCount);
+    *current = static_cast<ULONG>(state.buttonCurrent);
+    return state.buttonCount ? S_OK : VFW_E_DVD_NO_BUTTON;
+}
+
+STDMETHODIMP CDvdNavigator::GetCurrentAngle(ULONG* available, ULONG* current)
+{
+    if (!available || !current)
+        return E_POINTER;
+    const SDvdState state = m_session->State();
+    *available = static_cast<ULONG>(state.angleCount);
+    *current = static_cast<ULONG>(state.angleCurrent);
+    return S_OK;
+}
+
+STDMETHODIMP CDvdNavigator::GetCurrentAudio(ULONG* available, ULONG* current)
+{
+    if (!available || !current)
+        return E_POINTER;
+    const SDvdState state = m_session->State();
+    *available = static_cast<ULONG>(state.audioCount);
+    const int choice = m_audioChoice;
+    *current = static_cast<ULONG>(choice >= 0 && choice < state.audioCount ? choice : state.audioCurrent);
+    return S_OK;
+}
+
+STDMETHODIMP CDvdNavigator::GetCurrentSubpicture(ULONG* available, ULONG* current, WINBOOL* disabled)
+{
+    if (!available || !current || !disabled)
+        return E_POINTER;
+    const SDvdState state = m_session->State();
+    *available = static_cast<ULONG>(state.subpictureCount);
+    const int choice = m_subpictureChoice;
+    *current = static_cast<ULONG>(choice >= 0 && choice < state.subpictureCount ? choice : state.subpictureCurrent);
+    *disabled = m_subpictureOn ? FALSE : TRUE;
+    return S_OK;
+}
+
+STDMETHODIMP CDvdNavigator::GetCurrentUOPS(ULONG* uops)
+{
+    if (!uops)
+        return E_POINTER;
+    *uops = m_session->State().prohibited;
+    return S_OK;
+}
+
+STDMETHODIMP CDvdNavigator::GetAllSPRMs(SPRMARRAY*) { return E_NOTIMPL; }
+STDMETHODIMP CDvdNavigator::GetAllGPRMs(GPRMARRAY*) { return E_NOTIMPL; }
+
+STDMETHODIMP CDvdNavigator::GetAudioLanguage(ULONG stream, LCID* language)
+{
+    if (!language)
+        return E_POINTER;
+    if (static_cast<int>(stream) >= m_session->State().audioCount)
+        return E_INVALIDARG;
+    *language = LanguageToLcid(m_session->AudioLanguage(static_cast<int>(stream)));
+    return S_OK;
+}
+
+STDMETHODIMP CDvdNavigator::GetSubpictureLanguage(ULONG stream, LCID* language)
+{
+    if (!language)
+        return E_POINTER;
+    if (static_cast<int>(stream) >= m_session->State().subpictureCount)
+        return E_INVALIDARG;
+    *language = LanguageToLcid(m_session->SubpictureLanguage(static_cast<int>(stream)));
+    return S_OK;
+}
+
+STDMETHODIMP CDvdNavigator::GetTitleAttributes(ULONG, DVD_MenuAttributes*, DVD_TitleAttributes*) { return E_NOTIMPL; }
+STDMETHODIMP CDvdNavigator::GetVMGAttributes(DVD_MenuAttributes*) { return E_NOTIMPL; }
+
+STDMETHODIMP CDvdNavigator::GetCurrentVideoAttributes(DVD_VideoAttributes* attributes)
+{
+    if (!attributes)
+        return E_POINTER;
+    const SDvdVideoInfo info = m_session->VideoInfo();
+    std::memset(attributes, 0, sizeof(*attributes));
+    attributes->ulSourceResolutionX = static_cast<ULONG>(info.width);
+    attributes->ulSourceResolutionY = static_cast<ULONG>(info.height);
+    attributes->ulAspectX = static_cast<ULONG>(info.aspectX);
+    attributes->ulAspectY = static_cast<ULONG>(info.aspectY);
+    attributes->ulFrameRate = info.pal ? 50 : 60;
+    attributes->ulFrameHeight = info.pal ? 576 : 525;
+    attributes->Compression = DVD_VideoCompression_MPEG2;
+    return S_OK;
+}
+
+STDMETHODIMP CDvdNavigator::GetAudioAttributes(ULONG, DVD_AudioAttributes*) { return E_NOTIMPL; }
+STDMETHODIMP CDvdNavigator::GetKaraokeAttributes(ULONG, DVD_KaraokeAttributes*) { return E_NOTIMPL; }
+STDMETHODIMP CDvdNavigator::GetSubpictureAttributes(ULONG, DVD_SubpictureAttributes*) { return E_NOTIMPL; }
+
+STDMETHODIMP CDvdNavigator::GetDVDVolumeInfo(ULONG* volumes, ULONG* volume, DVD_DISC_SIDE* side, ULONG* titles)
+{
+    if (!volumes || !volume || !side || !titles)
+        return E_POINTER;
+    *volumes = 1;
+    *volume = 1;
+    *side = DVD_SIDE_A;
+    *titles = static_cast<ULONG>(m_session->TitleCount());
+    return S_OK;
+}
+
+STDMETHODIMP CDvdNavigator::GetDVDTextNumberOfLanguages(ULONG*) { return E_NOTIMPL; }
+STDMETHODIMP CDvdNavigator::GetDVDTextLanguageInfo(ULONG, ULONG*, LCID*, enum DVD_TextCharSet*) { return E_NOTIMPL; }
+STDMETHODIMP CDvdNavigator::GetDVDTextStringAsNative(ULONG, ULONG, BYTE*, ULONG, ULONG*, enum DVD_TextStringType*)
+{
+    return E_NOTIMPL;
+}
+STDMETHODIMP CDvdNavigator::GetDVDTextStringAsUnicode(ULONG, ULONG, WCHAR*, ULONG, ULONG*, enum DVD_TextStringType*)
+{
+    return E_NOTIMPL;
+}
+STDMETHODIMP CDvdNavigator::GetPlayerParentalLevel(ULONG*, BYTE[2]) { return E_NOTIMPL; }
+
+STDMETHODIMP CDvdNavigator::GetNumberOfChapters(ULONG title, ULONG* chapters)
+{
+    if (!chapters)
+        return E_POINTER;
+    if (title < 1 || static_cast<int>(title) > m_session->TitleCount())
+        return E_INVALIDARG;
+    *chapters = static_cast<ULONG>(m_session->ChapterCount(static_cast<int>(title)));
+    return S_OK;
+}
+
+STDMETHODIMP CDvdNavigator::GetTitleParentalLevels(ULONG, ULONG*) { return E_NOTIMPL; }
+
+STDMETHODIMP CDvdNavigator::GetDVDDirectory(LPWSTR path, ULONG size, ULONG* actual)
+{
+    const std::wstring directory = m_session->Path();
+    if (actual)
+        *actual = static_cast<ULONG>(directory.size() + 1);
+    if (!path)
+        return actual ? S_OK : E_POINTER;
+    if (size < directory.size() + 1)
+        return E_INVALIDARG;
+    std::memcpy(path, directory.c_str(), (directory.size() + 1) * sizeof(wchar_t));
+    return S_OK;
+}
+
+STDMETHODIMP CDvdNavigator::IsAudioStreamEnabled(ULONG stream, WINBOOL* enabled)
+{
+    if (!enabled)
+        return E_POINTER;
+    SDvdPacket::Kind kind;
+    int physical = 0;
+    *enabled = m_session->AudioStream(static_cast<int>(stream), kind, physical) ? TRUE : FALSE;
+    return S_OK;
+}
+
+STDMETHODIMP CDvdNavigator::GetDiscID(LPCWSTR, ULONGLONG*) { return E_NOTIMPL; }
+STDMETHODIMP CDvdNavigator::GetState(IDvdState**) { return E_NOTIMPL; }
+STDMETHODIMP CDvdNavigator::GetMenuLanguages(LCID*, ULONG, ULONG*) { return E_NOTIMPL; }
+
+STDMETHODIMP CDvdNavigator::GetButtonAtPosition(POINT point, ULONG* button)
+{
+    if (!button)
+        return E_POINTER;
+    const int found = m_session->ButtonAt(point.x, point.y);
+    *button = static_cast<ULONG>(found);
+    return found ? S_OK : VFW_E_DVD_NO_BUTTON;
+}
+
+STDMETHODIMP CDvdNavigator::GetCmdFromEvent(LONG_PTR, IDvdCmd**) { return E_NOTIMPL; }
+
+STDMETHODIMP CDvdNavigator::GetDefaultMenuLanguage(LCID* language)
+{
+    if (!language)
+        return E_POINTER;
+    *language = m_menuLanguage;
+    return S_OK;
+}
+
+STDMETHODIMP CDvdNavigator::GetDefaultAudioLanguage(LCID* language, DVD_AUDIO_LANG_EXT* extension)
+{
+    if (!language || !extension)
+        return E_POINTER;
+    *language = m_audioLanguage;
+    *extension = DVD_AUD_EXT_NotSpecified;
+    return S_OK;
+}
+
+STDMETHODIMP CDvdNavigator::GetDefaultSubpictureLanguage(LCID* language, DVD_SUBPICTURE_LANG_EXT* extension)
+{
+    if (!language || !extension)
+        return E_POINTER;
+    *language = m_subpictureLanguage;
+    *extension = DVD_SP_EXT_NotSpecified;
+    return S_OK;
+}
+
+STDMETHODIMP CDvdNavigator::GetDecoderCaps(DVD_DECODER_CAPS*) { return E_NOTIMPL; }
+
+STDMETHODIMP CDvdNavigator::GetButtonRect(ULONG button, RECT* rect)
+{
+    if (!rect)
+        return E_POINTER;
+    return m_session->ButtonRect(static_cast<int>(button), *rect) ? S_OK : VFW_E_DVD_NO_BUTTON;
+}
+
+STDMETHODIMP CDvdNavigator::IsSubpictureStreamEnabled(ULONG stream, WINBOOL* enabled)
+{
+    if (!enabled)
+        return E_POINTER;
+    *enabled = m_session->SubpictureStream(static_cast<int>(stream)) >= 0 ? TRUE : FALSE;
+    return S_OK;
+}

@@ -1,0 +1,227 @@
+#pragma once
+
+#include "platform/dvd/DvdDecoders.h"
+#include "platform/dvd/DvdNavSession.h"
+#include "platform/dvd/OutputPin.h"
+
+#include <windows.h>
+#include <strmif.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+// Our DVD navigator: a source filter that reads a DVD-Video volume with
+// libdvdnav, decodes it with FFmpeg and pushes RGB32 pictures and 16-bit PCM
+// to its two output pins. It answers IDvdControl2 and IDvdInfo2 and reports
+// the disc's changes as EC_DVD_* events through the graph.
+//
+// IBaseFilter and IDvdControl2 both have a Stop() with the same signature
+// and different meanings: each gets a name of its own here.
+struct IDvdFilterBase : public IBaseFilter
+{
+    STDMETHODIMP Stop() final { return FilterStop(); }
+    virtual HRESULT STDMETHODCALLTYPE FilterStop() = 0;
+};
+
+struct IDvdControlBase : public IDvdControl2
+{
+    STDMETHODIMP Stop() final { return DvdStop(); }
+    virtual HRESULT STDMETHODCALLTYPE DvdStop() = 0;
+};
+
+class CDvdNavigator final : public IDvdFilterBase, public IDvdControlBase, public IDvdInfo2
+{
+public:
+    // Opens the volume; null with the reason when it is not usable.
+    static CDvdNavigator* Create(const std::wstring& path, std::string& error);
+
+    IPin* VideoPin() { return m_videoPin.get(); }
+    IPin* AudioPin() { return m_audioPin.get(); }
+    bool IsAudioConnected() const { return m_audioPin->IsConnected(); }
+
+    // IUnknown
+    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override;
+    STDMETHODIMP_(ULONG) AddRef() override;
+    STDMETHODIMP_(ULONG) Release() override;
+
+    // IPersist / IMediaFilter / IBaseFilter
+    STDMETHODIMP GetClassID(CLSID* clsid) override;
+    STDMETHODIMP FilterStop() override;
+    STDMETHODIMP Pause() override;
+    STDMETHODIMP Run(REFERENCE_TIME start) override;
+    STDMETHODIMP GetState(DWORD timeoutMs, FILTER_STATE* state) override;
+    STDMETHODIMP SetSyncSource(IReferenceClock* clock) override;
+    STDMETHODIMP GetSyncSource(IReferenceClock** clock) override;
+    STDMETHODIMP EnumPins(IEnumPins** pins) override;
+    STDMETHODIMP FindPin(LPCWSTR id, IPin** pin) override;
+    STDMETHODIMP QueryFilterInfo(FILTER_INFO* info) override;
+    STDMETHODIMP JoinFilterGraph(IFilterGraph* graph, LPCWSTR name) override;
+    STDMETHODIMP QueryVendorInfo(LPWSTR* info) override;
+
+    // IDvdControl2
+    STDMETHODIMP PlayTitle(ULONG title, DWORD flags, IDvdCmd** cmd) override;
+    STDMETHODIMP PlayChapterInTitle(ULONG title, ULONG chapter, DWORD flags, IDvdCmd** cmd) override;
+    STDMETHODIMP PlayAtTimeInTitle(ULONG title, DVD_HMSF_TIMECODE* time, DWORD flags, IDvdCmd** cmd) override;
+    STDMETHODIMP DvdStop() override;
+    STDMETHODIMP ReturnFromSubmenu(DWORD flags, IDvdCmd** cmd) override;
+    STDMETHODIMP PlayAtTime(DVD_HMSF_TIMECODE* time, DWORD flags, IDvdCmd** cmd) override;
+    STDMETHODIMP PlayChapter(ULONG chapter, DWORD flags, IDvdCmd** cmd) override;
+    STDMETHODIMP PlayPrevChapter(DWORD flags, IDvdCmd** cmd) override;
+    STDMETHODIMP ReplayChapter(DWORD flags, IDvdCmd** cmd) override;
+    STDMETHODIMP PlayNextChapter(DWORD flags, IDvdCmd** cmd) override;
+    STDMETHODIMP PlayForwards(double speed, DWORD flags, IDvdCmd** cmd) override;
+    STDMETHODIMP PlayBackwards(double speed, DWORD flags, IDvdCmd** cmd) override;
+    STDMETHODIMP ShowMenu(DVD_MENU_ID menu, DWORD flags, IDvdCmd** cmd) override;
+    STDMETHODIMP Resume(DWORD flags, IDvdCmd** cmd) override;
+    STDMETHODIMP SelectRelativeButton(DVD_RELATIVE_BUTTON direction) override;
+    STDMETHODIMP ActivateButton() override;
+    STDMETHODIMP SelectButton(ULONG button) override;
+    STDMETHODIMP SelectAndActivateButton(ULONG button) override;
+    STDMETHODIMP StillOff() override;
+    STDMETHODIMP Pause(WINBOOL state) override;
+    STDMETHODIMP SelectAudioStream(ULONG stream, DWORD flags, IDvdCmd** cmd) override;
+    STDMETHODIMP SelectSubpictureStream(ULONG stream, DWORD flags, IDvdCmd** cmd) override;
+    STDMETHODIMP SetSubpictureState(WINBOOL on, DWORD flags, IDvdCmd** cmd) override;
+    STDMETHODIMP SelectAngle(ULONG angle, DWORD flags, IDvdCmd** cmd) override;
+    STDMETHODIMP SelectParentalLevel(ULONG level) override;
+    STDMETHODIMP SelectParentalCountry(BYTE country[2]) override;
+    STDMETHODIMP SelectKaraokeAudioPresentationMode(ULONG mode) override;
+    STDMETHODIMP SelectVideoModePreference(ULONG mode) override;
+    STDMETHODIMP SetDVDDirectory(LPCWSTR path) override;
+    STDMETHODIMP ActivateAtPosition(POINT point) override;
+    STDMETHODIMP SelectAtPosition(POINT point) override;
+    STDMETHODIMP PlayChaptersAutoStop(ULONG title, ULONG chapter, ULONG count, DWORD flags, IDvdCmd** cmd) override;
+    STDMETHODIMP AcceptParentalLevelChange(WINBOOL accept) override;
+    STDMETHODIMP SetOption(DVD_OPTION_FLAG flag, WINBOOL state) override;
+    STDMETHODIMP SetState(IDvdState* state, DWORD flags, IDvdCmd** cmd) override;
+    STDMETHODIMP PlayPeriodInTitleAutoStop(ULONG title, DVD_HMSF_TIMECODE* start, DVD_HMSF_TIMECODE* end,
+                                           DWORD flags, IDvdCmd** cmd) override;
+    STDMETHODIMP SetGPRM(ULONG index, WORD value, DWORD flags, IDvdCmd** cmd) override;
+    STDMETHODIMP SelectDefaultMenuLanguage(LCID language) override;
+    STDMETHODIMP SelectDefaultAudioLanguage(LCID language, DVD_AUDIO_LANG_EXT extension) override;
+    STDMETHODIMP SelectDefaultSubpictureLanguage(LCID language, DVD_SUBPICTURE_LANG_EXT extension) override;
+
+    // IDvdInfo2
+    STDMETHODIMP GetCurrentDomain(DVD_DOMAIN* domain) override;
+    STDMETHODIMP GetCurrentLocation(DVD_PLAYBACK_LOCATION2* location) override;
+    STDMETHODIMP GetTotalTitleTime(DVD_HMSF_TIMECODE* total, ULONG* flags) override;
+    STDMETHODIMP GetCurrentButton(ULONG* available, ULONG* current) override;
+    STDMETHODIMP GetCurrentAngle(ULONG* available, ULONG* current) override;
+    STDMETHODIMP GetCurrentAudio(ULONG* available, ULONG* current) override;
+    STDMETHODIMP GetCurrentSubpicture(ULONG* available, ULONG* current, WINBOOL* disabled) override;
+    STDMETHODIMP GetCurrentUOPS(ULONG* uops) override;
+    STDMETHODIMP GetAllSPRMs(SPRMARRAY* registers) override;
+    STDMETHODIMP GetAllGPRMs(GPRMARRAY* registers) override;
+    STDMETHODIMP GetAudioLanguage(ULONG stream, LCID* language) override;
+    STDMETHODIMP GetSubpictureLanguage(ULONG stream, LCID* language) override;
+    STDMETHODIMP GetTitleAttributes(ULONG title, DVD_MenuAttributes* menu, DVD_TitleAttributes* attributes) override;
+    STDMETHODIMP GetVMGAttributes(DVD_MenuAttributes* attributes) override;
+    STDMETHODIMP GetCurrentVideoAttributes(DVD_VideoAttributes* attributes) override;
+    STDMETHODIMP GetAudioAttributes(ULONG stream, DVD_AudioAttributes* attributes) override;
+    STDMETHODIMP GetKaraokeAttributes(ULONG stream, DVD_KaraokeAttributes* attributes) override;
+    STDMETHODIMP GetSubpictureAttributes(ULONG stream, DVD_SubpictureAttributes* attributes) override;
+    STDMETHODIMP GetDVDVolumeInfo(ULONG* volumes, ULONG* volume, DVD_DISC_SIDE* side, ULONG* titles) override;
+    STDMETHODIMP GetDVDTextNumberOfLanguages(ULONG* count) override;
+    STDMETHODIMP GetDVDTextLanguageInfo(ULONG index, ULONG* strings, LCID* language,
+                                        enum DVD_TextCharSet* charSet) override;
+    STDMETHODIMP GetDVDTextStringAsNative(ULONG language, ULONG index, BYTE* buffer, ULONG size, ULONG* actual,
+                                          enum DVD_TextStringType* type) override;
+    STDMETHODIMP GetDVDTextStringAsUnicode(ULONG language, ULONG index, WCHAR* buffer, ULONG size, ULONG* actual,
+                                           enum DVD_TextStringType* type) override;
+    STDMETHODIMP GetPlayerParentalLevel(ULONG* level, BYTE country[2]) override;
+    STDMETHODIMP GetNumberOfChapters(ULONG title, ULONG* chapters) override;
+    STDMETHODIMP GetTitleParentalLevels(ULONG title, ULONG* levels) override;
+    STDMETHODIMP GetDVDDirectory(LPWSTR path, ULONG size, ULONG* actual) override;
+    STDMETHODIMP IsAudioStreamEnabled(ULONG stream, WINBOOL* enabled) override;
+    STDMETHODIMP GetDiscID(LPCWSTR path, ULONGLONG* id) override;
+    STDMETHODIMP GetState(IDvdState** state) override;
+    STDMETHODIMP GetMenuLanguages(LCID* languages, ULONG max, ULONG* actual) override;
+    STDMETHODIMP GetButtonAtPosition(POINT point, ULONG* button) override;
+    STDMETHODIMP GetCmdFromEvent(LONG_PTR param, IDvdCmd** cmd) override;
+    STDMETHODIMP GetDefaultMenuLanguage(LCID* language) override;
+    STDMETHODIMP GetDefaultAudioLanguage(LCID* language, DVD_AUDIO_LANG_EXT* extension) override;
+    STDMETHODIMP GetDefaultSubpictureLanguage(LCID* language, DVD_SUBPICTURE_LANG_EXT* extension) override;
+    STDMETHODIMP GetDecoderCaps(DVD_DECODER_CAPS* caps) override;
+    STDMETHODIMP GetButtonRect(ULONG button, RECT* rect) override;
+    STDMETHODIMP IsSubpictureStreamEnabled(ULONG stream, WINBOOL* enabled) override;
+
+private:
+    explicit CDvdNavigator(std::unique_ptr<CDvdNavSession> session);
+    ~CDvdNavigator();
+
+    // Navigation calls share this ending: a refused call reports the
+    // disc's refusal; a move of the position flushes what was read.
+    HRESULT AfterJump(bool succeeded, DWORD flags, IDvdCmd** cmd);
+    HRESULT CheckUop(uint32_t bit) const;
+
+    // Streaming (DvdNavigatorStream.cpp)
+    void StartStreaming();
+    void StopStreaming();
+    void StreamLoop();
+    void ProcessPack(const SDvdBlock& block, uint64_t generation);
+    void DeliverPicture(int64_t pts, uint64_t generation, bool still);
+    void DeliverPcm(const int16_t* samples, int frames, int64_t pts, uint64_t generation);
+    void HoldStill(int seconds, uint64_t generation);
+    void EndOfPlayback(uint64_t generation);
+    void ResetStreams();
+    void ReportChanges();
+    REFERENCE_TIME StreamTimeNow();
+    REFERENCE_TIME SampleTime(int64_t pts);
+    void Notify(long code, LONG_PTR param1, LONG_PTR param2);
+
+    // COM and filter state (DvdNavigator.cpp)
+    LONG m_refs = 1;
+    std::mutex m_stateLock;
+    FILTER_STATE m_state = State_Stopped;
+    REFERENCE_TIME m_start = 0;
+    REFERENCE_TIME m_pausedAt = 0; // stream time when a run was paused
+    IReferenceClock* m_clock = nullptr;
+    IFilterGraph* m_graph = nullptr; // not counted: the graph holds us
+    IMediaEventSink* m_events = nullptr; // not counted, part of the graph
+    std::wstring m_name;
+    std::unique_ptr<COutputPin> m_videoPin;
+    std::unique_ptr<COutputPin> m_audioPin;
+
+    // Navigation state (DvdNavigator.cpp)
+    std::unique_ptr<CDvdNavSession> m_session;
+    SDvdVideoInfo m_video;
+    std::atomic<double> m_rate{1.0}; // negative = backwards
+    std::atomic<bool> m_subpictureOn{false};
+    std::atomic<int> m_audioChoice{-1}; // logical stream the user chose, -1 = the disc's
+    std::atomic<int> m_subpictureChoice{-1};
+    std::atomic<bool> m_timeEvents{false};
+    LCID m_menuLanguage = 0;
+    LCID m_audioLanguage = 0;
+    LCID m_subpictureLanguage = 0;
+
+    // Streaming thread (DvdNavigatorStream.cpp)
+    std::thread m_thread;
+    std::atomic<bool> m_quit{false};
+    std::atomic<uint64_t> m_generation{0}; // bumped by every jump
+    std::atomic<bool> m_redraw{false};      // the highlight moved during a still
+    std::mutex m_wakeLock;
+    std::condition_variable m_wake;
+    std::mutex m_deliverLock; // held while a sample goes downstream
+    std::unique_ptr<CDvdVideoDecoder> m_videoDecoder;
+    std::unique_ptr<CDvdAudioDecoder> m_audioDecoder;
+    std::unique_ptr<CDvdSubpictureDecoder> m_subpictureDecoder;
+    std::unique_ptr<CDvdPictureComposer> m_composer;
+    SDvdOverlay m_overlay;
+    bool m_haveOverlay = false;
+    int64_t m_lastVobuEnd = -1;
+    int64_t m_ptsOffset = 0;       // keeps time continuous across cells
+    int64_t m_lastPicturePts = -1;
+    bool m_anchored = false;
+    int64_t m_anchorPts = 0;
+    REFERENCE_TIME m_anchorTime = 0;
+    double m_anchorRate = 1.0;
+    REFERENCE_TIME m_lastVideoEnd = 0;
+    bool m_discontinuity = true;
+    bool m_backwardStepDue = false;
+    SDvdState m_reported;       // what the last events said
+    bool m_reportedAny = false;
+    int64_t m_reportedSecond = -1;
+};

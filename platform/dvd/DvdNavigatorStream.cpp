@@ -1,0 +1,383 @@
+#include "platform/dvd/DvdNavigator.h"
+
+extern "C"
+{
+#include <libavutil/avutil.h>
+}
+
+#include <dvdevcod.h>
+
+#include <chrono>
+
+namespace
+{
+
+constexpr REFERENCE_TIME kLatency = 2000000; // 200 ms of head start after a jump
+constexpr int64_t kBackwardStep = 45000;     // 0.5 s of the disc per picture backwards
+
+REFERENCE_TIME Ticks90kToReference(int64_t ticks)
+{
+    return ticks * 1000 / 9;
+}
+
+} // namespace
+
+void CDvdNavigator::StartStreaming()
+{
+    m_videoPin->Active();
+    m_audioPin->Active();
+    m_quit = false;
+    if (!m_thread.joinable())
+        m_thread = std::thread([this] { StreamLoop(); });
+}
+
+void CDvdNavigator::StopStreaming()
+{
+    m_quit = true;
+    m_wake.notify_all();
+    // Decommitting frees a thread waiting for a buffer; the renderers were
+    // stopped before us, which frees one waiting in Receive.
+    m_videoPin->Inactive();
+    m_audioPin->Inactive();
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+REFERENCE_TIME CDvdNavigator::StreamTimeNow()
+{
+    std::lock_guard<std::mutex> lock(m_stateLock);
+    if (m_state == State_Running && m_clock)
+    {
+        REFERENCE_TIME now = 0;
+        m_clock->GetTime(&now);
+        return now - m_start;
+    }
+    return m_state == State_Paused ? m_pausedAt : 0;
+}
+
+REFERENCE_TIME CDvdNavigator::SampleTime(int64_t pts)
+{
+    const double rate = m_rate;
+    if (!m_anchored || rate != m_anchorRate)
+    {
+        // New time line: start a little ahead of the clock, never before what
+        // was already delivered.
+        REFERENCE_TIME start = StreamTimeNow() + kLatency;
+        if (m_anchored && start < m_lastVideoEnd)
+            start = m_lastVideoEnd;
+        m_anchorPts = pts;
+        m_anchorTime = start;
+        m_anchorRate = rate;
+        m_anchored = true;
+    }
+    const double speed = rate > 0 ? rate : 1.0;
+    return m_anchorTime + static_cast<REFERENCE_TIME>(Ticks90kToReference(pts - m_anchorPts) / speed);
+}
+
+void CDvdNavigator::ResetStreams()
+{
+    if (m_videoDecoder)
+        m_videoDecoder->Reset();
+    if (m_audioDecoder)
+        m_audioDecoder->Reset();
+    if (m_subpictureDecoder)
+        m_subpictureDecoder->Reset();
+    m_haveOverlay = false;
+    m_lastVobuEnd = -1;
+    m_lastPicturePts = -1;
+    m_anchored = false;
+    m_discontinuity = true;
+}
+
+void CDvdNavigator::StreamLoop()
+{
+    m_videoDecoder = std::make_unique<CDvdVideoDecoder>();
+    m_audioDecoder = std::make_unique<CDvdAudioDecoder>();
+    m_subpictureDecoder = std::make_unique<CDvdSubpictureDecoder>();
+    m_composer = std::make_unique<CDvdPictureComposer>(m_video.width, m_video.height);
+    uint64_t generation = m_generation;
+    ResetStreams();
+    auto block = std::make_unique<SDvdBlock>();
+
+    while (!m_quit)
+    {
+        if (generation != m_generation)
+        {
+            generation = m_generation;
+            ResetStreams();
+        }
+        if (m_rate < 0 && m_backwardStepDue)
+        {
+            // Backwards: step the reading position back and show the first
+            // picture found there.
+            m_backwardStepDue = false;
+            const SDvdState state = m_session->State();
+            const int64_t step = static_cast<int64_t>(kBackwardStep * -m_rate);
+            if (state.domain != EDvdDomain::Title || state.time <= step)
+            {
+                m_rate = 1.0; // the start of the title plays on forwards
+                Notify(EC_DVD_PLAYBACK_RATE_CHANGE, 10000, 0);
+            }
+            else
+            {
+                m_session->PlayAtTime(state.time - step);
+                m_videoDecoder->Reset();
+                m_lastVobuEnd = -1;
+            }
+        }
+        if (!m_session->ReadBlock(*block))
+        {
+            Notify(EC_DVD_ERROR, DVD_ERROR_Unexpected, 0);
+            EndOfPlayback(generation);
+            continue;
+        }
+        switch (block->kind)
+        {
+        case SDvdBlock::Kind::Data:
+            ProcessPack(*block, generation);
+            break;
+        case SDvdBlock::Kind::Navigation:
+            // Cells and angles restart the disc's clock: keep ours continuous.
+            if (m_lastVobuEnd >= 0 && block->vobuStart != m_lastVobuEnd)
+                m_ptsOffset += m_lastVobuEnd - block->vobuStart;
+            m_lastVobuEnd = block->vobuEnd;
+            ReportChanges();
+            break;
+        case SDvdBlock::Kind::Still:
+            ReportChanges();
+            HoldStill(block->stillSeconds, generation);
+            break;
+        case SDvdBlock::Kind::Wait:
+            m_session->SkipWait();
+            break;
+        case SDvdBlock::Kind::Stop:
+            ReportChanges();
+            EndOfPlayback(generation);
+            break;
+        case SDvdBlock::Kind::Flush:
+            ResetStreams();
+            break;
+        case SDvdBlock::Kind::ColourTable:
+            m_subpictureDecoder->SetColourTable(block->colourTable);
+            break;
+        case SDvdBlock::Kind::Highlight:
+            m_redraw = true;
+            break;
+        case SDvdBlock::Kind::Other:
+            ReportChanges();
+            break;
+        }
+    }
+    m_composer.reset();
+    m_subpictureDecoder.reset();
+    m_audioDecoder.reset();
+    m_videoDecoder.reset();
+}
+
+void CDvdNavigator::ProcessPack(const SDvdBlock& block, uint64_t generation)
+{
+    SDvdPacket packets[16];
+    const int count = SplitDvdPack(block.data, block.length, packets, 16);
+    const SDvdState state = m_session->State();
+    const int audioLogical = m_audioChoice >= 0 && state.domain == EDvdDomain::Title ? m_audioChoice.load()
+                                                                                      : state.audioCurrent;
+    SDvdPacket::Kind audioKind = SDvdPacket::Kind::Video;
+    int audioPhysical = -1;
+    if (!m_session->AudioStream(audioLogical, audioKind, audioPhysical))
+        audioPhysical = -1;
+    const int spuLogical = m_subpictureChoice >= 0 ? m_subpictureChoice.load() : state.subpictureCurrent;
+    const int spuPhysical = m_session->SubpictureStream(spuLogical);
+
+    for (int i = 0; i < count && generation == m_generation; ++i)
+    {
+        const SDvdPacket& p = packets[i];
+        const int64_t pts = p.hasPts ? p.pts + m_ptsOffset : AV_NOPTS_VALUE;
+        switch (p.kind)
+        {
+        case SDvdPacket::Kind::Video:
+            m_videoDecoder->Decode(p.data, p.size, pts, [&](const AVFrame& frame, int64_t framePts) {
+                m_composer->SetPicture(frame);
+                DeliverPicture(framePts, generation, false);
+            });
+            break;
+        case SDvdPacket::Kind::Subpicture:
+            if (p.number == spuPhysical || (spuPhysical < 0 && p.number == 0))
+                m_subpictureDecoder->Decode(p.data, p.size, pts, [&](SDvdOverlay&& overlay) {
+                    m_overlay = std::move(overlay);
+                    m_haveOverlay = !m_overlay.codes.empty();
+                    m_redraw = true;
+                });
+            break;
+        default:
+            if (p.kind == audioKind && p.number == audioPhysical && m_audioPin->IsConnected() && m_rate == 1.0)
+                m_audioDecoder->Decode(p.kind, p.data, p.size, pts, [&](const int16_t* pcm, int frames, int64_t t) {
+                    DeliverPcm(pcm, frames, t, generation);
+                });
+            break;
+        }
+    }
+}
+
+void CDvdNavigator::DeliverPicture(int64_t pts, uint64_t generation, bool still)
+{
+    const int64_t frameTicks = m_video.pal ? 3600 : 3003;
+    if (pts == AV_NOPTS_VALUE)
+        pts = m_lastPicturePts >= 0 ? m_lastPicturePts + frameTicks : 0;
+    m_lastPicturePts = pts;
+
+    // The overlay shows when subpictures are on, or when the disc forces it
+    // (menus); it ends at its own end time.
+    SDvdHighlight highlight;
+    m_session->CurrentHighlight(highlight, false);
+    const bool showOverlay = m_haveOverlay && (m_subpictureOn || m_overlay.forced || highlight.active) &&
+                             pts >= m_overlay.pts - frameTicks && pts < m_overlay.end;
+    m_composer->Compose(showOverlay ? &m_overlay : nullptr, highlight, m_subpictureDecoder->RgbTable());
+    m_redraw = false;
+
+    // A still picture is due now: queued behind earlier ones it would wait
+    // for a clock that hardly moves while the graph keeps being paused.
+    REFERENCE_TIME start;
+    if (still)
+        start = StreamTimeNow();
+    else if (m_rate < 0)
+        start = m_anchored ? m_lastVideoEnd : StreamTimeNow() + kLatency;
+    else
+        start = SampleTime(pts);
+    const REFERENCE_TIME duration = Ticks90kToReference(frameTicks);
+    if (m_rate < 0)
+    {
+        m_anchored = true; // backwards pictures follow each other at the picture rate
+        m_backwardStepDue = true;
+    }
+    std::lock_guard<std::mutex> lock(m_deliverLock);
+    if (generation != m_generation)
+        return;
+    m_videoPin->Deliver(m_composer->Image().data(), m_composer->ImageSize(), start, start + duration,
+                        m_discontinuity);
+    m_discontinuity = false;
+    m_lastVideoEnd = start + duration;
+}
+
+void CDvdNavigator::DeliverPcm(const int16_t* samples, int frames, int64_t pts, uint64_t generation)
+{
+    if (pts == AV_NOPTS_VALUE && !m_anchored)
+        return; // nothing to place it by yet
+    const REFERENCE_TIME start = pts == AV_NOPTS_VALUE ? m_lastVideoEnd : SampleTime(pts);
+    const REFERENCE_TIME stop = start + static_cast<REFERENCE_TIME>(frames) * 10000000 / CDvdAudioDecoder::kRate;
+    std::lock_guard<std::mutex> lock(m_deliverLock);
+    if (generation != m_generation)
+        return;
+    m_audioPin->Deliver(reinterpret_cast<const BYTE*>(samples), frames * CDvdAudioDecoder::kChannels * 2, start,
+                        stop, false);
+}
+
+void CDvdNavigator::HoldStill(int seconds, uint64_t generation)
+{
+    // Show the last picture: the decoder still holds it for reordering.
+    m_videoDecoder->Drain([&](const AVFrame& frame, int64_t pts) {
+        m_composer->SetPicture(frame);
+        DeliverPicture(pts, generation, true);
+    });
+    if (m_composer->HasPicture())
+        DeliverPicture(m_lastPicturePts, generation, true);
+    Notify(EC_DVD_STILL_ON, seconds == 255 ? TRUE : FALSE, seconds == 255 ? 0 : seconds);
+
+    // The picture goes out again now and then: a renderer that is paused
+    // meanwhile wants a sample to finish pausing with.
+    const auto refresh = std::chrono::milliseconds(250);
+    auto lastShown = std::chrono::steady_clock::now();
+    const auto until = lastShown + std::chrono::seconds(seconds == 255 ? 0 : seconds);
+    while (!m_quit && generation == m_generation)
+    {
+        if ((m_redraw || std::chrono::steady_clock::now() - lastShown >= refresh) && m_composer->HasPicture())
+        {
+            ReportChanges();
+            DeliverPicture(m_lastPicturePts, generation, true);
+            lastShown = std::chrono::steady_clock::now();
+        }
+        std::unique_lock<std::mutex> lock(m_wakeLock);
+        if (seconds != 255 && std::chrono::steady_clock::now() >= until)
+        {
+            lock.unlock();
+            m_session->SkipStill();
+            break;
+        }
+        m_wake.wait_for(lock, std::chrono::milliseconds(50));
+    }
+    Notify(EC_DVD_STILL_OFF, 0, 0);
+}
+
+void CDvdNavigator::EndOfPlayback(uint64_t generation)
+{
+    m_videoDecoder->Drain([&](const AVFrame& frame, int64_t pts) {
+        m_composer->SetPicture(frame);
+        DeliverPicture(pts, generation, false);
+    });
+    {
+        std::lock_guard<std::mutex> lock(m_deliverLock);
+        if (generation == m_generation)
+        {
+            m_videoPin->DeliverEndOfStream();
+            m_audioPin->DeliverEndOfStream();
+        }
+    }
+    Notify(EC_DVD_DOMAIN_CHANGE, DVD_DOMAIN_Stop, 0);
+    Notify(EC_DVD_PLAYBACK_STOPPED, DVD_PB_STOPPED_Other, 0);
+    // Wait for a jump (a title or menu chosen again) or the end of streaming.
+    std::unique_lock<std::mutex> lock(m_wakeLock);
+    while (!m_quit && generation == m_generation)
+        m_wake.wait_for(lock, std::chrono::milliseconds(100));
+    m_reportedAny = false;
+}
+
+void CDvdNavigator::ReportChanges()
+{
+    const SDvdState state = m_session->State();
+    const SDvdState& old = m_reported;
+    const bool all = !m_reportedAny;
+    if (all || state.domain != old.domain)
+    {
+        DVD_DOMAIN domain = DVD_DOMAIN_Stop;
+        switch (state.domain)
+        {
+        case EDvdDomain::FirstPlay: domain = DVD_DOMAIN_FirstPlay; break;
+        case EDvdDomain::VideoManagerMenu: domain = DVD_DOMAIN_VideoManagerMenu; break;
+        case EDvdDomain::TitleSetMenu: domain = DVD_DOMAIN_VideoTitleSetMenu; break;
+        case EDvdDomain::Title: domain = DVD_DOMAIN_Title; break;
+        case EDvdDomain::Stop: domain = DVD_DOMAIN_Stop; break;
+        }
+        Notify(EC_DVD_DOMAIN_CHANGE, domain, 0);
+    }
+    if (state.domain == EDvdDomain::Title && (all || state.title != old.title || old.domain != state.domain))
+        Notify(EC_DVD_TITLE_CHANGE, state.title, 0);
+    if (state.domain == EDvdDomain::Title && (all || state.chapter != old.chapter || state.title != old.title))
+        Notify(EC_DVD_CHAPTER_START, state.chapter, 0);
+    if (all || state.audioCurrent != old.audioCurrent || state.audioCount != old.audioCount)
+        Notify(EC_DVD_AUDIO_STREAM_CHANGE, m_audioChoice >= 0 ? m_audioChoice.load() : state.audioCurrent, 0);
+    if (all || state.subpictureCurrent != old.subpictureCurrent || state.subpictureCount != old.subpictureCount)
+        Notify(EC_DVD_SUBPICTURE_STREAM_CHANGE,
+               m_subpictureChoice >= 0 ? m_subpictureChoice.load() : state.subpictureCurrent,
+               m_subpictureOn ? TRUE : FALSE);
+    if (all || state.angleCount != old.angleCount || state.angleCurrent != old.angleCurrent)
+        Notify(EC_DVD_ANGLE_CHANGE, state.angleCount, state.angleCurrent);
+    if (all || state.buttonCount != old.buttonCount || state.buttonCurrent != old.buttonCurrent)
+        Notify(EC_DVD_BUTTON_CHANGE, state.buttonCount, state.buttonCurrent);
+    if (all || state.prohibited != old.prohibited)
+        Notify(EC_DVD_VALID_UOPS_CHANGE, static_cast<LONG_PTR>(state.prohibited), 0);
+    const int64_t second = state.time / 90000;
+    if (m_timeEvents && state.domain == EDvdDomain::Title && second != m_reportedSecond)
+    {
+        DVD_HMSF_TIMECODE tc{};
+        tc.bHours = static_cast<BYTE>(second / 3600);
+        tc.bMinutes = static_cast<BYTE>((second / 60) % 60);
+        tc.bSeconds = static_cast<BYTE>(second % 60);
+        ULONG packed = 0;
+        static_assert(sizeof(tc) == sizeof(packed), "a time code is four bytes");
+        memcpy(&packed, &tc, sizeof(packed));
+        Notify(EC_DVD_CURRENT_HMSF_TIME, static_cast<LONG_PTR>(packed),
+               state.pal ? DVD_TC_FLAG_25fps : DVD_TC_FLAG_30fps);
+        m_reportedSecond = second;
+    }
+    m_reported = state;
+    m_reportedAny = true;
+}

@@ -1,0 +1,476 @@
+// Our DVD graph builder and navigator on DVD-Video folders authored at test
+// time (tests/support/make-dvd.sh): the graph is built through COM as the
+// player builds it, runs in Wine's filter graph and its pictures are read
+// back from Wine's video renderer.
+#include "platform/dvd/DvdDecoders.h"
+#include "platform/dvd/DvdGraphBuilder.h"
+
+#include <gtest/gtest.h>
+
+#include <control.h>
+#include <dvdevcod.h>
+#include <evcode.h>
+#include <strmif.h>
+#include <uuids.h>
+#include <vfwmsgs.h>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace
+{
+
+std::wstring FixtureFolder()
+{
+    wchar_t folder[MAX_PATH] = {};
+    const DWORD length = ::GetEnvironmentVariableW(L"LUMETRA_DVD_FIXTURES", folder, MAX_PATH);
+    return length > 0 && length < MAX_PATH ? std::wstring(folder) : std::wstring();
+}
+
+#define SKIP_WITHOUT_DVD()                                                                                             \
+    if (FixtureFolder().empty())                                                                                       \
+    {                                                                                                                  \
+        GTEST_SKIP() << "LUMETRA_DVD_FIXTURES is not set (see make-dvd.sh)";                                          \
+    }
+
+bool WaitFor(const std::function<bool()>& done, int timeoutMs, int intervalMs = 20)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!done())
+    {
+        if (std::chrono::steady_clock::now() > until)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(intervalMs));
+    }
+    return true;
+}
+
+enum class EColour
+{
+    Red,
+    Green,
+    Blue,
+    Yellow,
+    Magenta,
+    Grey,
+    White,
+    Other,
+};
+
+EColour Classify(BYTE r, BYTE g, BYTE b)
+{
+    const auto hi = [](BYTE v) { return v > 180; };
+    const auto lo = [](BYTE v) { return v < 70; };
+    if (hi(r) && hi(g) && hi(b))
+        return EColour::White;
+    if (hi(r) && lo(g) && lo(b))
+        return EColour::Red;
+    if (lo(r) && g > 90 && lo(b))
+        return EColour::Green; // "green" is 0,128,0
+    if (lo(r) && lo(g) && hi(b))
+        return EColour::Blue;
+    if (hi(r) && hi(g) && lo(b))
+        return EColour::Yellow;
+    if (hi(r) && lo(g) && hi(b))
+        return EColour::Magenta;
+    if (r > 100 && r < 160 && g > 100 && g < 160 && b > 100 && b < 160)
+        return EColour::Grey;
+    return EColour::Other;
+}
+
+// One built graph, released in the order the player releases it.
+class CDvdGraph
+{
+public:
+    explicit CDvdGraph(const std::wstring& path)
+    {
+        result = ::CoCreateInstance(CLSID_DvdGraphBuilder, nullptr, CLSCTX_INPROC_SERVER, IID_IDvdGraphBuilder,
+                                    reinterpret_cast<void**>(&builder));
+        if (FAILED(result))
+            return;
+        builder->GetFiltergraph(&graph);
+        result = builder->RenderDvdVideoVolume(path.c_str(), 0, &status);
+        videoWindowResult = builder->GetDvdInterface(IID_IVideoWindow, reinterpret_cast<void**>(&videoWindow));
+        builder->GetDvdInterface(IID_IDvdControl2, reinterpret_cast<void**>(&control));
+        builder->GetDvdInterface(IID_IDvdInfo2, reinterpret_cast<void**>(&info));
+        builder->GetDvdInterface(IID_IBasicVideo, reinterpret_cast<void**>(&basicVideo));
+        builder->GetDvdInterface(IID_IBasicAudio, reinterpret_cast<void**>(&basicAudio));
+        if (graph)
+        {
+            graph->QueryInterface(IID_IMediaControl, reinterpret_cast<void**>(&mediaControl));
+            graph->QueryInterface(IID_IMediaEventEx, reinterpret_cast<void**>(&events));
+        }
+        if (videoWindow)
+        {
+            videoWindow->put_AutoShow(0);
+            videoWindow->put_Visible(0);
+        }
+    }
+
+    ~CDvdGraph()
+    {
+        if (mediaControl)
+            mediaControl->Stop();
+        for (IUnknown* p : std::initializer_list<IUnknown*>{events, mediaControl, basicAudio, basicVideo, info, control,
+                                                           videoWindow, graph, builder})
+            if (p)
+                p->Release();
+    }
+
+    bool Usable() const
+    {
+        return videoWindowResult == S_OK &&
+               (result == S_OK || (result == S_FALSE && !status.bDvdVolInvalid && !status.bDvdVolUnknown));
+    }
+
+    // The colour at a point of the picture (video coordinates, top down).
+    EColour ColourAt(int x, int y)
+    {
+        // The renderer gives its picture only while paused, and under Wine
+        // does not answer the size alone: ask with room for the largest.
+        OAFilterState state = State_Stopped;
+        mediaControl->GetState(1000, &state);
+        const bool wasRunning = state == State_Running;
+        if (wasRunning)
+        {
+            mediaControl->Pause();
+            mediaControl->GetState(2000, &state);
+        }
+        long size = sizeof(BITMAPINFOHEADER) + 720 * 576 * 4;
+        std::vector<BYTE> image(static_cast<size_t>(size));
+        const HRESULT hr = basicVideo ? basicVideo->GetCurrentImage(&size, reinterpret_cast<long*>(image.data()))
+                                      : E_POINTER;
+        if (wasRunning)
+            mediaControl->Run();
+        if (FAILED(hr))
+            return EColour::Other;
+        const auto* header = reinterpret_cast<const BITMAPINFOHEADER*>(image.data());
+        if (header->biBitCount != 32 || x >= header->biWidth || y >= std::abs(header->biHeight))
+            return EColour::Other;
+        const int row = header->biHeight > 0 ? header->biHeight - 1 - y : y;
+        const BYTE* px = image.data() + header->biSize + (static_cast<size_t>(row) * header->biWidth + x) * 4;
+        return Classify(px[2], px[1], px[0]);
+    }
+
+    // Reading pauses the graph for a moment: look only now and then, so
+    // playback keeps going at about its own pace.
+    bool WaitForColour(EColour colour, int x = 360, int y = 100, int timeoutMs = 10000)
+    {
+        return WaitFor([&] { return ColourAt(x, y) == colour; }, timeoutMs, 250);
+    }
+
+    DVD_PLAYBACK_LOCATION2 Location()
+    {
+        DVD_PLAYBACK_LOCATION2 location{};
+        info->GetCurrentLocation(&location);
+        return location;
+    }
+
+    // Drains the event queue; true once the code came.
+    bool SawEvent(long wanted, std::vector<long>* seen = nullptr)
+    {
+        long code = 0;
+        LONG_PTR p1 = 0, p2 = 0;
+        bool found = false;
+        while (events && events->GetEvent(&code, &p1, &p2, 0) == S_OK)
+        {
+            events->FreeEventParams(code, p1, p2);
+            if (seen)
+                seen->push_back(code);
+            found = found || code == wanted;
+        }
+        return found;
+    }
+
+    HRESULT result = E_FAIL;
+    HRESULT videoWindowResult = E_FAIL;
+    AM_DVD_RENDERSTATUS status{};
+    IDvdGraphBuilder* builder = nullptr;
+    IGraphBuilder* graph = nullptr;
+    IVideoWindow* videoWindow = nullptr;
+    IDvdControl2* control = nullptr;
+    IDvdInfo2* info = nullptr;
+    IBasicVideo* basicVideo = nullptr;
+    IBasicAudio* basicAudio = nullptr;
+    IMediaControl* mediaControl = nullptr;
+    IMediaEventEx* events = nullptr;
+};
+
+class DvdGraph : public testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        ::CoInitialize(nullptr);
+        s_cookie = RegisterDvdGraphBuilder();
+    }
+    static void TearDownTestSuite()
+    {
+        RevokeDvdGraphBuilder(s_cookie);
+        ::CoUninitialize();
+    }
+
+    static std::wstring Volume(const wchar_t* name)
+    {
+        return FixtureFolder() + L"\\" + name;
+    }
+
+    static DWORD s_cookie;
+};
+
+DWORD DvdGraph::s_cookie = 0;
+
+constexpr DWORD kFlush = DVD_CMD_FLAG_Flush;
+
+} // namespace
+
+TEST_F(DvdGraph, PlaysTheFirstTitleIntoTheVideoRenderer)
+{
+    SKIP_WITHOUT_DVD();
+    ASSERT_NE(s_cookie, 0u);
+    CDvdGraph dvd(Volume(L"good\\VIDEO_TS"));
+    ASSERT_TRUE(dvd.Usable()) << std::hex << dvd.result << " " << dvd.videoWindowResult;
+    ASSERT_TRUE(dvd.control && dvd.info && dvd.basicVideo && dvd.mediaControl);
+    if (!dvd.basicAudio)
+    {
+        EXPECT_EQ(dvd.status.dwFailedStreamsFlag, static_cast<DWORD>(AM_DVD_STREAM_AUDIO));
+    }
+
+    long width = 0, height = 0;
+    ASSERT_EQ(dvd.basicVideo->GetVideoSize(&width, &height), S_OK);
+    EXPECT_EQ(width, 720);
+    EXPECT_EQ(height, 576);
+
+    ASSERT_TRUE(SUCCEEDED(dvd.mediaControl->Run()));
+    EXPECT_TRUE(dvd.WaitForColour(EColour::Red));
+    const DVD_PLAYBACK_LOCATION2 location = dvd.Location();
+    EXPECT_EQ(location.TitleNum, 1u);
+    EXPECT_EQ(location.ChapterNum, 1u);
+    EXPECT_EQ(location.TimeCodeFlags, static_cast<ULONG>(DVD_TC_FLAG_25fps));
+
+    DVD_HMSF_TIMECODE total{};
+    ULONG flags = 0;
+    ASSERT_EQ(dvd.info->GetTotalTitleTime(&total, &flags), S_OK);
+    EXPECT_EQ(total.bHours * 3600 + total.bMinutes * 60 + total.bSeconds, 6);
+    ULONG chapters = 0;
+    ASSERT_EQ(dvd.info->GetNumberOfChapters(1, &chapters), S_OK);
+    EXPECT_EQ(chapters, 3u);
+    EXPECT_EQ(dvd.info->GetNumberOfChapters(3, &chapters), E_INVALIDARG);
+
+    DVD_VideoAttributes video{};
+    ASSERT_EQ(dvd.info->GetCurrentVideoAttributes(&video), S_OK);
+    EXPECT_EQ(video.ulSourceResolutionX, 720u);
+    EXPECT_EQ(video.ulAspectX * 3, video.ulAspectY * 4);
+
+    // The clock moves with the pictures; the events say where we are.
+    EXPECT_TRUE(dvd.WaitForColour(EColour::Green));
+    EXPECT_EQ(dvd.Location().ChapterNum, 2u);
+    std::vector<long> seen;
+    dvd.SawEvent(0, &seen);
+    for (long code : {EC_DVD_DOMAIN_CHANGE, EC_DVD_TITLE_CHANGE, EC_DVD_CHAPTER_START, EC_DVD_VALID_UOPS_CHANGE})
+        EXPECT_NE(std::find(seen.begin(), seen.end(), code), seen.end()) << "event " << std::hex << code;
+}
+
+TEST_F(DvdGraph, ChaptersTitlesAndTimesJump)
+{
+    SKIP_WITHOUT_DVD();
+    CDvdGraph dvd(Volume(L"good\\VIDEO_TS"));
+    ASSERT_TRUE(dvd.Usable());
+    ASSERT_TRUE(SUCCEEDED(dvd.mediaControl->Run()));
+    ASSERT_TRUE(dvd.WaitForColour(EColour::Red));
+
+    EXPECT_EQ(dvd.control->PlayChapter(3, kFlush, nullptr), S_OK);
+    EXPECT_TRUE(dvd.WaitForColour(EColour::Blue));
+    EXPECT_EQ(dvd.Location().ChapterNum, 3u);
+    EXPECT_EQ(dvd.control->PlayNextChapter(kFlush, nullptr), E_INVALIDARG); // none after the last
+    EXPECT_EQ(dvd.control->PlayPrevChapter(kFlush, nullptr), S_OK);
+    EXPECT_TRUE(dvd.WaitForColour(EColour::Green));
+
+    EXPECT_EQ(dvd.control->PlayTitle(2, kFlush, nullptr), S_OK);
+    EXPECT_TRUE(dvd.WaitForColour(EColour::Yellow));
+    EXPECT_EQ(dvd.Location().TitleNum, 2u);
+    EXPECT_EQ(dvd.control->PlayTitle(3, kFlush, nullptr), E_INVALIDARG);
+
+    DVD_HMSF_TIMECODE at{0, 0, 3, 0};
+    EXPECT_EQ(dvd.control->PlayAtTime(&at, kFlush, nullptr), S_OK);
+    EXPECT_TRUE(dvd.WaitForColour(EColour::Magenta));
+    EXPECT_GE(dvd.Location().TimeCode.bSeconds, 2);
+    DVD_HMSF_TIMECODE beyond{0, 0, 30, 0};
+    EXPECT_EQ(dvd.control->PlayAtTime(&beyond, kFlush, nullptr), E_INVALIDARG);
+
+    // Paused, a jump still shows its first picture.
+    dvd.mediaControl->Pause();
+    EXPECT_EQ(dvd.control->PlayChapterInTitle(1, 1, kFlush, nullptr), S_OK);
+    EXPECT_TRUE(dvd.WaitForColour(EColour::Red));
+
+    EXPECT_EQ(dvd.control->PlayForwards(2.0, kFlush, nullptr), S_OK);
+    EXPECT_EQ(dvd.control->PlayForwards(0.0, kFlush, nullptr), E_INVALIDARG);
+    EXPECT_EQ(dvd.control->PlayBackwards(2.0, kFlush, nullptr), S_OK);
+}
+
+TEST_F(DvdGraph, MenuButtonsWorkByDirectionAndPosition)
+{
+    SKIP_WITHOUT_DVD();
+    CDvdGraph dvd(Volume(L"good\\VIDEO_TS"));
+    ASSERT_TRUE(dvd.Usable());
+    ASSERT_TRUE(SUCCEEDED(dvd.mediaControl->Run()));
+    ASSERT_TRUE(dvd.WaitForColour(EColour::Red));
+
+    ASSERT_EQ(dvd.control->ShowMenu(DVD_MENU_Root, kFlush, nullptr), S_OK);
+    ASSERT_TRUE(dvd.WaitForColour(EColour::Grey, 360, 450));
+    DVD_DOMAIN domain = DVD_DOMAIN_Stop;
+    ASSERT_EQ(dvd.info->GetCurrentDomain(&domain), S_OK);
+    EXPECT_EQ(domain, DVD_DOMAIN_VideoTitleSetMenu);
+    ULONG buttons = 0, current = 0;
+    ASSERT_TRUE(WaitFor([&] { return dvd.info->GetCurrentButton(&buttons, &current) == S_OK; }, 3000));
+    EXPECT_EQ(buttons, 2u);
+    EXPECT_EQ(current, 1u);
+
+    // The selected button is drawn highlighted, the other not.
+    EXPECT_TRUE(dvd.WaitForColour(EColour::White, 200, 250));
+    EXPECT_NE(dvd.ColourAt(520, 250), EColour::White);
+
+    ULONG button = 0;
+    EXPECT_EQ(dvd.info->GetButtonAtPosition(POINT{200, 250}, &button), S_OK);
+    EXPECT_EQ(button, 1u);
+    EXPECT_EQ(dvd.info->GetButtonAtPosition(POINT{520, 250}, &button), S_OK);
+    EXPECT_EQ(button, 2u);
+    EXPECT_EQ(dvd.info->GetButtonAtPosition(POINT{10, 10}, &button), VFW_E_DVD_NO_BUTTON);
+
+    EXPECT_EQ(dvd.control->SelectRelativeButton(DVD_Relative_Right), S_OK);
+    dvd.info->GetCurrentButton(&buttons, &current);
+    EXPECT_EQ(current, 2u);
+    EXPECT_TRUE(dvd.WaitForColour(EColour::White, 520, 250));
+    EXPECT_NE(dvd.ColourAt(200, 250), EColour::White);
+
+    EXPECT_EQ(dvd.control->SelectAtPosition(POINT{200, 250}), S_OK);
+    dvd.info->GetCurrentButton(&buttons, &current);
+    EXPECT_EQ(current, 1u);
+
+    EXPECT_EQ(dvd.control->ActivateAtPosition(POINT{520, 250}), S_OK);
+    EXPECT_TRUE(dvd.WaitForColour(EColour::Yellow));
+    EXPECT_EQ(dvd.Location().TitleNum, 2u);
+
+    // Back to the menu, then the key path: activate the selected button.
+    ASSERT_EQ(dvd.control->ShowMenu(DVD_MENU_Root, kFlush, nullptr), S_OK);
+    ASSERT_TRUE(dvd.WaitForColour(EColour::Grey, 360, 450));
+    EXPECT_EQ(dvd.control->Resume(kFlush, nullptr), S_OK);
+    EXPECT_TRUE(WaitFor([&] { return dvd.info->GetCurrentDomain(&domain) == S_OK && domain == DVD_DOMAIN_Title; },
+                        5000));
+    ASSERT_EQ(dvd.control->ShowMenu(DVD_MENU_Root, kFlush, nullptr), S_OK);
+    ASSERT_TRUE(dvd.WaitForColour(EColour::Grey, 360, 450));
+    ASSERT_TRUE(WaitFor([&] { return dvd.info->GetCurrentButton(&buttons, &current) == S_OK; }, 3000));
+    EXPECT_EQ(dvd.control->ActivateButton(), S_OK);
+    EXPECT_TRUE(dvd.WaitForColour(EColour::Red));
+    EXPECT_EQ(dvd.control->ActivateButton(), VFW_E_DVD_NO_BUTTON); // a title has none
+}
+
+TEST_F(DvdGraph, AudioAndSubpictureStreamsSwitch)
+{
+    SKIP_WITHOUT_DVD();
+    CDvdGraph dvd(Volume(L"good\\VIDEO_TS"));
+    ASSERT_TRUE(dvd.Usable());
+    ASSERT_TRUE(SUCCEEDED(dvd.mediaControl->Run()));
+    ASSERT_TRUE(dvd.WaitForColour(EColour::Red));
+
+    ULONG available = 0, current = 0;
+    ASSERT_EQ(dvd.info->GetCurrentAudio(&available, &current), S_OK);
+    EXPECT_EQ(available, 2u);
+    EXPECT_EQ(current, 0u);
+    LCID language = 0;
+    ASSERT_EQ(dvd.info->GetAudioLanguage(1, &language), S_OK);
+    EXPECT_EQ(PRIMARYLANGID(LANGIDFROMLCID(language)), LANG_GERMAN);
+    EXPECT_EQ(dvd.control->SelectAudioStream(1, kFlush, nullptr), S_OK);
+    dvd.info->GetCurrentAudio(&available, &current);
+    EXPECT_EQ(current, 1u);
+    EXPECT_EQ(dvd.control->SelectAudioStream(2, kFlush, nullptr), E_INVALIDARG);
+
+    WINBOOL disabled = FALSE;
+    ASSERT_EQ(dvd.info->GetCurrentSubpicture(&available, &current, &disabled), S_OK);
+    EXPECT_EQ(available, 1u);
+    EXPECT_TRUE(disabled);
+    ASSERT_EQ(dvd.info->GetSubpictureLanguage(0, &language), S_OK);
+    EXPECT_EQ(PRIMARYLANGID(LANGIDFROMLCID(language)), LANG_ENGLISH);
+
+    // The subtitle bar is drawn only while subpictures are on.
+    EXPECT_NE(dvd.ColourAt(360, 500), EColour::White);
+    EXPECT_EQ(dvd.control->SelectSubpictureStream(0, kFlush, nullptr), S_OK);
+    EXPECT_EQ(dvd.control->SetSubpictureState(TRUE, kFlush, nullptr), S_OK);
+    dvd.info->GetCurrentSubpicture(&available, &current, &disabled);
+    EXPECT_FALSE(disabled);
+    EXPECT_TRUE(dvd.WaitForColour(EColour::White, 360, 500));
+    EXPECT_EQ(dvd.control->SetSubpictureState(FALSE, kFlush, nullptr), S_OK);
+    EXPECT_TRUE(WaitFor([&] { return dvd.ColourAt(360, 500) != EColour::White; }, 3000, 250));
+}
+
+TEST_F(DvdGraph, EndOfTheLastTitleCompletes)
+{
+    SKIP_WITHOUT_DVD();
+    CDvdGraph dvd(Volume(L"good\\VIDEO_TS"));
+    ASSERT_TRUE(dvd.Usable());
+    ASSERT_TRUE(SUCCEEDED(dvd.mediaControl->Run()));
+    ASSERT_TRUE(dvd.WaitForColour(EColour::Red));
+    ASSERT_EQ(dvd.control->PlayChapterInTitle(2, 2, kFlush, nullptr), S_OK);
+    EXPECT_TRUE(WaitFor([&] { return dvd.SawEvent(EC_COMPLETE); }, 10000));
+}
+
+TEST_F(DvdGraph, FoldersThatAreNotUsableVolumesFailCleanly)
+{
+    SKIP_WITHOUT_DVD();
+    struct Case
+    {
+        const wchar_t* folder;
+    } cases[] = {
+        {L"good"}, // the volume is one level down: the caller retries there
+        {L"plain"},
+        {L"bad-ifo\\VIDEO_TS"},
+        {L"bad-vob\\VIDEO_TS"},
+        {L"missing\\VIDEO_TS"},
+    };
+    for (const Case& c : cases)
+    {
+        CDvdGraph dvd(Volume(c.folder));
+        EXPECT_EQ(dvd.result, S_FALSE) << c.folder;
+        EXPECT_TRUE(dvd.status.bDvdVolInvalid) << c.folder;
+        EXPECT_NE(dvd.videoWindowResult, S_OK) << c.folder;
+        EXPECT_FALSE(dvd.Usable()) << c.folder;
+        EXPECT_EQ(dvd.control, nullptr) << c.folder;
+    }
+}
+
+TEST(DvdPack, MalformedPacksGiveOnlyTheWholePackets)
+{
+    // A pack header, then a video PES with a time stamp and 4 payload bytes.
+    std::vector<uint8_t> pack = {0, 0, 1, 0xBA, 0x44, 0, 4, 0, 4, 1, 1, 0x89, 0xC3, 0xF8};
+    const std::vector<uint8_t> pes = {0, 0, 1, 0xE0, 0, 12, 0x81, 0x80, 5, 0x21, 0, 1, 0, 1, 9, 8, 7, 6};
+    pack.insert(pack.end(), pes.begin(), pes.end());
+
+    SDvdPacket packets[4];
+    ASSERT_EQ(SplitDvdPack(pack.data(), static_cast<int>(pack.size()), packets, 4), 1);
+    EXPECT_EQ(packets[0].kind, SDvdPacket::Kind::Video);
+    EXPECT_TRUE(packets[0].hasPts);
+    EXPECT_EQ(packets[0].size, 4);
+    EXPECT_EQ(packets[0].data[0], 9);
+
+    struct Case
+    {
+        const char* what;
+        size_t length;
+        int expected;
+    } cases[] = {
+        {"cut inside the PES", pack.size() - 1, 0},
+        {"cut inside the pack header", 10, 0},
+        {"nothing", 0, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SplitDvdPack(pack.data(), static_cast<int>(c.length), packets, 4), c.expected) << c.what;
+
+    // A header length running past the packet is skipped, not read.
+    std::vector<uint8_t> bad = pack;
+    bad[14 + 8] = 200;
+    EXPECT_EQ(SplitDvdPack(bad.data(), static_cast<int>(bad.size()), packets, 4), 0);
+}

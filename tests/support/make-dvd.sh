@@ -1,0 +1,134 @@
+#!/usr/bin/env bash
+# Authors small DVD-Video folders for the DVD tests, with the host's ffmpeg,
+# dvdauthor and spumux. Usage: make-dvd.sh DIR
+#
+# DIR/good/VIDEO_TS      two titles; title 1 has three chapters of 2 s in
+#                        red, green and blue, title 2 two chapters in yellow
+#                        and magenta; audio 1 AC-3 "en" 440 Hz, audio 2 MP2
+#                        "de" 880 Hz; one subpicture stream "en" (a white bar
+#                        near the bottom); a root menu (grey) with two
+#                        buttons, left "title 1", right "title 2".
+#                        First play starts title 1; title 1 goes on to title
+#                        2, and the end of title 2 ends playback.
+# DIR/bad-ifo/VIDEO_TS   the same with both copies of the title set's IFO
+#                        cut short.
+# DIR/bad-vob/VIDEO_TS   the same without the title VOB.
+# DIR/plain              a folder with no DVD structure.
+set -euo pipefail
+dir=${1:?usage: make-dvd.sh DIR}
+mkdir -p "$dir"
+dir=$(cd "$dir" && pwd)
+work="$dir/work"
+rm -rf "$work" "$dir/good" "$dir/bad-ifo" "$dir/bad-vob" "$dir/plain"
+mkdir -p "$work"
+cd "$work"
+
+ff() { ffmpeg -hide_banner -loglevel error -nostdin -y "$@"; }
+size=720x576
+rate=25
+
+# Solid colours, one per chapter, so a test can tell where playback is from
+# the picture alone.
+colours() {
+    local n=0 graph="" inputs=""
+    for c in "$@"; do
+        graph+="color=c=$c:size=$size:rate=$rate:duration=2[v$n];"
+        inputs+="[v$n]"
+        n=$((n + 1))
+    done
+    echo "${graph}${inputs}concat=n=$n:v=1:a=0[out]"
+}
+
+title() { # NAME SECONDS COLOUR...
+    local name=$1 secs=$2
+    shift 2
+    ff -filter_complex "$(colours "$@")" \
+       -f lavfi -i "sine=frequency=440:sample_rate=48000:duration=$secs" \
+       -f lavfi -i "sine=frequency=880:sample_rate=48000:duration=$secs" \
+       -map '[out]' -map 0:a -map 1:a -target pal-dvd -aspect 4:3 -b:v 1500k \
+       -c:a:0 ac3 -b:a:0 192k -c:a:1 mp2 -b:a:1 192k -ar 48000 "$name-raw.mpg"
+}
+
+title t1 6 red green blue
+title t2 4 yellow magenta
+
+# Subpicture: a white bar on a transparent (black) ground, shown for the
+# whole of each title.
+ff -f lavfi -i "color=c=black:size=$size,drawbox=x=160:y=480:w=400:h=40:color=white:t=fill" \
+   -frames:v 1 -pix_fmt rgb24 sub.png
+for t in t1 t2; do
+    cat > "$t-sub.xml" <<EOF
+<subpictures>
+  <stream>
+    <spu start="00:00:00.00" end="00:00:10.00" image="sub.png" transparent="000000" force="no"/>
+  </stream>
+</subpictures>
+EOF
+    spumux -s 0 "$t-sub.xml" < "$t-raw.mpg" > "$t.mpg" 2> "$t-spumux.log"
+done
+
+# Menu: grey picture with two button outlines; the highlight draws them.
+ff -f lavfi -i "color=c=gray:size=$size:rate=$rate:duration=1" \
+   -f lavfi -i "anullsrc=r=48000:cl=stereo" -t 1 \
+   -target pal-dvd -aspect 4:3 -c:a ac3 menu-raw.mpg
+ff -f lavfi -i "color=c=black:size=$size,drawbox=x=100:y=200:w=200:h=100:color=white:t=fill,drawbox=x=420:y=200:w=200:h=100:color=white:t=fill" \
+   -frames:v 1 -pix_fmt rgb24 highlight.png
+cat > menu.xml <<EOF
+<subpictures>
+  <stream>
+    <spu start="00:00:00.00" force="yes" highlight="highlight.png" select="highlight.png" transparent="000000">
+      <button name="b1" x0="100" y0="200" x1="300" y1="300" right="b2"/>
+      <button name="b2" x0="420" y0="200" x1="620" y1="300" left="b1"/>
+    </spu>
+  </stream>
+</subpictures>
+EOF
+spumux menu.xml < menu-raw.mpg > menu.mpg 2> menu-spumux.log
+
+cat > dvd.xml <<EOF
+<dvdauthor>
+  <vmgm>
+    <fpc>jump title 1;</fpc>
+  </vmgm>
+  <titleset>
+    <menus>
+      <video format="pal" aspect="4:3"/>
+      <pgc entry="root">
+        <button name="b1">jump title 1;</button>
+        <button name="b2">jump title 2;</button>
+        <vob file="menu.mpg" pause="inf"/>
+      </pgc>
+    </menus>
+    <titles>
+      <video format="pal" aspect="4:3"/>
+      <audio lang="en"/>
+      <audio lang="de"/>
+      <subpicture lang="en"/>
+      <pgc>
+        <vob file="t1.mpg" chapters="0:00,0:02,0:04"/>
+        <post>jump title 2;</post>
+      </pgc>
+      <pgc>
+        <vob file="t2.mpg" chapters="0:00,0:02"/>
+        <post>exit;</post>
+      </pgc>
+    </titles>
+  </titleset>
+</dvdauthor>
+EOF
+VIDEO_FORMAT=PAL dvdauthor -o "$dir/good" -x dvd.xml > dvdauthor.log 2>&1 \
+    || { cat dvdauthor.log >&2; exit 1; }
+
+# Damaged copies: libdvdread falls back to the .BUP copy, so cut both.
+cp -r "$dir/good" "$dir/bad-ifo"
+for f in "$dir/bad-ifo/VIDEO_TS/VTS_01_0.IFO" "$dir/bad-ifo/VIDEO_TS/VTS_01_0.BUP"; do
+    truncate -s 100 "$f"
+done
+cp -r "$dir/good" "$dir/bad-vob"
+rm -f "$dir"/bad-vob/VIDEO_TS/VTS_01_[1-9].VOB
+
+mkdir -p "$dir/plain"
+echo "not a disc" > "$dir/plain/readme.txt"
+
+cd "$dir"
+[ -n "${KEEP_WORK:-}" ] || rm -rf "$work"
