@@ -2,6 +2,7 @@
 
 #include <windows.h>
 #include <shellapi.h>
+#include <shlobj.h>
 
 #include <list>
 #include <functional>
@@ -15,6 +16,7 @@
 #include "platform/framework/ToolTipCtrl.h"
 #include "platform/imaging/Image.h"
 #include "player/controls/LumeSliderCtrl.h"
+#include "player/DvdEngineFactory.h"
 #include "player/FileEngineFactory.h"
 #include "player/AudioSettingsDlg.h"
 #include "player/CommandSteps.h"
@@ -439,6 +441,21 @@ public:
     SystemShutdown m_pfnShutDownSystem = ShutDownAndPowerOff;
     static bool ShutDownAndPowerOff();
 
+    // DVD and disc opening (LumetraDlgDisc.cpp)
+    void OnDvdOpenfolder();
+    // A DVD-Video folder or disc, a Video CD, a Super Video CD, else a folder
+    // of media files, which becomes a sorted playlist.
+    void OpenDiscFolder(CString strFolder);
+    // strPath: a VIDEO_TS folder, or a folder holding VIDEO_TS.IFO.
+    void OpenDvd(CString strPath);
+    CString GetMediaDisplayName(CString strPath);
+    void UpdateStreamMenuChecks();
+    // Makes the DVD engine; tests put fakes in.
+    DvdEngineFactory m_pfnCreateDvdEngine = CreateDvdEngine;
+    // The shell's folder browser; tests answer in its place.
+    using FolderBrowser = LPITEMIDLIST(WINAPI*)(LPBROWSEINFOW);
+    FolderBrowser m_pfnBrowseForFolder = ::SHBrowseForFolderW;
+
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
     BOOL OnInitDialog() override;
@@ -515,6 +532,9 @@ private:
     };
     OpenOutcome MediaFileOpen(CString strPath);
     CMedia* CreateFileEngine(const CString& strPath);
+    // What an engine for the path is made with: the window, the settings,
+    // the title and the video area.
+    FileEngineParams MakeEngineParams(const CString& strPath);
     void PlaceWindowForFirstOpen();
     void SetUpPositionSlider();
     void EnableOpenMediaCommands(bool bHasVideo);
@@ -547,6 +567,9 @@ private:
     void RebuildDiscMenu();
     void OnTrayIcon(UINT nMouseMessage);
     void OnGraphNotify();
+    // DVD and disc opening (LumetraDlgDisc.cpp)
+    void CreateDvdStreamMenus();
+    void OnDiscDriveCommand(UINT nId);
     void HandleGraphEvent(long nCode, long nParam1, bool& bSubtitlesOffGrayed);
     void OnDvdDomainChange();
     void ApplyValidUserOperations(ULONG nProhibited, bool& bSubtitlesOffGrayed);

@@ -1,5 +1,6 @@
 #include "player/LumetraDlg.h"
 
+#include "core/Allgemein.h"
 #include "core/LanguageTables.h"
 #include "core/PopupMenu.h"
 #include "engines/DVD.h"
@@ -172,6 +173,10 @@ void CLumetraDlg::OnDynamicCommand(UINT nId)
         if (m_pMedia && !IsMenuBarItemChecked(nId))
             m_pMedia->SelectStream(static_cast<int>(nId - kAngleCommands.nFirst), STREAM_KIND_ANGLES);
     }
+    else if (nId >= kFirstDiscDriveCommand && nId <= kLastDiscDriveCommand)
+    {
+        OnDiscDriveCommand(nId);
+    }
     else
     {
         RunCommandId(nId);
@@ -196,16 +201,30 @@ CString CLumetraDlg::GetMenuBarItemText(UINT nId) const
     return strText;
 }
 
-// The filter items carry the filter's name as their text.
+// The filter items carry the filter's name as their text. The property
+// frame runs a loop of its own, in which full screen may change and the
+// engine may be closed: the cursor is hidden again only if it was shown here.
 void CLumetraDlg::OnFilterCommand(UINT nId)
 {
     const CString strFilterName = GetMenuBarItemText(nId);
-    if (m_bFullScreen)
+    const bool bCursorShown = m_bFullScreen;
+    if (bCursorShown)
         ::ShowCursor(TRUE);
     if (m_pDirectShow)
         m_pDirectShow->ShowFilterProperties(strFilterName, m_hWnd);
-    if (m_bFullScreen)
+    if (bCursorShown)
         ::ShowCursor(FALSE);
+}
+
+// The item text ends in the drive name in parentheses.
+void CLumetraDlg::OnDiscDriveCommand(UINT nId)
+{
+    const CString strText = GetMenuBarItemText(nId);
+    const int nOpen = strText.ReverseFind(L'(');
+    const int nClose = strText.ReverseFind(L')');
+    if (nOpen < 0 || nClose < 0)
+        return;
+    OpenDiscFolder(strText.Mid(nOpen + 1, nClose - nOpen - 1) + L"\\");
 }
 
 void CLumetraDlg::ToggleSubtitlesOff()
@@ -237,7 +256,12 @@ void CLumetraDlg::SelectSubtitle(UINT nId)
 
 void CLumetraDlg::OnMenuSelect(UINT nItem, HMENU hMenu)
 {
-    if (m_pPopupMenus && m_pPopupMenus->IsPopupAt(L"IDM_DATEI_CDDVDABSPIELEN", hMenu, static_cast<int>(nItem)))
+    if (!m_pPopupMenus)
+        return;
+    if (m_pPopupMenus->IsPopupAt(L"IDM_WIEDERGABE_STREAMS", hMenu, static_cast<int>(nItem)) ||
+        m_pPopupMenus->IsPopupAt(L"IDM_WIEDERGABE_STREAMS_CHAPTER", hMenu, static_cast<int>(nItem)))
+        UpdateStreamMenuChecks();
+    if (m_pPopupMenus->IsPopupAt(L"IDM_DATEI_CDDVDABSPIELEN", hMenu, static_cast<int>(nItem)))
         RebuildDiscMenu();
 }
 

@@ -103,6 +103,8 @@ void CLumetraDlg::OnDvdDomainChange()
         m_PositionSlider.SetSelection(m_nMarkStart, m_nMarkEnd);
     m_PositionSlider.Invalidate();
     m_StatusBar.SetText(GetDurationText(), kStatusDuration);
+    // A menu and a title have their own picture sizes: fit the new one.
+    SendMessage(WM_COMMAND, IDM_VIDEO_FILLSCREENWITHOUTCLIPPING);
 }
 
 void CLumetraDlg::ApplyValidUserOperations(ULONG nProhibited, bool& bSubtitlesOffGrayed)

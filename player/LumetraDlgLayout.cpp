@@ -1,6 +1,7 @@
 #include "player/LumetraDlg.h"
 
 #include "core/Settings.h"
+#include "engines/DirectShow.h"
 #include "engines/Media.h"
 #include "platform/framework/ControlBars.h"
 #include "platform/framework/ToolBarCtrl.h"
@@ -220,6 +221,9 @@ void CLumetraDlg::OnSize(UINT nType, int, int)
 void CLumetraDlg::OnMove(int, int)
 {
     Default();
+    // The renderer window learns that its owner moved.
+    if (m_pDirectShow)
+        m_pDirectShow->NotifyOwnerMove();
     if (!m_pSettings->m_bKeepWindowPos || !m_bCommandLineOpened)
         return;
     RECT rc = {};

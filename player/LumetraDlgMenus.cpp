@@ -47,15 +47,18 @@ void CLumetraDlg::EnableMenuItemBoth(UINT nFlags, UINT nCommand)
     m_ContextMenu.EnableMenuItem(nCommand, nFlags);
 }
 
+// The menu's loop may change full screen (a graph event, a remote command):
+// the cursor is hidden again only if it was shown here.
 void CLumetraDlg::ShowContextMenu()
 {
-    if (m_bFullScreen)
+    const bool bCursorShown = m_bFullScreen;
+    if (bCursorShown)
         ::ShowCursor(TRUE);
     POINT ptCursor = {};
     ::GetCursorPos(&ptCursor);
     const POINT pt = ContextMenuPoint(ptCursor);
     ::TrackPopupMenu(m_ContextMenu.GetSubMenu(0), TPM_RIGHTBUTTON, pt.x, pt.y, 0, m_hWnd, nullptr);
-    if (m_bFullScreen)
+    if (bCursorShown)
         ::ShowCursor(FALSE);
 }
 
@@ -63,7 +66,10 @@ void CLumetraDlg::ShowContextMenu()
 // Streams sub-menu stays unavailable.
 void CLumetraDlg::CreatePopupMenuStreams()
 {
-    if (!m_pMedia || !m_pPopupMenus)
+    if (!m_pMedia)
         return;
-    m_pPopupMenus->EnablePopup(L"IDM_WIEDERGABE_STREAMS", m_pMedia->GetStreamCount(STREAM_KIND_GROUPS) != 0);
+    if (m_pPopupMenus)
+        m_pPopupMenus->EnablePopup(L"IDM_WIEDERGABE_STREAMS", m_pMedia->GetStreamCount(STREAM_KIND_GROUPS) != 0);
+    if (m_pDVD)
+        CreateDvdStreamMenus();
 }

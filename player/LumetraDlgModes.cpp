@@ -1,6 +1,7 @@
 #include "player/LumetraDlg.h"
 
 #include "core/Settings.h"
+#include "engines/DVD.h"
 #include "engines/Media.h"
 #include "engines/VideoWindow.h"
 #include "engines/VideoWindowSystem.h"
@@ -272,7 +273,11 @@ void CLumetraDlg::EnterFullScreen()
 {
     if (!m_pMedia || m_bFullScreen)
         return;
+    // A display-mode change serves messages, which may close the engine.
+    const unsigned int nGeneration = m_nEngineGeneration;
     m_pMedia->SetFullscreen(true);
+    if (!IsEngineUnchanged(nGeneration))
+        return;
     CheckMenuItemBoth(MF_CHECKED, IDM_ANSICHT_VOLLBILD);
     LayoutControlRow();
     m_bFullScreen = true;
@@ -327,19 +332,25 @@ void CLumetraDlg::OnLButtonDown(UINT, POINT)
     Default();
 }
 
-// A click is a button-up that follows a button-down in this window. A click
-// into a window without a picture asks for files to open.
-void CLumetraDlg::OnLButtonUp(UINT, POINT)
+// A click is a button-up that follows a button-down in this window. On a DVD
+// a click on a menu button presses it; on a picture it switches full screen;
+// a click into a window without a picture asks for files to open.
+void CLumetraDlg::OnLButtonUp(UINT, POINT point)
 {
-    if (m_bLButtonDown && m_pMedia && (m_pDVD || m_pMedia->HasVideo()))
-        ToggleFullScreen();
-    else if (m_bLButtonDown)
-        OnDateiOffnen();
+    if (m_bLButtonDown)
+    {
+        if (m_pDVD && !m_pDVD->IsNoButtonAtPosition(point))
+            m_pDVD->ActivateAtPosition(point);
+        else if (m_pMedia && (m_pDVD || m_pMedia->HasVideo()))
+            ToggleFullScreen();
+        else
+            OnDateiOffnen();
+    }
     m_bLButtonDown = false;
     Default();
 }
 
-void CLumetraDlg::OnMouseMove(UINT nFlags, POINT)
+void CLumetraDlg::OnMouseMove(UINT nFlags, POINT point)
 {
     if (m_pMedia)
         NoteMouseActivity();
@@ -350,6 +361,12 @@ void CLumetraDlg::OnMouseMove(UINT nFlags, POINT)
         m_bLButtonDown = false;
         const DWORD dwPos = GetMessagePos();
         PostMessage(WM_NCLBUTTONDOWN, HTCAPTION, static_cast<LPARAM>(dwPos));
+    }
+    // A DVD menu button under the mouse is highlighted.
+    if (m_pDVD && m_pDVD->GetButtonAtPosition(point) != 0)
+    {
+        m_pDVD->SelectAtPosition(point);
+        ::SetCursor(m_hHandCursor);
     }
     Default();
 }

@@ -1,5 +1,6 @@
 #include "player/LumetraDlg.h"
 
+#include "core/Allgemein.h"
 #include "core/PopupMenu.h"
 #include "core/Settings.h"
 #include "engines/FFmpeg.h"
@@ -148,23 +149,27 @@ CLumetraDlg::OpenOutcome CLumetraDlg::MediaFileOpen(CString strPath)
 
 CMedia* CLumetraDlg::CreateFileEngine(const CString& strPath)
 {
-    const RECT rcVideo = GetVideoRect();
-    FileEngineParams params = {m_pDebugDlg,
-                               GetResourceInstance(),
-                               m_hWnd,
-                               m_pSettings,
-                               m_strAppTitle + m_strTitleSuffix,
-                               strPath,
-                               m_crBackground,
-                               reinterpret_cast<HICON>(SendMessage(WM_GETICON, ICON_BIG)),
-                               rcVideo,
-                               rcVideo};
-    CMedia* pEngine = m_pfnCreateFileEngine(params);
+    CMedia* pEngine = m_pfnCreateFileEngine(MakeEngineParams(strPath));
     ++m_nEngineGeneration;
     m_pMedia = pEngine;
     m_pFFmpeg = dynamic_cast<FFmpeg*>(pEngine);
     DebugTrace(L"MAIN_MediaFileOpen::MediaFileCreated");
     return pEngine;
+}
+
+FileEngineParams CLumetraDlg::MakeEngineParams(const CString& strPath)
+{
+    const RECT rcVideo = GetVideoRect();
+    return {m_pDebugDlg,
+            GetResourceInstance(),
+            m_hWnd,
+            m_pSettings,
+            m_strAppTitle + m_strTitleSuffix,
+            strPath,
+            m_crBackground,
+            reinterpret_cast<HICON>(SendMessage(WM_GETICON, ICON_BIG)),
+            rcVideo,
+            rcVideo};
 }
 
 bool CLumetraDlg::IsEngineUnchanged(unsigned int nGeneration) const
@@ -244,6 +249,8 @@ void CLumetraDlg::FitWindowToOpenedMedia(bool bHasVideo)
     SetToolBarButtonEnabled(IDTBB_CLIPPING, true);
 }
 
+// A folder named on the command line opens as a disc folder (a DVD, a Video
+// CD or a folder of media), as when it is chosen or dropped.
 void CLumetraDlg::OpenCommandLineMedia()
 {
     if (!m_pCmdLineInfo || m_pCmdLineInfo->m_strFileName.IsEmpty())
@@ -253,7 +260,10 @@ void CLumetraDlg::OpenCommandLineMedia()
         UpdatePlaylistCommands(TRUE);
         return;
     }
-    CreatePlaylist(m_pCmdLineInfo->m_strFileName);
+    if (m_pCmdLineInfo->m_strFileName.Find(L"://") < 0 && CAllgemein::DirectoryExists(m_pCmdLineInfo->m_strFileName))
+        OpenDiscFolder(m_pCmdLineInfo->m_strFileName);
+    else
+        CreatePlaylist(m_pCmdLineInfo->m_strFileName);
     if (!m_pCmdLineInfo->GetAudio().IsEmpty())
         AttachAudioTrack(m_pCmdLineInfo->GetAudio());
 }

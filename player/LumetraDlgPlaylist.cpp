@@ -312,7 +312,9 @@ void CLumetraDlg::OnDropFiles(HDROP hDrop)
     // Released before the opening, which may take long.
     ::DragFinish(hDrop);
 
-    if (paths.size() == 1 && LoadPlaylistShowingWait(paths.front()))
+    if (paths.size() == 1 && CAllgemein::DirectoryExists(paths.front()))
+        OpenDiscFolder(paths.front());
+    else if (paths.size() == 1 && LoadPlaylistShowingWait(paths.front()))
         UpdatePlaylistCommands(TRUE);
     else
         CreatePlaylist(paths);

@@ -105,6 +105,7 @@ enum class PlayerCommand
     Settings,
     Donate,
     HidePlaylistWindow,
+    OpenDiscFolder,
 
     Count
 };

@@ -1,0 +1,74 @@
+#include "player/DiscFolder.h"
+
+#include "core/Allgemein.h"
+#include "core/FileAssocs.h"
+#include "player/DiscDrives.h"
+
+#include <windows.h>
+
+namespace
+{
+
+// Appends folder + every name the pattern finds, as the search returns them.
+bool AppendFound(const CString& folder, const CString& pattern, std::vector<CString>& paths)
+{
+    WIN32_FIND_DATAW data = {};
+    const HANDLE hFind = ::FindFirstFileW(folder + pattern, &data);
+    if (hFind == INVALID_HANDLE_VALUE)
+        return false;
+    const size_t nBefore = paths.size();
+    do
+    {
+        paths.push_back(folder + data.cFileName);
+    } while (::FindNextFileW(hFind, &data));
+    ::FindClose(hFind);
+    return paths.size() > nBefore;
+}
+
+} // namespace
+
+DiscFolderKind RecogniseDiscFolder(const CString& folder)
+{
+    if (CAllgemein::DirectoryExists(folder + L"VIDEO_TS"))
+        return DiscFolderKind::DvdVideoSubfolder;
+    if (CAllgemein::FileExists(folder + L"VIDEO_TS.IFO"))
+        return DiscFolderKind::DvdVideo;
+    return DiscFolderKind::Media;
+}
+
+std::vector<CString> ListDiscFolderMedia(const CString& folder, const CFileAssocs* pTypes)
+{
+    std::vector<CString> paths;
+    if (AppendFound(folder + L"MPEGAV\\", L"*.dat", paths))
+        return paths;
+    if (AppendFound(folder + L"MPEG2\\", L"*.mpg", paths))
+        return paths;
+    for (const CFileAssocs* pType = pTypes; pType; pType = pType->m_pNext)
+    {
+        if (pType->m_nFlags & (FILEASSOC_VIDEO | FILEASSOC_AUDIO | FILEASSOC_PLAYLIST))
+            AppendFound(folder, L"*." + pType->m_strExtension, paths);
+    }
+    return paths;
+}
+
+CString GetDiscDisplayName(const CString& path, CDriveSystem& drives)
+{
+    const int nDrive = path.Find(L":\\");
+    if (nDrive < 0)
+        return path;
+    if (path.GetLength() == 3 || path.Mid(nDrive + 2) == L"VIDEO_TS")
+    {
+        CString label;
+        if (drives.GetVolumeLabel(path.Left(nDrive + 2), label))
+            return label;
+        return path;
+    }
+    CString name = path.Mid(path.ReverseFind(L'\\') + 1);
+    if (name == L"VIDEO_TS")
+    {
+        CString folder = path;
+        folder.Replace(L"\\VIDEO_TS", L"");
+        name = folder.Mid(folder.ReverseFind(L'\\') + 1);
+    }
+    return name;
+}
