@@ -114,16 +114,9 @@ void CLumetraDlg::OpenDiscFolder(CString strFolder)
         break;
     }
 
-    std::vector<CString> paths = ListDiscFolderMedia(strFolder, m_pSettings->m_pFileAssocs);
-    if (paths.empty())
-        return;
-    // Sorted by character code, as every list of paths the player builds.
-    std::sort(paths.begin(), paths.end(), [](const CString& a, const CString& b) { return a.Compare(b) < 0; });
-    m_Playlist.Clear();
-    for (const CString& path : paths)
-        m_Playlist.AddEntry(path);
-    m_Playlist.SetCurrentIndex(1);
-    UpdatePlaylistCommands(TRUE);
+    const std::vector<CString> found = ListDiscFolderMedia(strFolder, m_pSettings->m_pFileAssocs);
+    std::list<CString> paths(found.begin(), found.end());
+    CreatePlaylist(paths);
 }
 
 CString CLumetraDlg::GetMediaDisplayName(CString strPath)
@@ -139,9 +132,7 @@ void CLumetraDlg::OpenDvd(CString strPath)
     SetWindowText(m_strAppTitle);
     ClearMediaStatusTexts();
     ResetMediaMenus();
-    m_Playlist.Clear();
-    m_Playlist.SetFileName(L"");
-    m_Playlist.RefreshListView();
+    ClearPlaylist();
     CloseMedia(false);
 
     m_strMediaName = GetMediaDisplayName(strPath);
