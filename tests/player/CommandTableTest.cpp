@@ -10,13 +10,6 @@ namespace
 
 using C = PlayerCommand;
 
-// Their handlers come with the playlist window.
-bool IsPendingPlaylistCommand(PlayerCommand command)
-{
-    return command == C::OpenFiles || command == C::PlaylistNextTitle || command == C::PlaylistPreviousTitle ||
-           command == C::TogglePlaylistWindow;
-}
-
 TEST(CommandTableTest, EveryCommandHasItsHandlerAndIdsAreUnique)
 {
     std::set<UINT> ids;
@@ -25,7 +18,7 @@ TEST(CommandTableTest, EveryCommandHasItsHandlerAndIdsAreUnique)
         const auto command = static_cast<C>(i);
         const CLumetraDlg::CommandRow& row = CLumetraDlg::GetCommandRow(command);
         EXPECT_EQ(command, row.command);
-        EXPECT_TRUE(row.handler.IsSet() || IsPendingPlaylistCommand(command)) << "command " << i;
+        EXPECT_TRUE(row.handler.IsSet()) << "command " << i;
         for (UINT nId : {row.nMenuId, row.nToolBarId})
         {
             if (nId != 0)
@@ -34,7 +27,7 @@ TEST(CommandTableTest, EveryCommandHasItsHandlerAndIdsAreUnique)
     }
 }
 
-TEST(CommandTableTest, MenuCommandsOfVideoPlaybackAudioAndTheAboutBoxAreRows)
+TEST(CommandTableTest, MenuCommandsOfVideoPlaybackAudioPlaylistAndTheAboutBoxAreRows)
 {
     const UINT menuIds[] = {
         IDM_VIDEO_VERGROESSERN_LINKSRECHTS, IDM_VIDEO_VERKLEINERN_LINKSRECHTS, IDM_VIDEO_VERGROESSERN_OBENUNTEN,
@@ -48,7 +41,10 @@ TEST(CommandTableTest, MenuCommandsOfVideoPlaybackAudioAndTheAboutBoxAreRows)
         IDM_NAVIGATION_SHOWAUDIOMENU, IDM_NAVIGATION_SHOWANGLEMENU, IDM_NAVIGATION_SHOWCHAPTERMENU,
         IDM_WIEDERGABE_MARKIERUNGSANFANGSETZEN, IDM_WIEDERGABE_MARKIERUNGSENDESETZEN, IDM_WIEDERGABE_ALLESMARKIEREN,
         IDM_WIEDERGABE_ENDLOSSCHLEIFE, IDM_WIEDERGABE_SHUTDOWN, IDM_AUDIO_LEISER, IDM_AUDIO_LAUTER, IDM_AUDIO_STUMM,
-        IDM_AUDIO_SETTINGS, IDM_AUDIO_AUDIOTRACKOEFFNEN, IDM_HILFE_INFO,
+        IDM_AUDIO_SETTINGS, IDM_AUDIO_AUDIOTRACKOEFFNEN, IDM_HILFE_INFO, IDM_DATEI_OEFFNEN, IDM_FILE_STREAMING,
+        IDM_FILE_SAVE_AS, IDM_PLAYLIST_OEFFNEN, IDM_PLAYLIST_EDITOR, IDM_PLAYLIST_SPEICHERN,
+        IDM_PLAYLIST_SPEICHERNUNTER, IDM_PLAYLIST_ERSTERTITEL, IDM_PLAYLIST_LETZTERTITEL,
+        IDM_PLAYLIST_VORHERIGERTITEL, IDM_PLAYLIST_NAECHSTERTITEL, IDM_PLAYLIST_SHUFFLE,
     };
     for (UINT nId : menuIds)
     {
@@ -58,8 +54,7 @@ TEST(CommandTableTest, MenuCommandsOfVideoPlaybackAudioAndTheAboutBoxAreRows)
     }
 }
 
-// Every key of the table reaches a handler; only the open-files key waits
-// for the playlist window.
+// Every key of the table reaches a handler.
 TEST(CommandTableTest, EveryBoundKeyReachesAHandler)
 {
     KeyContext dvdWithCtrl;
@@ -74,7 +69,7 @@ TEST(CommandTableTest, EveryBoundKeyReachesAHandler)
         for (const KeyContext& context : {plain, dvdWithCtrl})
         {
             const InputCommand command = KeyDownCommand(nKey, context);
-            if (command.command == C::None || IsPendingPlaylistCommand(command.command))
+            if (command.command == C::None)
                 continue;
             EXPECT_TRUE(CLumetraDlg::GetCommandRow(command.command).handler.IsSet()) << "key " << nKey;
         }
