@@ -23,5 +23,6 @@ _lumetra_import(ThirdParty::SDL
     SYSTEM winmm dxguid gdi32 user32
     DEFINES SDL_MAIN_HANDLED)
 _lumetra_import(ThirdParty::JPEG LIBS jpeg)
-_lumetra_import(ThirdParty::PugiXML LIBS pugixml)
+# Built with PUGIXML_WCHAR_MODE: every user must see the same char_t.
+_lumetra_import(ThirdParty::PugiXML LIBS pugixml DEFINES PUGIXML_WCHAR_MODE)
 _lumetra_import(ThirdParty::DVDNav LIBS dvdnav dvdread)

@@ -89,6 +89,19 @@ BEGIN_MESSAGE_TABLE(CLumetraDlg, CDialog)
     MSG_COMMAND(IDM_WIEDERGABE_SPRINGEZUMARKIERUNGSVIDEOANFANG, &CLumetraDlg::OnWiedergabeSpringezumarkierungsvideoanfang)
     MSG_COMMAND(IDM_WIEDERGABE_SPRINGEZUMARKIERUNGSVIDEOENDE, &CLumetraDlg::OnWiedergabeSpringezumarkierungsvideoende)
     MSG_COMMAND(IDM_WIEDERGABE_STOPP, &CLumetraDlg::OnWiedergabeStopp)
+    // Playlist
+    MSG_COMMAND(IDM_DATEI_OEFFNEN, &CLumetraDlg::OnDateiOffnen)
+    MSG_COMMAND(IDM_PLAYLIST_OEFFNEN, &CLumetraDlg::OnPlaylistOeffnen)
+    MSG_COMMAND(IDM_PLAYLIST_EDITOR, &CLumetraDlg::OnPlaylistEditor)
+    MSG_COMMAND(IDM_PLAYLIST_SPEICHERN, &CLumetraDlg::OnPlaylistSpeichern)
+    MSG_COMMAND(IDM_PLAYLIST_SPEICHERNUNTER, &CLumetraDlg::OnPlaylistSpeichernunter)
+    MSG_COMMAND(IDM_PLAYLIST_ERSTERTITEL, &CLumetraDlg::OnPlaylistErstertitel)
+    MSG_COMMAND(IDM_PLAYLIST_LETZTERTITEL, &CLumetraDlg::OnPlaylistLetztertitel)
+    MSG_COMMAND(IDM_PLAYLIST_VORHERIGERTITEL, &CLumetraDlg::OnPlaylistVorherigertitel)
+    MSG_COMMAND(IDM_PLAYLIST_NAECHSTERTITEL, &CLumetraDlg::OnPlaylistNaechstertitel)
+    MSG_COMMAND(IDM_PLAYLIST_SHUFFLE, &CLumetraDlg::OnPlaylistShuffle)
+    MSG_COMMAND(IDM_FILE_STREAMING, &CLumetraDlg::OnFileStreaming)
+    MSG_COMMAND(IDM_FILE_SAVE_AS, &CLumetraDlg::OnFileSaveAs)
 END_MESSAGE_TABLE()
 
 CLumetraDlg::CLumetraDlg(CCmdLineInfo* pCmdLineInfo, CLanguageTables* pLanguage, CSettings* pSettings,
@@ -126,7 +139,8 @@ CLumetraDlg::CLumetraDlg(CCmdLineInfo* pCmdLineInfo, CLanguageTables* pLanguage,
       m_pFFmpeg(nullptr),
       m_dwHandOverTick(::GetTickCount()),
       m_nHandOverIndex(0),
-      m_hBackgroundBrush(nullptr)
+      m_hBackgroundBrush(nullptr),
+      m_PlaylistDlg(&m_Playlist, pSettings, this)
 {
     SetBackgroundColor(m_crBackground);
     m_imgLogo.LoadJpegResource(GetResourceInstance(), IDR_MAIN, L"JPEG");

@@ -4,6 +4,7 @@
 #include <shellapi.h>
 
 #include <functional>
+#include <list>
 
 #include "core/ToolBarButtons.h"
 #include "platform/framework/Dialog.h"
@@ -17,6 +18,7 @@
 #include "player/FileEngineFactory.h"
 #include "player/KeyTable.h"
 #include "player/Playlist.h"
+#include "player/PlaylistDlg.h"
 #include "player/WindowLayout.h"
 
 class CCmdLineInfo;
@@ -214,6 +216,32 @@ public:
     // Playlist model
     CPlaylist m_Playlist;
 
+    // Playlist window and commands: LumetraDlgPlaylist.cpp, LumetraDlgPlaylistBuild.cpp
+    CPlaylistDlg m_PlaylistDlg;    // created hidden at initialisation
+    void OnDateiOffnen();
+    // Sorts the paths and, when there are any, makes them the playlist and
+    // opens entry 1.
+    void CreatePlaylist(std::list<CString>& paths);
+    // Appends one path; its position, -1 for an empty path.
+    int AddFileToPlaylist(CString strPath);
+    void ClearPlaylist();
+    void OnPlaylistOeffnen();
+    void OnPlaylistEditor();
+    void OnPlaylistSpeichern();
+    void OnPlaylistSpeichernunter();
+    void OnPlaylistErstertitel();
+    void OnPlaylistLetztertitel();
+    void OnPlaylistVorherigertitel();
+    void OnPlaylistNaechstertitel();
+    void OnPlaylistShuffle();
+    void OnFileStreaming();
+    void OnFileSaveAs();
+    void ShowPlaylistWindow(bool bShow);
+    void TogglePlaylistWindow();
+    // The playlist window's notices; false for other codes.
+    bool OnPlaylistNotice(WPARAM nCode, LPARAM lParam);
+    void OnDropFiles(HDROP hDrop);
+
     // Command-line options
     // Applies the kept command line to the window and the open media: at the
     // end of the initialisation, after each open and after each hand-over.
@@ -232,9 +260,6 @@ public:
     // Brings the playlist commands in line with the playlist; with
     // bOpenFirst, opens entry 1.
     void UpdatePlaylistCommands(BOOL bOpenFirst);
-    // Appends a path without opening it or changing the current entry: its
-    // 1-based position, or -1 for an empty path.
-    int AddFileToPlaylist(CString strPath);
     // Makes the engine for every media path; tests put fakes in.
     FileEngineFactory m_pfnCreateFileEngine = CreateFFmpegEngine;
 
@@ -410,4 +435,11 @@ private:
     static bool IsIgnoredAfterTeardown(UINT message, WPARAM wParam);
 
     bool m_bTornDown = false;
+
+    // Playlist window and commands
+    void StepPlaylistTitle(int nDirection);
+    // Empties the playlist and forgets its file name.
+    void ReplacePlaylist();
+    // LoadPlaylist under the wait cursor; true when it added entries.
+    bool LoadPlaylistShowingWait(const CString& strPath);
 };

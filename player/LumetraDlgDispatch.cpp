@@ -65,9 +65,13 @@ LRESULT CLumetraDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         OnMenuSelect(LOWORD(wParam), reinterpret_cast<HMENU>(lParam));
         break;
     case WM_DROPFILES:
-        // Dropped items open with the folder and playlist opening; the drop
-        // is always released, or the shell's memory for it leaks.
-        ::DragFinish(reinterpret_cast<HDROP>(wParam));
+        OnDropFiles(reinterpret_cast<HDROP>(wParam));
+        return 0;
+    // Playlist notices, and a second start's hand-over
+    case WM_PLAYER_NOTIFY:
+        if (OnPlaylistNotice(wParam, lParam))
+            return 0;
+        OnPlayerNotify(static_cast<int>(wParam), lParam);
         break;
     case WM_GRAPHNOTIFY:
         OnGraphNotify();
@@ -81,10 +85,7 @@ LRESULT CLumetraDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_PLAYER_TRAYICON:
         OnTrayIcon(static_cast<UINT>(lParam));
         break;
-    // Hand-over, remote control and the end of the session
-    case WM_PLAYER_NOTIFY:
-        OnPlayerNotify(static_cast<int>(wParam), lParam);
-        break;
+    // Remote control and the end of the session
     case WM_PLAYER_REMOTE:
         if (IsRemoteQuery(static_cast<int>(wParam)))
             return AnswerRemoteQuery(static_cast<int>(wParam));

@@ -120,6 +120,8 @@ BOOL CLumetraDlg::OnInitDialog()
 
     if (HasOption(&CCmdLineInfo::GetDebug))
         CreateTraceWindow();
+    // Stays hidden until asked for.
+    m_PlaylistDlg.Create(m_pLanguage, this);
     ProcessCommandLineParameters();
     if (HasOption(&CCmdLineInfo::GetSystray))
         AddTrayIcon();
@@ -283,6 +285,13 @@ void CLumetraDlg::ReplaySavedWindowModes()
             continue;
         bSetting = 1;
         ToggleWindowBar(bar);
+    }
+
+    // The shuffle handler flips the setting too.
+    if (settings.m_bPlaylistShuffle)
+    {
+        settings.m_bPlaylistShuffle = 0;
+        OnPlaylistShuffle();
     }
 
     if (StartsInCompactView(HasOption(&CCmdLineInfo::GetCompact), HasOption(&CCmdLineInfo::GetNoCompact),

@@ -102,6 +102,25 @@ void CLumetraDlg::RunPlayerCommand(const InputCommand& command)
     case PlayerCommand::Quit: EndDialog(0); break;
     // Remote control
     case PlayerCommand::CloseMedia: OnDateiSchliessen(); break;
+    case PlayerCommand::ShowPlaylistWindow: ShowPlaylistWindow(true); break;
+    case PlayerCommand::HidePlaylistWindow: ShowPlaylistWindow(false); break;
+    // Playlist
+    case PlayerCommand::OpenFiles: OnDateiOffnen(); break;
+    case PlayerCommand::PlaylistNextTitle: OnPlaylistNaechstertitel(); break;
+    case PlayerCommand::PlaylistPreviousTitle: OnPlaylistVorherigertitel(); break;
+    case PlayerCommand::TogglePlaylistWindow: TogglePlaylistWindow(); break;
+    case PlayerCommand::NextChapterOrTitle:
+        if (m_pDVD)
+            m_pDVD->PlayNextChapter();
+        else
+            OnPlaylistNaechstertitel();
+        break;
+    case PlayerCommand::PreviousChapterOrTitle:
+        if (m_pDVD)
+            m_pDVD->PlayPrevChapter();
+        else
+            OnPlaylistVorherigertitel();
+        break;
     // Commands whose handlers the player does not have yet do nothing.
     default: break;
     }

@@ -327,11 +327,14 @@ void CLumetraDlg::OnLButtonDown(UINT, POINT)
     Default();
 }
 
-// A click is a button-up that follows a button-down in this window.
+// A click is a button-up that follows a button-down in this window. A click
+// into a window without a picture asks for files to open.
 void CLumetraDlg::OnLButtonUp(UINT, POINT)
 {
-    if (m_bLButtonDown)
+    if (m_bLButtonDown && m_pMedia && (m_pDVD || m_pMedia->HasVideo()))
         ToggleFullScreen();
+    else if (m_bLButtonDown)
+        OnDateiOffnen();
     m_bLButtonDown = false;
     Default();
 }

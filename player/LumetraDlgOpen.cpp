@@ -248,5 +248,10 @@ void CLumetraDlg::OpenCommandLineMedia()
 {
     if (!m_pCmdLineInfo || m_pCmdLineInfo->m_strFileName.IsEmpty())
         return;
+    if (LoadPlaylistShowingWait(m_pCmdLineInfo->m_strFileName))
+    {
+        UpdatePlaylistCommands(TRUE);
+        return;
+    }
     CreatePlaylist(m_pCmdLineInfo->m_strFileName);
 }

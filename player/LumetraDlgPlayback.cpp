@@ -255,10 +255,12 @@ void CLumetraDlg::HandleEndOfMedia(bool bToMarkStart)
     StopPlayback(bToMarkStart);
     const int nCurrent = m_Playlist.GetCurrentIndex();
     const int nCount = m_Playlist.GetCount();
-    // More entries follow, or shuffle picks one: that is the next-title
-    // command's to open, which the playlist commands bring.
+    // More entries follow, or shuffle picks one.
     if ((nCount > 0 && nCurrent < nCount) || m_pSettings->m_bPlaylistShuffle)
+    {
+        OnPlaylistNaechstertitel();
         return;
+    }
 
     // The last entry has ended: back to the first, which stays stopped unless
     // the loop is on.

@@ -39,7 +39,7 @@ void CLumetraDlg::CreatePlaylist(CString strPath)
     DebugTrace(L"MAIN_CreatePlaylist::Init(Single)");
     if (strPath.Find(L"://") >= 0)
     {
-        m_Playlist.Clear();
+        ReplacePlaylist();
         m_Playlist.AddEntry(strPath);
     }
     else
@@ -48,7 +48,7 @@ void CLumetraDlg::CreatePlaylist(CString strPath)
         const std::vector<CString> paths = FindMatchingFiles(strPath, bFound);
         if (bFound)
         {
-            m_Playlist.Clear();
+            ReplacePlaylist();
             for (const CString& path : paths)
                 m_Playlist.AddEntry(path);
         }
@@ -58,9 +58,39 @@ void CLumetraDlg::CreatePlaylist(CString strPath)
     DebugTrace(L"MAIN_CreatePlaylist::Return");
 }
 
+void CLumetraDlg::CreatePlaylist(std::list<CString>& paths)
+{
+    DebugTrace(L"MAIN_CreatePlaylist::Init(Multiple files)");
+    CAllgemein::SortStringList(paths);
+    CString strCount;
+    strCount.Format(L"MAIN_CreatePlaylist::FilesCount[%i]", static_cast<int>(paths.size()));
+    DebugTrace(strCount);
+    if (!paths.empty())
+    {
+        ReplacePlaylist();
+        m_Playlist.AddList(paths);
+        m_Playlist.SetCurrentIndex(1);
+        UpdatePlaylistCommands(TRUE);
+    }
+    DebugTrace(L"MAIN_CreatePlaylist::Return");
+}
+
+// A new list is no longer the one a list file held: keeping that file's
+// name would let Save overwrite it with the new entries.
+void CLumetraDlg::ReplacePlaylist()
+{
+    m_Playlist.Clear();
+    m_Playlist.SetFileName(L"");
+}
+
 void CLumetraDlg::UpdatePlaylistCommands(BOOL bOpenFirst)
 {
     m_Playlist.RefreshListView();
+    // An empty playlist forgets its file, with or without its window.
+    if (m_Playlist.GetCount() == 0)
+        m_Playlist.SetFileName(L"");
+    if (m_PlaylistDlg.m_hWnd)
+        m_PlaylistDlg.UpdateButtonStates();
     EnableMenuItemBoth(m_Playlist.GetFileName().IsEmpty() ? MF_GRAYED : MF_ENABLED, IDM_PLAYLIST_SPEICHERN);
 
     const bool bHasEntries = m_Playlist.GetCount() != 0;
@@ -71,13 +101,4 @@ void CLumetraDlg::UpdatePlaylistCommands(BOOL bOpenFirst)
 
     if (bOpenFirst)
         OpenPlaylistItem(1);
-}
-
-int CLumetraDlg::AddFileToPlaylist(CString strPath)
-{
-    if (strPath.IsEmpty())
-        return -1;
-    const int nPosition = m_Playlist.AddEntry(strPath);
-    UpdatePlaylistCommands(FALSE);
-    return nPosition;
 }

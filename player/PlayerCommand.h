@@ -71,6 +71,8 @@ enum class PlayerCommand
     Quit,
     // Remote control
     CloseMedia,
+    ShowPlaylistWindow,
+    HidePlaylistWindow,
 };
 
 struct InputCommand

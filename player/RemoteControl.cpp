@@ -33,6 +33,8 @@ InputCommand RemoteControlCommand(int nCode)
     case RemoteCode::StepBackwards: return {PlayerCommand::SeekSteps, -1};
     case RemoteCode::Close: return {PlayerCommand::CloseMedia};
     case RemoteCode::Quit: return {PlayerCommand::Quit};
+    case RemoteCode::ShowPlaylist: return {PlayerCommand::ShowPlaylistWindow};
+    case RemoteCode::HidePlaylist: return {PlayerCommand::HidePlaylistWindow};
     case RemoteCode::PreviousChapterOrTitle: return {PlayerCommand::PreviousChapterOrTitle};
     case RemoteCode::NextChapterOrTitle: return {PlayerCommand::NextChapterOrTitle};
     default: return {};

@@ -97,6 +97,19 @@
 #define IDTBB_ROOTMENU                                  2143
 #define IDTBB_PLAYLIST                                  2144
 
+// Playlist window and streaming dialog
+#define IDD_STREAMING                                   351
+#define IDC_PLAYLIST                                    1024
+#define IDC_SPIN_PLAYLIST                               1032
+#define IDC_BUTTON_SPEICHERN                            1041
+#define IDC_BUTTON_OPEN                                 1043
+#define IDC_DELETE                                      1044
+#define IDC_ADD                                         1045
+#define IDC_DELETEALL                                   1046
+#define IDC_BUTTON_SPEICHERNUNTER                       1047
+#define IDC_TITLE_STREAMING                             1064
+#define IDC_EDIT_URL                                    1139
+
 // Menu commands
 #define IDM_DATEI_BEENDEN                               40003
 #define IDM_WIEDERGABE_STOPP                            40005

@@ -1,6 +1,5 @@
 // Web addresses: what they may reach, and what happens when they stall.
-// Winsock before anything that brings in windows.h.
-#include "tests/engines/LoopbackHttpServer.h"
+#include "tests/support/LoopbackHttpServer.h"
 #include "tests/engines/FFmpegTestHost.h"
 
 #include <gtest/gtest.h>

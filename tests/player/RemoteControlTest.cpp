@@ -26,6 +26,8 @@ TEST(RemoteControlCodes, CommandsQueriesAndUnassignedCodes)
         {26, {PlayerCommand::SeekSteps, -1}},
         {27, {PlayerCommand::CloseMedia}},
         {28, {PlayerCommand::Quit}},
+        {29, {PlayerCommand::ShowPlaylistWindow}},
+        {30, {PlayerCommand::HidePlaylistWindow}},
         {31, {PlayerCommand::PreviousChapterOrTitle}},
         {32, {PlayerCommand::NextChapterOrTitle}},
     };
@@ -207,6 +209,11 @@ TEST_F(RemoteControl, CommandsDrivePlaybackCloseAndQuit)
         Remote(step.code);
         EXPECT_EQ(Title(), MediaTitle(L"Z:\\a.mp4", step.state)) << static_cast<int>(step.code);
     }
+    Remote(RemoteCode::ShowPlaylist);
+    EXPECT_TRUE(dlg->m_PlaylistDlg.IsWindowVisible());
+    Remote(RemoteCode::HidePlaylist);
+    EXPECT_FALSE(dlg->m_PlaylistDlg.IsWindowVisible());
+
     // Unassigned codes do nothing, and commands answer 0.
     EXPECT_EQ(SendFromAnotherThread(WM_PLAYER_REMOTE, 17), 0);
     EXPECT_EQ(SendFromAnotherThread(WM_PLAYER_REMOTE, static_cast<WPARAM>(RemoteCode::Pause)), 0);

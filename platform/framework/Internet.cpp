@@ -1,0 +1,206 @@
+#include "platform/framework/Internet.h"
+
+#include <cstdio>
+
+CInternetException::CInternetException(DWORD error, DWORD_PTR context)
+    : m_dwError(error), m_dwContext(context)
+{
+    char text[64];
+    snprintf(text, sizeof text, "internet error %lu", static_cast<unsigned long>(error));
+    m_what = text;
+}
+
+const char* CInternetException::what() const noexcept
+{
+    return m_what.c_str();
+}
+
+CInternetFile::CInternetFile(HINTERNET file, DWORD_PTR context)
+    : m_hFile(file), m_dwContext(context)
+{
+}
+
+CInternetFile::~CInternetFile()
+{
+    Close();
+}
+
+UINT CInternetFile::Read(void* buffer, UINT count)
+{
+    if (m_hFile == nullptr)
+        throw CInternetException(ERROR_INVALID_HANDLE, m_dwContext);
+    DWORD read = 0;
+    if (!::InternetReadFile(m_hFile, buffer, count, &read))
+        throw CInternetException(::GetLastError(), m_dwContext);
+    return read;
+}
+
+DWORD CInternetFile::GetBytesAvailable()
+{
+    if (m_hFile == nullptr)
+        throw CInternetException(ERROR_INVALID_HANDLE, m_dwContext);
+    DWORD available = 0;
+    if (!::InternetQueryDataAvailable(m_hFile, &available, 0, 0))
+        throw CInternetException(::GetLastError(), m_dwContext);
+    return available;
+}
+
+void CInternetFile::Close()
+{
+    if (m_hFile != nullptr)
+    {
+        ::InternetCloseHandle(m_hFile);
+        m_hFile = nullptr;
+    }
+}
+
+CHttpFile::CHttpFile(HINTERNET connection, HINTERNET request, DWORD_PTR context)
+    : CInternetFile(request, context), m_hConnection(connection)
+{
+}
+
+CHttpFile::~CHttpFile()
+{
+    Close();
+    if (m_hConnection != nullptr)
+        ::InternetCloseHandle(m_hConnection);
+}
+
+BOOL CHttpFile::QueryInfoStatusCode(DWORD& status) const
+{
+    DWORD size = sizeof status;
+    return ::HttpQueryInfoW(m_hFile, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status,
+                            &size, nullptr);
+}
+
+BOOL CHttpFile::QueryInfo(DWORD infoLevel, CString& value) const
+{
+    DWORD size = 0;
+    ::HttpQueryInfoW(m_hFile, infoLevel, nullptr, &size, nullptr);
+    if (::GetLastError() != ERROR_INSUFFICIENT_BUFFER || size == 0)
+        return FALSE;
+    std::wstring buffer(size / sizeof(wchar_t) + 1, L'\0');
+    if (!::HttpQueryInfoW(m_hFile, infoLevel, &buffer[0], &size, nullptr))
+        return FALSE;
+    buffer.resize(size / sizeof(wchar_t));
+    value = CString(buffer);
+    return TRUE;
+}
+
+CInternetSession::CInternetSession(const wchar_t* agent, DWORD_PTR context, DWORD accessType,
+                                   const wchar_t* proxy, const wchar_t* proxyBypass, DWORD flags)
+    : m_dwContext(context)
+{
+    m_hSession = ::InternetOpenW(agent, accessType, proxy, proxyBypass, flags);
+    if (m_hSession == nullptr)
+        throw CInternetException(::GetLastError(), context);
+    ApplyTimeouts(m_hSession, m_dwConnectTimeoutMs, m_dwReceiveTimeoutMs);
+}
+
+CInternetSession::~CInternetSession()
+{
+    Close();
+}
+
+void CInternetSession::SetTimeouts(DWORD connectMs, DWORD receiveMs)
+{
+    m_dwConnectTimeoutMs = connectMs;
+    m_dwReceiveTimeoutMs = receiveMs;
+    if (m_hSession != nullptr)
+        ApplyTimeouts(m_hSession, connectMs, receiveMs);
+}
+
+void CInternetSession::ApplyTimeouts(HINTERNET handle, DWORD connectMs, DWORD receiveMs)
+{
+    ::InternetSetOptionW(handle, INTERNET_OPTION_CONNECT_TIMEOUT, &connectMs, sizeof connectMs);
+    ::InternetSetOptionW(handle, INTERNET_OPTION_RECEIVE_TIMEOUT, &receiveMs, sizeof receiveMs);
+    ::InternetSetOptionW(handle, INTERNET_OPTION_SEND_TIMEOUT, &receiveMs, sizeof receiveMs);
+}
+
+namespace
+{
+
+struct CrackedUrl
+{
+    INTERNET_SCHEME scheme = INTERNET_SCHEME_UNKNOWN;
+    std::wstring host;
+    INTERNET_PORT port = 0;
+    std::wstring object;  // path and query
+};
+
+bool CrackUrl(const wchar_t* url, CrackedUrl& cracked)
+{
+    if (url == nullptr)
+        return false;
+    // Lengths of 1 ask for pointers into the address itself.
+    URL_COMPONENTSW parts = {};
+    parts.dwStructSize = sizeof parts;
+    parts.dwHostNameLength = 1;
+    parts.dwUrlPathLength = 1;
+    parts.dwExtraInfoLength = 1;
+    if (!::InternetCrackUrlW(url, 0, 0, &parts))
+        return false;
+    cracked.scheme = parts.nScheme;
+    cracked.host.assign(parts.lpszHostName ? parts.lpszHostName : L"", parts.dwHostNameLength);
+    cracked.port = parts.nPort;
+    if (parts.lpszUrlPath)
+        cracked.object.assign(parts.lpszUrlPath, parts.dwUrlPathLength);
+    if (parts.lpszExtraInfo)
+        cracked.object.append(parts.lpszExtraInfo, parts.dwExtraInfoLength);
+    if (cracked.object.empty())
+        cracked.object = L"/";
+    const bool web = cracked.scheme == INTERNET_SCHEME_HTTP || cracked.scheme == INTERNET_SCHEME_HTTPS;
+    return web && !cracked.host.empty();
+}
+
+} // namespace
+
+bool CInternetSession::IsHttpUrl(const wchar_t* url)
+{
+    CrackedUrl cracked;
+    return CrackUrl(url, cracked);
+}
+
+std::unique_ptr<CHttpFile> CInternetSession::OpenURL(const wchar_t* url, DWORD_PTR context,
+                                                     DWORD flags, const wchar_t* headers,
+                                                     DWORD headersLength)
+{
+    // WinInet would also open ftp: and file: addresses; we only speak HTTP.
+    CrackedUrl cracked;
+    if (!CrackUrl(url, cracked))
+        throw CInternetException(ERROR_INTERNET_UNRECOGNIZED_SCHEME, context);
+    if (m_hSession == nullptr)
+        throw CInternetException(ERROR_INVALID_HANDLE, context);
+
+    // Connection and request are opened apart, rather than by InternetOpenUrl,
+    // so that the request carries the time-outs: Wine's InternetOpenUrl does
+    // not pass the session's on.
+    HINTERNET connection = ::InternetConnectW(m_hSession, cracked.host.c_str(), cracked.port, nullptr,
+                                              nullptr, INTERNET_SERVICE_HTTP, 0, context);
+    if (connection == nullptr)
+        throw CInternetException(::GetLastError(), context);
+    if (cracked.scheme == INTERNET_SCHEME_HTTPS)
+        flags |= INTERNET_FLAG_SECURE;
+    HINTERNET request = ::HttpOpenRequestW(connection, L"GET", cracked.object.c_str(), nullptr, nullptr,
+                                           nullptr, flags, context);
+    const DWORD openError = ::GetLastError();
+    // Owns the connection from here on, also when the request failed.
+    std::unique_ptr<CHttpFile> file(new CHttpFile(connection, request, context));
+    if (request == nullptr)
+        throw CInternetException(openError, context);
+    ApplyTimeouts(request, m_dwConnectTimeoutMs, m_dwReceiveTimeoutMs);
+
+    const DWORD length = headers ? headersLength : 0;
+    if (!::HttpSendRequestW(request, headers, length, nullptr, 0))
+        throw CInternetException(::GetLastError(), context);
+    return file;
+}
+
+void CInternetSession::Close()
+{
+    if (m_hSession != nullptr)
+    {
+        ::InternetCloseHandle(m_hSession);
+        m_hSession = nullptr;
+    }
+}

@@ -1,0 +1,143 @@
+#include "player/PlaylistFiles.h"
+
+#include "core/Allgemein.h"
+#include "core/StdioFileEx.h"
+#include "platform/framework/File.h"
+#include "platform/xml/XmlDocument.h"
+#include "player/Playlist.h"
+#include "player/PlaylistFormats.h"
+#include "player/WebList.h"
+
+#include <vector>
+
+namespace
+{
+
+// Lists are small; 2 GiB is where the decoder's int counts end.
+constexpr ULONGLONG kMaxLocalListBytes = 0x7FFFFFFF;
+
+bool ReadLocalList(const CString& path, std::vector<BYTE>& bytes)
+{
+    CFile file;
+    if (!file.Open(path, CFile::modeRead | CFile::shareDenyNone | CFile::typeBinary))
+        return false;
+    try
+    {
+        const ULONGLONG length = file.GetLength();
+        if (length == 0 || length >= kMaxLocalListBytes)
+            return false;
+        bytes.resize(static_cast<size_t>(length));
+        size_t done = 0;
+        while (done < bytes.size())
+        {
+            const UINT read = file.Read(bytes.data() + done, static_cast<UINT>(bytes.size() - done));
+            if (read == 0)
+                break;
+            done += read;
+        }
+        bytes.resize(done);
+    }
+    catch (const CFileException&)
+    {
+        bytes.clear();
+    }
+    file.Abort();
+    return !bytes.empty();
+}
+
+// Writes beside the old file first, so that a failed write (full disk, no
+// access) leaves the old list whole.
+bool WriteReplacing(const CString& path, const CString& text)
+{
+    // A rename would replace a read-only file under Wine; Windows refuses it.
+    const DWORD attributes = ::GetFileAttributesW(path);
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)))
+        return false;
+
+    const CString folder = CAllgemein::GetFolder(path);
+    wchar_t temporary[MAX_PATH];
+    if (!::GetTempFileNameW(folder.IsEmpty() ? L"." : folder.GetString(), L"lmp", 0, temporary))
+        return false;
+
+    CStdioFileEx file;
+    bool written = false;
+    try
+    {
+        if (file.Open(temporary, CFile::modeCreate | CFile::modeWrite | CStdioFileEx::modeWriteUtf16))
+        {
+            file.WriteString(text);
+            file.Close();
+            written = true;
+        }
+    }
+    catch (const CFileException&)
+    {
+        file.Abort();
+    }
+    if (written && ::MoveFileExW(temporary, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return true;
+    ::DeleteFileW(temporary);
+    return false;
+}
+
+} // namespace
+
+int LoadPlaylist(CPlaylist& playlist, CString path)
+{
+    const PlaylistKind kind = GetPlaylistKind(path);
+    if (kind == PlaylistKind::None)
+        return 0;
+
+    const bool web = path.Find(L"://") >= 0;
+    std::vector<BYTE> bytes;
+    const bool read = web ? FetchWebList(path, bytes) == WebListResult::Ok : ReadLocalList(path, bytes);
+    if (!read)
+        return 0;
+
+    const PlaylistContent content =
+        ParsePlaylist(kind, bytes.data(), bytes.size(), web ? CString() : CAllgemein::GetFolder(path),
+                      web ? PlaylistOrigin::Web : PlaylistOrigin::Local);
+    if (!content.bReplaces)
+        return 0;
+
+    playlist.Clear();
+    int added = 0;
+    for (const CString& entry : content.entries)
+    {
+        if (playlist.AddEntry(entry) > 0)
+            ++added;
+    }
+
+    // Save writes back only into a list of our own format read from disk;
+    // any other list must not leave an older list's name to be overwritten.
+    if (kind != PlaylistKind::Lmp || web)
+        playlist.SetFileName(CString());
+    else if (added > 0)
+        playlist.SetFileName(path);
+
+    if (added == 0)
+        return 0;
+    playlist.SetCurrentIndex(1);
+    return 1;
+}
+
+int SavePlaylist(CPlaylist& playlist)
+{
+    const CString fileName = playlist.GetFileName();
+    if (fileName.IsEmpty())
+        return 0;
+
+    CXmlDocument document;
+    document.AddElement(L"lumetra");
+    document.SetAttribute(L"build", CAllgemein::GetProductVersion());
+    document.AddChild(L"playlist");
+    document.EnterElement();
+
+    const CString folder = CAllgemein::GetFolder(fileName);
+    if (playlist.GetCount() > 0)
+    {
+        for (const CPlaylistEntry* entry = playlist.m_pHead; entry; entry = entry->m_pNext)
+            document.AddChild(L"media", CAllgemein::MakeRelativePath(folder, entry->m_strPath));
+    }
+    return WriteReplacing(fileName, document.GetDocumentText()) ? 1 : 0;
+}

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "platform/framework/String.h"
+
+class CPlaylist;
+
+// Reads a list file (m3u, ram, pls, asx or our own lmp), local or from an
+// http/https address, into the playlist. 1 when at least one entry was added:
+// the first entry is then current and the list view refilled. 0 for anything
+// that is no list or gives no entry; the playlist then keeps its entries,
+// except that a line list that was read is always cleared first. Only an lmp
+// leaves its path as the playlist's file name; any other list clears it, so a
+// later Save cannot overwrite an unrelated lmp.
+int LoadPlaylist(CPlaylist& playlist, CString path);
+
+// Writes the playlist to its file name as an lmp. 0 when there is no file name
+// or the file could not be written (the old file is then left as it was);
+// 1 when written. Never throws.
+int SavePlaylist(CPlaylist& playlist);

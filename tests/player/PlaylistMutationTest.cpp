@@ -1,0 +1,130 @@
+#include "player/PlaylistFormats.h"
+
+#include "tests/core/GuardedBuffer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+// Random and damaged lists for every reader, from fixed seeds: no crash, no
+// hang, nothing read past the input (the guarded buffer faults at the first
+// byte beyond its end).
+namespace
+{
+
+const BYTE kInteresting[] = {0x00, 0x0A, 0x0D, '<', '>', '/', '=', '"', '\'', '&', ';', '#', '!',
+                             '[', ']', '?', '-', ':', '\\', ' ', 'F', 0x80, 0xC3, 0xEF, 0xFE, 0xFF};
+
+const char* const kSamples[] = {
+    "#EXTM3U\r\n#EXTINF:12,A\r\nmusic\\a.mp3\r\nhttp://radio.example/x\r\n\\\\srv\\s\\b.mp3\n",
+    "[playlist]\r\nNumberOfEntries=2\r\nFile1=a.mp3\r\nTitle1=A\r\nLength1=3\r\nfile2=http://r.example/\r\n",
+    "<ASX version=\"3.0\"><Entry><Ref href=\"a.wma\"/><REF HREF=\"b\"/></Entry>"
+    "<entry><ref href=\"http://r.example/&amp;x\"/></entry><!-- c --></ASX>",
+    "<!DOCTYPE x [<!ENTITY e \"ee\">]><lumetra build=\"1.0\x03\"><playlist><media>a.mp3</media>"
+    "<media><![CDATA[b<>.mp3]]></media><media/></playlist></lumetra>",
+};
+
+std::vector<BYTE> RandomBytes(std::mt19937& random, size_t maxLength)
+{
+    std::vector<BYTE> bytes(random() % (maxLength + 1));
+    for (BYTE& byte : bytes)
+        byte = random() % 2 ? static_cast<BYTE>(random()) : kInteresting[random() % sizeof(kInteresting)];
+    return bytes;
+}
+
+void Mutate(std::mt19937& random, std::vector<BYTE>& bytes)
+{
+    const int edits = 1 + random() % 8;
+    for (int i = 0; i < edits && !bytes.empty(); ++i)
+    {
+        const size_t at = random() % bytes.size();
+        switch (random() % 5)
+        {
+        case 0: bytes[at] = static_cast<BYTE>(random()); break;
+        case 1: bytes[at] = kInteresting[random() % sizeof(kInteresting)]; break;
+        case 2: bytes.erase(bytes.begin() + at); break;
+        case 3:
+        {
+            const std::vector<BYTE> copy(bytes.begin() + at, bytes.begin() + at + (bytes.size() - at) / 2);
+            bytes.insert(bytes.begin() + at, copy.begin(), copy.end());
+            break;
+        }
+        default: bytes.resize(at); break;
+        }
+    }
+}
+
+std::vector<BYTE> AsUtf16(const std::vector<BYTE>& bytes)
+{
+    std::vector<BYTE> wide = {0xFF, 0xFE};
+    for (const BYTE byte : bytes)
+    {
+        wide.push_back(byte);
+        wide.push_back(0);
+    }
+    return wide;
+}
+
+void ParseEveryWay(const std::vector<BYTE>& bytes)
+{
+    CGuardedBuffer<BYTE> input(bytes.data(), bytes.size());
+    for (PlaylistKind kind : {PlaylistKind::Lines, PlaylistKind::Pls, PlaylistKind::Asx, PlaylistKind::Lmp})
+    {
+        for (PlaylistOrigin origin : {PlaylistOrigin::Local, PlaylistOrigin::Web})
+        {
+            const PlaylistContent content = ParsePlaylist(kind, input.Data(), bytes.size(), L"C:\\L\\", origin);
+            ASSERT_LE(content.entries.size(), bytes.size() + 1);
+            if (origin == PlaylistOrigin::Web)
+            {
+                for (const CString& entry : content.entries)
+                    ASSERT_TRUE(IsWebEntry(entry)) << entry.ToUtf8();
+            }
+        }
+    }
+}
+
+TEST(PlaylistMutation, EveryReaderSurvivesRandomAndDamagedLists)
+{
+    std::mt19937 random(20261214);
+    for (int i = 0; i < 400; ++i)
+        ParseEveryWay(RandomBytes(random, 50 + (i % 4) * 200));
+
+    for (const char* sample : kSamples)
+    {
+        const std::vector<BYTE> intact(sample, sample + strlen(sample));
+        for (size_t length = 0; length <= intact.size(); length += 7)
+            ParseEveryWay(std::vector<BYTE>(intact.begin(), intact.begin() + length));
+        for (int i = 0; i < 150; ++i)
+        {
+            std::vector<BYTE> damaged = intact;
+            Mutate(random, damaged);
+            ParseEveryWay(damaged);
+            ParseEveryWay(AsUtf16(damaged));
+        }
+    }
+}
+
+TEST(PlaylistMutation, DeepOrWideXmlIsRefusedOrReadWithoutEntries)
+{
+    // Far past the depth the readers accept, and many empty entries.
+    std::string deep;
+    for (int i = 0; i < 100000; ++i)
+        deep += "<entry>";
+    std::string wide = "<asx>";
+    for (int i = 0; i < 100000; ++i)
+        wide += "<entry/>";
+    wide += "</asx>";
+    for (const std::string& text : {deep, "<asx>" + deep, wide})
+    {
+        const std::vector<BYTE> bytes(text.begin(), text.end());
+        CGuardedBuffer<BYTE> input(bytes.data(), bytes.size());
+        const PlaylistContent content =
+            ParsePlaylist(PlaylistKind::Asx, input.Data(), bytes.size(), L"C:\\L\\", PlaylistOrigin::Web);
+        EXPECT_TRUE(content.entries.empty());
+    }
+}
+
+} // namespace
