@@ -6,6 +6,8 @@
 //   lumetra-remote command CODE   sends a command; prints the result
 //   lumetra-remote post CODE      posts the code, as a careless caller would
 //   lumetra-remote atom TEXT      "yes" when a global atom of that name exists
+//   lumetra-remote shown TITLE    "yes" when the player has a visible window
+//                                 of that title
 #include <windows.h>
 
 #include <cstdio>
@@ -35,7 +37,7 @@ int wmain(int argc, wchar_t** argv)
 {
     if (argc < 3)
     {
-        std::fputs("usage: lumetra-remote query|command|post CODE, or atom TEXT\n", stderr);
+        std::fputs("usage: lumetra-remote query|command|post CODE, atom TEXT or shown TITLE\n", stderr);
         return 2;
     }
     const std::wstring verb = argv[1];
@@ -49,6 +51,21 @@ int wmain(int argc, wchar_t** argv)
     {
         std::fputs("no player window\n", stderr);
         return 1;
+    }
+    if (verb == L"shown")
+    {
+        DWORD playerProcess = 0;
+        GetWindowThreadProcessId(hPlayer, &playerProcess);
+        bool shown = false;
+        for (HWND hWnd = FindWindowExW(nullptr, nullptr, nullptr, argv[2]); hWnd && !shown;
+             hWnd = FindWindowExW(nullptr, hWnd, nullptr, argv[2]))
+        {
+            DWORD process = 0;
+            GetWindowThreadProcessId(hWnd, &process);
+            shown = process == playerProcess && IsWindowVisible(hWnd);
+        }
+        std::printf("%s\n", shown ? "yes" : "no");
+        return 0;
     }
     const WPARAM code = static_cast<WPARAM>(std::wcstol(argv[2], nullptr, 10));
     DWORD_PTR result = 0;

@@ -2,7 +2,7 @@
 # End to end under Xvfb: a separate client program drives the running
 # Lumetra.exe through its remote-control message as another program would
 # (every query while a clip plays and when idle, play, pause, stop, seek
-# steps, close, quit), and no atom is left behind; second starts of the
+# steps, the playlist window, close, quit), and no atom is left behind; second starts of the
 # program hand their files and options to the running window. Runs in a
 # Wine session and prefix of its own.
 # Usage: remote-control.sh BUILD_DIR PROBE_EXE CLIENT_EXE
@@ -62,6 +62,11 @@ for step in "2 PAUSE" "3 PLAY" "23 PAUSE" "23 PLAY" "24 STOP" "3 PLAY"; do
     remote command "$code" >/dev/null
     check "command $code: - $state" wait_for 20 title_ends_with " - $state"
 done
+playlist_window_is() { [ "$(remote shown Playlist)" = "$1" ]; }
+remote command 29 >/dev/null
+check "command 29 shows the playlist window" wait_for 20 playlist_window_is yes
+remote command 30 >/dev/null
+check "command 30 hides it" wait_for 20 playlist_window_is no
 remote command 25 >/dev/null
 remote command 26 >/dev/null
 check "the seek steps leave the window answering and playing" wait_for 20 title_is "$app_title - $a - PLAY"

@@ -209,6 +209,11 @@ TEST_F(RemoteControl, CommandsDrivePlaybackCloseAndQuit)
         Remote(step.code);
         EXPECT_EQ(Title(), MediaTitle(L"Z:\\a.mp4", step.state)) << static_cast<int>(step.code);
     }
+    Remote(RemoteCode::ShowPlaylist);
+    EXPECT_TRUE(dlg->m_PlaylistDlg.IsWindowVisible());
+    Remote(RemoteCode::HidePlaylist);
+    EXPECT_FALSE(dlg->m_PlaylistDlg.IsWindowVisible());
+
     // Unassigned codes do nothing, and commands answer 0.
     EXPECT_EQ(SendFromAnotherThread(WM_PLAYER_REMOTE, 17), 0);
     EXPECT_EQ(SendFromAnotherThread(WM_PLAYER_REMOTE, static_cast<WPARAM>(RemoteCode::Pause)), 0);
