@@ -140,10 +140,18 @@ public:
             mediaControl->Pause();
             mediaControl->GetState(2000, &state);
         }
-        long size = sizeof(BITMAPINFOHEADER) + 720 * 576 * 4;
-        std::vector<BYTE> image(static_cast<size_t>(size));
-        const HRESULT hr = basicVideo ? basicVideo->GetCurrentImage(&size, reinterpret_cast<long*>(image.data()))
-                                      : E_POINTER;
+        std::vector<BYTE> image(sizeof(BITMAPINFOHEADER) + 720 * 576 * 4);
+        // A renderer just paused has no picture until the next one arrives,
+        // which a loaded machine may take a while to deliver.
+        HRESULT hr = E_POINTER;
+        for (int attempt = 0; basicVideo && attempt < 50; ++attempt)
+        {
+            long size = static_cast<long>(image.size());
+            hr = basicVideo->GetCurrentImage(&size, reinterpret_cast<long*>(image.data()));
+            if (hr != E_UNEXPECTED)
+                break;
+            ::Sleep(20);
+        }
         if (wasRunning)
             mediaControl->Run();
         if (FAILED(hr))
