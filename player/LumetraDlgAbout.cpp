@@ -2,9 +2,5 @@
 
 void CLumetraDlg::OnHilfeInfo()
 {
-    if (m_bFullScreen)
-        ::ShowCursor(TRUE);
-    m_InfoDlg.DoModal();
-    if (m_bFullScreen)
-        ::ShowCursor(FALSE);
+    RunModalDialog([&] { return m_InfoDlg.DoModal(); });
 }

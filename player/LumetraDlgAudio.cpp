@@ -61,13 +61,8 @@ void CLumetraDlg::OnAudioStumm()
 // The dialog previews on the engine and stores "Volume" and "Balance" on OK.
 void CLumetraDlg::OnAudioSettings()
 {
-    const bool bCursorShown = m_pMedia && m_bFullScreen;
-    if (bCursorShown)
-        ::ShowCursor(TRUE);
-    if (m_AudioSettingsDlg.DoModal(m_pMedia, m_pSettings, m_pLanguage) == IDOK)
+    if (RunModalDialog([&] { return m_AudioSettingsDlg.DoModal(m_pMedia, m_pSettings, m_pLanguage); }) == IDOK)
         ApplyVolume();
-    if (bCursorShown)
-        ::ShowCursor(FALSE);
 }
 
 // No engine takes a separate audio file: the item, which opening enables for

@@ -58,27 +58,6 @@ CString CommonDialogErrorText(DWORD dwError, WORD nRequired, DWORD nAvailable)
     return strText;
 }
 
-// Shows the mouse cursor, which full screen hides, while a modal dialog is up.
-class CFullScreenCursor
-{
-public:
-    explicit CFullScreenCursor(bool bFullScreen) : m_bFullScreen(bFullScreen)
-    {
-        if (m_bFullScreen)
-            ::ShowCursor(TRUE);
-    }
-    ~CFullScreenCursor()
-    {
-        if (m_bFullScreen)
-            ::ShowCursor(FALSE);
-    }
-    CFullScreenCursor(const CFullScreenCursor&) = delete;
-    CFullScreenCursor& operator=(const CFullScreenCursor&) = delete;
-
-private:
-    bool m_bFullScreen;
-};
-
 // A path list for the shell's file operations: the path and two NULs.
 std::wstring ShellPathList(const CString& strPath)
 {
@@ -149,8 +128,10 @@ void CLumetraDlg::ClearPlaylist()
 
 void CLumetraDlg::OnPlaylistOeffnen()
 {
-    CFullScreenCursor cursor(m_bFullScreen);
-    m_PlaylistDlg.OpenPlaylist();
+    RunModalDialog([&] {
+        m_PlaylistDlg.OpenPlaylist();
+        return INT_PTR{IDOK};
+    });
 }
 
 void CLumetraDlg::OnPlaylistEditor()
@@ -191,8 +172,10 @@ void CLumetraDlg::OnPlaylistSpeichern()
 
 void CLumetraDlg::OnPlaylistSpeichernunter()
 {
-    CFullScreenCursor cursor(m_bFullScreen);
-    m_PlaylistDlg.SaveAs();
+    RunModalDialog([&] {
+        m_PlaylistDlg.SaveAs();
+        return INT_PTR{IDOK};
+    });
 }
 
 void CLumetraDlg::OnPlaylistErstertitel()
@@ -247,12 +230,7 @@ void CLumetraDlg::OnPlaylistShuffle()
 void CLumetraDlg::OnFileStreaming()
 {
     StreamingDlg dialog;
-    INT_PTR nResult = IDCANCEL;
-    {
-        CFullScreenCursor cursor(m_pMedia && m_bFullScreen);
-        nResult = dialog.DoModal();
-    }
-    if (nResult == IDOK)
+    if (RunModalDialog([&] { return dialog.DoModal(); }) == IDOK)
         CreatePlaylist(dialog.m_strUrl);
 }
 

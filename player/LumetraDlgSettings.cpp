@@ -22,28 +22,6 @@ const DWORD kPriorityClasses[] = {
     REALTIME_PRIORITY_CLASS,     ABOVE_NORMAL_PRIORITY_CLASS, BELOW_NORMAL_PRIORITY_CLASS,
 };
 
-// A modal dialog over the full-screen window needs the cursor the full
-// screen hides.
-class CFullScreenCursor
-{
-public:
-    explicit CFullScreenCursor(bool bFullScreen) : m_bShown(bFullScreen)
-    {
-        if (m_bShown)
-            ::ShowCursor(TRUE);
-    }
-    ~CFullScreenCursor()
-    {
-        if (m_bShown)
-            ::ShowCursor(FALSE);
-    }
-    CFullScreenCursor(const CFullScreenCursor&) = delete;
-    CFullScreenCursor& operator=(const CFullScreenCursor&) = delete;
-
-private:
-    bool m_bShown;
-};
-
 } // namespace
 
 void OpenAddressInBrowser(HWND hOwner, const CString& strAddress)
@@ -111,11 +89,8 @@ void CLumetraDlg::OnDateiEinstellungen()
     if (!m_pLanguage || !m_SettingsUi.pfnRunSettingsDialog)
         return;
     m_pSettings->ClearChangedFlags();
-    INT_PTR nResult = IDCANCEL;
-    {
-        CFullScreenCursor cursor(m_bFullScreen);
-        nResult = m_SettingsUi.pfnRunSettingsDialog(m_pLanguage, m_pSettings, this);
-    }
+    const INT_PTR nResult =
+        RunModalDialog([&] { return m_SettingsUi.pfnRunSettingsDialog(m_pLanguage, m_pSettings, this); });
     if (nResult != IDOK || m_bTornDown)
         return;
 

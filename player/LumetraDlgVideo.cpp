@@ -94,10 +94,6 @@ void CLumetraDlg::OnVideoEigenschaften()
 {
     if (!m_pLanguage)
         return;
-    if (m_bFullScreen)
-        ::ShowCursor(TRUE);
     CCodecDialog dialog(this);
-    dialog.DoModal(m_pMedia, m_pLanguage);
-    if (m_bFullScreen)
-        ::ShowCursor(FALSE);
+    RunModalDialog([&] { return dialog.DoModal(m_pMedia, m_pLanguage); });
 }
