@@ -118,7 +118,8 @@ TEST(RunningInstance, SecondStartFindsTheFirstInstancesWindow)
 
     std::wstring commandLine = L"\"" + CAllgemein::GetModulePath().Str()
         + L"\" --gtest_also_run_disabled_tests --gtest_filter=RunningInstanceSecondStart.*";
-    STARTUPINFOW startup = {sizeof(startup)};
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof(startup);
     PROCESS_INFORMATION process = {};
     ASSERT_TRUE(::CreateProcessW(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
                                  &startup, &process));

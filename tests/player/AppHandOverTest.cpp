@@ -95,8 +95,10 @@ TEST(AppHandOver, MainWindowClassIsACopyOfTheDialogClass)
 {
     CMainWindowStandIn mainWindow;
     ASSERT_NE(nullptr, mainWindow.m_hWnd);
-    WNDCLASSEXW dialogClass = {sizeof(dialogClass)};
-    WNDCLASSEXW mainClass = {sizeof(mainClass)};
+    WNDCLASSEXW dialogClass = {};
+    dialogClass.cbSize = sizeof(dialogClass);
+    WNDCLASSEXW mainClass = {};
+    mainClass.cbSize = sizeof(mainClass);
     ASSERT_TRUE(::GetClassInfoExW(nullptr, MAKEINTRESOURCEW(32770), &dialogClass));
     ASSERT_TRUE(::GetClassInfoExW(::GetModuleHandleW(nullptr), kMainWindowClass, &mainClass));
     EXPECT_EQ(dialogClass.cbWndExtra, mainClass.cbWndExtra);
@@ -154,7 +156,8 @@ class CChildProcess
 public:
     explicit CChildProcess(const CString& commandLine)
     {
-        STARTUPINFOW startup = {sizeof(startup)};
+        STARTUPINFOW startup = {};
+        startup.cb = sizeof(startup);
         CString mutableLine = commandLine;
         if (::CreateProcessW(nullptr, mutableLine.GetBuffer(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
                              &startup, &m_info))

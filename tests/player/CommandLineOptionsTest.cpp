@@ -92,7 +92,9 @@ TEST_P(JumpPositionTest, GivesHundredthsOfASecond)
     int nHundredths = -1;
     EXPECT_EQ(ParseJumpPosition(c.text, &nHundredths), c.bValid);
     if (c.bValid)
+    {
         EXPECT_EQ(nHundredths, c.nHundredths);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -322,7 +322,10 @@ protected:
                 auto* s = reinterpret_cast<Search*>(lParam);
                 wchar_t name[64] = {};
                 GetClassNameW(hWnd, name, 64);
-                TTTOOLINFOW tool = {sizeof(tool), 0, s->button, CImageButton::kToolId};
+                TTTOOLINFOW tool = {};
+                tool.cbSize = sizeof(tool);
+                tool.hwnd = s->button;
+                tool.uId = CImageButton::kToolId;
                 if (lstrcmpiW(name, TOOLTIPS_CLASSW) == 0 &&
                     SendMessageW(hWnd, TTM_GETTOOLINFOW, 0, reinterpret_cast<LPARAM>(&tool)))
                     s->found = hWnd;
@@ -371,7 +374,10 @@ TEST_F(ImageButtonTest, ImageTipAndMissingLists)
     m_button->SetToolTipText(L"Ton einschalten");
     EXPECT_EQ(1, SendMessageW(tip, TTM_GETTOOLCOUNT, 0, 0));
     wchar_t text[80] = {};
-    TTTOOLINFOW info = {sizeof(info), 0, m_button->m_hWnd, CImageButton::kToolId};
+    TTTOOLINFOW info = {};
+    info.cbSize = sizeof(info);
+    info.hwnd = m_button->m_hWnd;
+    info.uId = CImageButton::kToolId;
     info.lpszText = text;
     SendMessageW(tip, TTM_GETTEXTW, 80, reinterpret_cast<LPARAM>(&info));
     EXPECT_STREQ(L"Ton einschalten", text);

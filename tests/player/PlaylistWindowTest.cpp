@@ -132,7 +132,8 @@ protected:
 
     void DoubleClickItem(int nItem)
     {
-        RECT rc = {LVIR_BOUNDS};
+        RECT rc = {};
+        rc.left = LVIR_BOUNDS;
         SendMessageW(List(), LVM_GETITEMRECT, nItem, reinterpret_cast<LPARAM>(&rc));
         const LPARAM at = MAKELPARAM(rc.left + 5, (rc.top + rc.bottom) / 2);
         SendMessageW(List(), WM_LBUTTONDOWN, MK_LBUTTON, at);

@@ -82,7 +82,9 @@ protected:
             const bool hasName = CRecentFiles::GetName(slot, name);
             const bool hasPath = CRecentFiles::GetPath(slot, path);
             if (hasName && hasPath)
+            {
                 EXPECT_EQ(path, L"Z:\\media\\" + name) << "slot " << slot;
+            }
             slots += (slots.empty() ? L"" : L" ") + std::wstring(hasName ? name.GetString() : L"-");
         }
         return slots;
@@ -95,7 +97,8 @@ protected:
         for (int position = 0; position < ::GetMenuItemCount(menu); ++position)
         {
             wchar_t text[300] = {};
-            MENUITEMINFOW info = {sizeof(info)};
+            MENUITEMINFOW info = {};
+            info.cbSize = sizeof(info);
             info.fMask = MIIM_FTYPE | MIIM_ID | MIIM_STRING;
             info.dwTypeData = text;
             info.cch = 300;

@@ -71,7 +71,9 @@ TEST_F(SettingsDialogWindow, OpensOnGeneralAndEachCategoryShowsItsTranslatedPage
         while (hItem && dialog->GetPage())
         {
             wchar_t text[64] = {};
-            TVITEMW item = {TVIF_TEXT, hItem};
+            TVITEMW item = {};
+            item.mask = TVIF_TEXT;
+            item.hItem = hItem;
             item.pszText = text;
             item.cchTextMax = 64;
             TreeView_GetItem(Tree(), &item);

@@ -19,7 +19,9 @@ public:
         if (result != ERROR_SUCCESS)
             m_hKey = nullptr;
         if (create)
+        {
             EXPECT_EQ(ERROR_SUCCESS, result) << "cannot create key";
+        }
     }
     ~CKey() { if (m_hKey) ::RegCloseKey(m_hKey); }
     HKEY m_hKey = nullptr;
