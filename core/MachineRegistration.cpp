@@ -37,10 +37,8 @@ void SetSubKeyDefault(HKEY parent, const wchar_t* subKey, const CString& value)
 void DeleteKeyTree(HKEY root, const CString& parentPath, const CString& name)
 {
     CRegistryKey parent;
-    if (!parent.Open(root, parentPath, KEY_READ | KEY_WRITE))
-        return;
-    ::RegDeleteTreeW(parent, name);
-    ::RegDeleteKeyW(parent, name);
+    if (parent.Open(root, parentPath, KEY_READ | KEY_WRITE))
+        DeleteRegistryTree(parent, name);
 }
 
 bool HasNoSubKeys(HKEY key)

@@ -99,36 +99,36 @@ namespace
 CString StagingName(const CString& name) { return name + L".new"; }
 CString RetiredName(const CString& name) { return name + L".old"; }
 
-void DeleteTree(HKEY parent, const CString& name)
+} // namespace
+
+void DeleteRegistryTree(HKEY parent, const CString& name)
 {
     ::RegDeleteTreeW(parent, name);
     ::RegDeleteKeyW(parent, name);
 }
 
-} // namespace
-
 bool ReplaceRegistryKey(HKEY parent, const CString& name, const std::function<bool(HKEY key)>& fill)
 {
     const CString staging = StagingName(name);
     const CString retired = RetiredName(name);
-    DeleteTree(parent, staging);
+    DeleteRegistryTree(parent, staging);
 
     CRegistryKey stagingKey;
     const bool filled = stagingKey.Create(parent, staging, KEY_ALL_ACCESS) && fill(stagingKey);
     stagingKey.Close();
     if (!filled)
     {
-        DeleteTree(parent, staging);
+        DeleteRegistryTree(parent, staging);
         return false;
     }
 
     const bool hadOld = RegistryKeyExists(parent, name);
     if (hadOld)
     {
-        DeleteTree(parent, retired);
+        DeleteRegistryTree(parent, retired);
         if (::RegRenameKey(parent, name, retired) != ERROR_SUCCESS)
         {
-            DeleteTree(parent, staging);
+            DeleteRegistryTree(parent, staging);
             return false;
         }
     }
@@ -136,11 +136,11 @@ bool ReplaceRegistryKey(HKEY parent, const CString& name, const std::function<bo
     {
         if (hadOld)
             ::RegRenameKey(parent, retired, name);
-        DeleteTree(parent, staging);
+        DeleteRegistryTree(parent, staging);
         return false;
     }
     if (hadOld)
-        DeleteTree(parent, retired);
+        DeleteRegistryTree(parent, retired);
     return true;
 }
 

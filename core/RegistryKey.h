@@ -41,6 +41,9 @@ private:
 
 bool RegistryKeyExists(HKEY parent, const wchar_t* subKey);
 
+// Deletes the sub-key `name` of `parent` with everything below it.
+void DeleteRegistryTree(HKEY parent, const CString& name);
+
 // Replaces the sub-key `name` of `parent` by a key that `fill` writes. The new
 // key is built aside and swapped in by renaming, so a failure on the way
 // leaves the old key as it was, never a missing or half-written one.

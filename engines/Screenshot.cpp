@@ -30,7 +30,7 @@ std::wstring CleanFileName(const std::wstring& name)
     std::wstring clean;
     for (wchar_t ch : name)
     {
-        if (ch < 32 || std::wcschr(L"<>:\"/\\|?*", ch))
+        if (!IsFileNameCharacter(ch))
             clean += L'_';
         else if (ch == L'.' && !clean.empty() && clean.back() == L'.')
             continue;
@@ -114,6 +114,11 @@ bool ReadCapturedImage(const BYTE* pData, size_t nSize, CapturedImage& image)
     image.nWidth = header.biWidth;
     image.nHeight = static_cast<int>(nRows);
     return true;
+}
+
+bool IsFileNameCharacter(wchar_t ch)
+{
+    return ch >= 32 && !std::wcschr(L"<>:\"/\\|?*", ch);
 }
 
 CString MakeScreenshotFileName(const CString& strPathPrefix, const CString& strFolder, int nFrame,

@@ -23,6 +23,9 @@ struct CapturedImage
 // and every padded row lies inside the buffer.
 bool ReadCapturedImage(const BYTE* pData, size_t nSize, CapturedImage& image);
 
+// False for control characters and those a Windows file name cannot hold.
+bool IsFileNameCharacter(wchar_t ch);
+
 // "%s_%i." + extension. The prefix is the screenshot folder (with its
 // backslash) and the disc label, which may hold anything: what follows the
 // folder is the file name, which keeps only characters a file name can hold

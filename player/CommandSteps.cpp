@@ -1,6 +1,7 @@
 #include "player/CommandSteps.h"
 
 #include "core/Allgemein.h"
+#include "engines/Screenshot.h"
 #include "engines/VolumeUnits.h"
 
 #include <algorithm>
@@ -11,11 +12,6 @@ namespace
 const double kFastestRate = 64.0;  // doubling reaches this: back to normal speed
 const int kCoarseVolumeStep = 10;  // percent
 const int kFineVolumeStep = 1;
-
-bool IsFileNameCharacter(wchar_t c)
-{
-    return c >= 32 && !wcschr(L"<>:\"/\\|?*", c);
-}
 
 } // namespace
 

@@ -9,6 +9,7 @@
 
 #include "core/ToolBarButtons.h"
 #include "platform/framework/Dialog.h"
+#include "platform/framework/FolderBrowser.h"
 #include "platform/framework/ImageList.h"
 #include "platform/framework/Menu.h"
 #include "platform/framework/StatusBarCtrl.h"
@@ -453,8 +454,7 @@ public:
     // Makes the DVD engine; tests put fakes in.
     DvdEngineFactory m_pfnCreateDvdEngine = CreateDvdEngine;
     // The shell's folder browser; tests answer in its place.
-    using FolderBrowser = LPITEMIDLIST(WINAPI*)(LPBROWSEINFOW);
-    FolderBrowser m_pfnBrowseForFolder = ::SHBrowseForFolderW;
+    FolderBrowser m_pfnBrowseForFolder = BrowseForFolder;
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;

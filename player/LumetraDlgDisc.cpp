@@ -15,7 +15,6 @@
 
 #include <algorithm>
 #include <iterator>
-#include <shlobj.h>
 
 namespace
 {
@@ -75,24 +74,10 @@ void DeleteMenuItemsFrom(HMENU hMenu, int nFirst)
 
 void CLumetraDlg::OnDvdOpenfolder()
 {
-    IMalloc* pMalloc = nullptr;
-    if (FAILED(::SHGetMalloc(&pMalloc)))
-        return;
     const CString strTitle = m_pLanguage ? m_pLanguage->Code(L"SELECTVIDEOTSDIR") : CString();
-    BROWSEINFOW info = {};
-    info.hwndOwner = m_hWnd;
-    info.lpszTitle = strTitle;
-    info.ulFlags = BIF_RETURNONLYFSDIRS;
-    LPITEMIDLIST pItems = m_pfnBrowseForFolder(&info);
-    if (pItems)
-    {
-        wchar_t szPath[MAX_PATH] = {};
-        const bool bPath = ::SHGetPathFromIDListW(pItems, szPath) != FALSE;
-        pMalloc->Free(pItems);
-        if (bPath && CAllgemein::DirectoryExists(szPath))
-            OpenDiscFolder(szPath);
-    }
-    pMalloc->Release();
+    CString strPath;
+    if (m_pfnBrowseForFolder(m_hWnd, strTitle, strPath) && CAllgemein::DirectoryExists(strPath))
+        OpenDiscFolder(strPath);
 }
 
 void CLumetraDlg::OpenDiscFolder(CString strFolder)

@@ -8,7 +8,7 @@
 #include "player/SettingsUi.h"
 #include "player/controls/XPButton.h"
 #include "settings/DisplayModes.h"
-#include "settings/FolderBrowser.h"
+#include "platform/framework/FolderBrowser.h"
 #include "settings/SettingsPage.h"
 
 class CLanguageTables;

@@ -8,7 +8,7 @@
 #include "platform/framework/String.h"
 #include "player/controls/XPButton.h"
 #include "settings/DisplayModes.h"
-#include "settings/FolderBrowser.h"
+#include "platform/framework/FolderBrowser.h"
 #include "settings/SettingsPage.h"
 
 // Single instance, power management, tool-bar position, priority, screenshot

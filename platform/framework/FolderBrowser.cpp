@@ -1,4 +1,4 @@
-#include "settings/FolderBrowser.h"
+#include "platform/framework/FolderBrowser.h"
 
 #include <shlobj.h>
 
