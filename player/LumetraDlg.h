@@ -31,6 +31,7 @@ class CToolBarCtrl;
 class FFmpeg;
 class CDirectShow;
 class CDVD;
+class CCodecDialog;
 
 // The notification-area icon's messages.
 constexpr UINT WM_PLAYER_TRAYICON = WM_APP + 6;
@@ -491,6 +492,7 @@ private:
     void OpenPlaylistItemAt(int nPosition);
 
     // Video commands
+    CCodecDialog* m_pCodecDialog = nullptr;  // while the media properties are open
     void StepZoomCommand(ZoomAxis axis, double dDelta);
     // Fit or fill, and the clipping button naming it.
     void SetFitOrFill(int nZoomMode, const wchar_t* pszButtonKey);

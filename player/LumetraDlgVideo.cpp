@@ -97,7 +97,9 @@ void CLumetraDlg::OnVideoEigenschaften()
     if (m_bFullScreen)
         ::ShowCursor(TRUE);
     CCodecDialog dialog(this);
+    m_pCodecDialog = &dialog;
     dialog.DoModal(m_pMedia, m_pLanguage);
+    m_pCodecDialog = nullptr;
     if (m_bFullScreen)
         ::ShowCursor(FALSE);
 }

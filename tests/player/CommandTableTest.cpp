@@ -29,7 +29,9 @@ TEST(CommandTableTest, EveryCommandHasItsHandlerAndIdsAreUnique)
         for (UINT nId : {row.nMenuId, row.nToolBarId})
         {
             if (nId != 0)
+            {
                 EXPECT_TRUE(ids.insert(nId).second) << "id " << nId << " twice";
+            }
         }
     }
 }
