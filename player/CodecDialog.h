@@ -18,6 +18,8 @@ public:
 
     using CDialog::DoModal;
     virtual INT_PTR DoModal(CMedia* pMedia, CLanguageTables* pLanguage);
+    // The engine is going away while the dialog is open.
+    void ForgetMedia() { m_pMedia = nullptr; }
 
     CWnd m_lstFilters;
     CString m_strDuration;

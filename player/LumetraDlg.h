@@ -40,6 +40,7 @@ class CToolBarCtrl;
 class FFmpeg;
 class CDirectShow;
 class CDVD;
+class CCodecDialog;
 
 // Opens a web address in the user's browser; tests put their own in its place.
 using AddressOpener = void (*)(HWND hOwner, const CString& strAddress);
@@ -587,6 +588,7 @@ private:
     void OpenPlaylistItemAt(int nPosition);
 
     // Video commands
+    CCodecDialog* m_pCodecDialog = nullptr;  // while the media properties are open
     void StepZoomCommand(ZoomAxis axis, double dDelta);
     // Fit or fill, and the clipping button naming it.
     void SetFitOrFill(int nZoomMode, const wchar_t* pszButtonKey);

@@ -6,6 +6,7 @@
 #include "engines/DVD.h"
 #include "engines/VideoWindow.h"
 #include "platform/framework/ToolBarCtrl.h"
+#include "player/CodecDialog.h"
 #include "player/CountdownDialogs.h"
 #include "player/MediaCommands.h"
 #include "player/NeighbourFile.h"
@@ -191,8 +192,10 @@ void CLumetraDlg::CloseMedia(bool bEnterIdle)
     }
 
     CMedia* pEngine = m_pMedia;
-    // A dialog still open in a nested loop must not preview on it any more.
+    // A dialog still open in a nested loop must not use it any more.
     m_AudioSettingsDlg.ForgetMedia();
+    if (m_pCodecDialog)
+        m_pCodecDialog->ForgetMedia();
     if (m_pDVD)
     {
         SetToolBarButtonEnabled(IDTBB_PREVTRACKCHAPTER, false);

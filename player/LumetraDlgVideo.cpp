@@ -95,5 +95,7 @@ void CLumetraDlg::OnVideoEigenschaften()
     if (!m_pLanguage)
         return;
     CCodecDialog dialog(this);
+    m_pCodecDialog = &dialog;
     RunModalDialog([&] { return dialog.DoModal(m_pMedia, m_pLanguage); });
+    m_pCodecDialog = nullptr;
 }

@@ -142,6 +142,30 @@ TEST_F(SmallDialogs, AudioSettingsStoreOnOkAndGiveTheEngineItsVolumeBackOnCancel
     dlg->m_pMedia = nullptr;
 }
 
+// Media closed by another road (a remote command, a hand-over) while the
+// dialog is open: the dialog no longer reaches the deleted engine.
+TEST_F(SmallDialogs, AudioSettingsLeaveAnEngineClosedMeanwhileAlone)
+{
+    OpenWindowWithEngines();
+    SetPlaylist({L"Z:\\a.mp4"});
+    dlg->OpenPlaylistItem(1);
+    ASSERT_EQ(1, lab.nAlive);
+    size_t nVolumesBefore = 0;
+    {
+        ModalStep step(IDC_SLIDER_VOLUME, [&](HWND hDialog) {
+            dlg->CloseMedia(true);
+            nVolumesBefore = lab.volumes.size();
+            HWND hVolume = GetDlgItem(hDialog, IDC_SLIDER_VOLUME);
+            SendMessageW(hVolume, TBM_SETPOS, TRUE, 10);
+            SendMessageW(hDialog, WM_HSCROLL, MAKEWPARAM(TB_THUMBTRACK, 10), reinterpret_cast<LPARAM>(hVolume));
+            PostMessageW(hDialog, WM_COMMAND, IDCANCEL, 0);
+        });
+        Command(IDM_AUDIO_SETTINGS);
+    }
+    EXPECT_EQ(0, lab.nAlive);
+    EXPECT_EQ(nVolumesBefore, lab.volumes.size());
+}
+
 TEST_F(SmallDialogs, MediaPropertiesShowTheDurationAndTheTranslatedTitle)
 {
     CLanguageTables language;
