@@ -49,7 +49,7 @@ CLumetraApp::CLumetraApp(const CSettingsUi& settingsUi) : m_SettingsUi(settingsU
         m_dwDvdBuilderCookie = RegisterDvdGraphBuilder();
     // No default-programs interface exists yet, so the settings load treats
     // file types the way systems without it do.
-    m_pSettings = new CSettings(1);
+    m_pSettings = std::make_unique<CSettings>(1);
     CAllgemein::CreateAssociationRegistration();
 }
 
@@ -57,8 +57,7 @@ CLumetraApp::~CLumetraApp()
 {
     // The interface must go while COM is still up.
     CAllgemein::ReleaseAssociationRegistration();
-    delete m_pSettings; // writes every setting back unless uninstall cleared its persistent flag
-    m_pSettings = nullptr;
+    m_pSettings.reset(); // writes every setting back unless uninstall cleared its persistent flag
     RevokeDvdGraphBuilder(m_dwDvdBuilderCookie);
     m_dwDvdBuilderCookie = 0;
     if (m_bComInitialized)
@@ -95,7 +94,7 @@ BOOL CLumetraApp::InitInstance()
         }
     }
 
-    CLumetraDlg mainWindow(&cmdLineInfo, &m_LanguageTables, m_pSettings);
+    CLumetraDlg mainWindow(&cmdLineInfo, &m_LanguageTables, m_pSettings.get());
     mainWindow.m_SettingsUi = m_SettingsUi;
     m_pMainWnd = &mainWindow;
     mainWindow.DoModal();
@@ -139,7 +138,7 @@ bool CLumetraApp::LoadStoredLanguage()
 void CLumetraApp::ChooseLanguageDialog()
 {
     m_bLanguageOk = 0;
-    if (m_SettingsUi.pfnRunLanguageChooser && m_SettingsUi.pfnRunLanguageChooser(&m_LanguageTables, m_pSettings) == IDOK)
+    if (m_SettingsUi.pfnRunLanguageChooser && m_SettingsUi.pfnRunLanguageChooser(&m_LanguageTables, m_pSettings.get()) == IDOK)
         m_bLanguageOk = 1;
 }
 

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <memory>
+
 #include "core/LanguageTables.h"
 #include "platform/framework/WinApp.h"
 #include "player/SettingsUi.h"
@@ -42,7 +44,7 @@ public:
     static void HandOverCommandLine(HWND target, const CCmdLineInfo& cmdLineInfo);
 
     CLanguageTables m_LanguageTables; // built first: it reads the resource-id header
-    CSettings* m_pSettings = nullptr; // owned
+    std::unique_ptr<CSettings> m_pSettings;
     CSettingsUi m_SettingsUi;
     int m_bLanguageOk = 0;
     int m_bUpdateStep2 = 0;

@@ -77,7 +77,6 @@ CLumetraDlg::CLumetraDlg(CCmdLineInfo* pCmdLineInfo, CLanguageTables* pLanguage,
       m_hIcon(::LoadIconW(GetResourceInstance(), MAKEINTRESOURCEW(IDR_MAINFRAME))),
       m_nIdleHeight(250),
       m_nIdleWidth(450),
-      m_pPopupMenus(nullptr),
       m_hHandCursor(::LoadCursorW(GetResourceInstance(), MAKEINTRESOURCEW(IDC_HANDPOINT))),
       m_bDragging(0),
       m_nVolumeSliderWidth(80),
@@ -88,18 +87,15 @@ CLumetraDlg::CLumetraDlg(CCmdLineInfo* pCmdLineInfo, CLanguageTables* pLanguage,
       m_bLButtonDown(false),
       m_bLoop(false),
       m_bExitAfterPlayback(false),
-      m_nEndJumpState(3),
-      m_nStartJumpState(1),
-      m_pToolBar(nullptr),
-      m_pMuteButton(nullptr),
+      m_nEndJumpState(EndJump::ToEndMark),
+      m_nStartJumpState(StartJump::ToStartMark),
       m_nToolBarButtonWidth(23),
       m_nToolBarButtonHeight(22),
       m_pCmdLineInfo(pCmdLineInfo),
       m_bCommandLineOpened(false),
       m_nVolumeBeforeMute(0),
       m_strAppTitle(CAllgemein::GetAppName() + L" FFmpeg" + L" ALPHA"),
-      m_nPlayState(0),
-      m_pDebugDlg(nullptr),
+      m_nPlayState(MEDIA_STATE_STOPPED),
       m_pMenuBar(nullptr),
       m_bFullScreen(false),
       m_pMedia(nullptr),
@@ -162,14 +158,10 @@ void CLumetraDlg::TearDownMainWindow()
     // Saves the last position; nothing opens after this.
     CloseMedia(true);
 
-    delete m_pToolBar;
-    m_pToolBar = nullptr;
-    delete m_pMuteButton;
-    m_pMuteButton = nullptr;
-    delete m_pDebugDlg;
-    m_pDebugDlg = nullptr;
-    delete m_pPopupMenus;
-    m_pPopupMenus = nullptr;
+    m_pToolBar.reset();
+    m_pMuteButton.reset();
+    m_pDebugDlg.reset();
+    m_pPopupMenus.reset();
 
     if (HasOption(&CCmdLineInfo::GetSystray))
         RemoveTrayIcon();

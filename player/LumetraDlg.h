@@ -5,6 +5,7 @@
 #include <shlobj.h>
 
 #include <list>
+#include <memory>
 #include <functional>
 
 #include "core/ToolBarButtons.h"
@@ -16,6 +17,7 @@
 #include "platform/framework/String.h"
 #include "platform/framework/ToolTipCtrl.h"
 #include "platform/imaging/Image.h"
+#include "engines/Media.h"
 #include "player/controls/LumeSliderCtrl.h"
 #include "player/DvdEngineFactory.h"
 #include "player/FileEngineFactory.h"
@@ -83,7 +85,7 @@ public:
     HMENU m_pDiscMenu = nullptr;
     HMENU m_pHistoryMenu = nullptr;
     HMENU m_pFilterMenu = nullptr;
-    CPopupMenu* m_pPopupMenus; // owned, head of the chain
+    std::unique_ptr<CPopupMenu> m_pPopupMenus;  // head of the chain
     HCURSOR m_hHandCursor;
     int m_nLastPreviewPos = -1;    // 1/100 s
     DWORD m_dwLastSliderTick = 0;
@@ -98,12 +100,23 @@ public:
     bool m_bLoop;
     bool m_bExitAfterPlayback;
     CToolBarButtons m_ToolBarButtons;
-    int m_nEndJumpState;
-    int m_nStartJumpState;
+    // The start and end jumps alternate between the mark and the media's own start or end.
+    enum class StartJump
+    {
+        ToMediaStart = 0,
+        ToStartMark = 1,
+    };
+    enum class EndJump
+    {
+        ToMediaEnd = 2,
+        ToEndMark = 3,
+    };
+    EndJump m_nEndJumpState;
+    StartJump m_nStartJumpState;
     CImageList m_ToolBarImages;
     CImageList m_ToolBarHotImages;
-    CToolBarCtrl* m_pToolBar;      // owned
-    CImageButton* m_pMuteButton;   // owned
+    std::unique_ptr<CToolBarCtrl> m_pToolBar;
+    std::unique_ptr<CImageButton> m_pMuteButton;
     int m_nToolBarButtonWidth;
     int m_nToolBarButtonHeight;
     CToolTipCtrl m_ToolTip;
@@ -122,8 +135,8 @@ public:
     RECT m_rcStatusBar = {};
     int m_nVolumeBeforeMute;
     CString m_strAppTitle;
-    int m_nPlayState;
-    CDebugDlg* m_pDebugDlg;        // owned
+    PlaybackState m_nPlayState;  // as the engine reported it, then as the window set it
+    std::unique_ptr<CDebugDlg> m_pDebugDlg;
     HMENU m_pMenuBar;
     bool m_bFullScreen;
     CStatusBarCtrl m_StatusBar;
@@ -278,6 +291,8 @@ public:
     FileEngineFactory m_pfnCreateFileEngine = CreateFFmpegEngine;
 
     // Playback control, closing and end of media
+    // Takes the engine's state; an engine that writes none leaves the window's.
+    void ReadPlayState(CMedia* pEngine);
     void StartPlayback();
     void PausePlayback();
     void StopPlayback(bool bToMarkStart);

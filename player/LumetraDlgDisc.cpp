@@ -137,7 +137,7 @@ void CLumetraDlg::OpenDvd(CString strPath)
     }
 
     m_bSubtitlesOn = m_pSettings->m_bEnableSubtitlesByDefault != 0;
-    pDvd->GetState(&m_nPlayState);
+    ReadPlayState(pDvd);
     pDvd->SetVolume(m_pSettings->m_nVolume);
     pDvd->SetBalance(m_pSettings->m_nBalance);
 

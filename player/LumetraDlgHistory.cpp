@@ -29,12 +29,12 @@ void CLumetraDlg::OnWiedergabeSpringeletztestelle()
     m_pMedia->Pause();
     m_pMedia->SetPosition(position);
     // Back to the state the window shows; the title stays.
-    if (m_nPlayState == 0)
+    if (m_nPlayState == MEDIA_STATE_STOPPED)
     {
         m_pMedia->Play();
         m_pMedia->Stop();
     }
-    else if (m_nPlayState == 2)
+    else if (m_nPlayState == MEDIA_STATE_RUNNING)
     {
         m_pMedia->Play();
     }

@@ -106,7 +106,7 @@ BOOL CLumetraDlg::OnInitDialog()
 
     if (m_pLanguage)
     {
-        TranslateMenusAndToolBar(m_ContextMenu, m_pMenuBar, m_pLanguage, m_pPopupMenus, &m_ToolBarButtons,
+        TranslateMenusAndToolBar(m_ContextMenu, m_pMenuBar, m_pLanguage, m_pPopupMenus.get(), &m_ToolBarButtons,
                                  m_ToolTip, m_pToolBar ? m_pToolBar->m_hWnd : nullptr, m_hWnd);
     }
 
@@ -160,8 +160,8 @@ void CLumetraDlg::RegisterTopLevelMenus()
     for (const TopLevelMenu& menu : kTopLevelMenus)
     {
         const bool inContextMenu = menu.contextMenuPos >= 0;
-        m_pPopupMenus = new CPopupMenu(m_pPopupMenus, menu.name, m_pMenuBar, menu.menuBarPos,
-                                       inContextMenu ? contextMenu : nullptr, menu.contextMenuPos);
+        m_pPopupMenus = std::make_unique<CPopupMenu>(m_pPopupMenus.release(), menu.name, m_pMenuBar, menu.menuBarPos,
+                                                     inContextMenu ? contextMenu : nullptr, menu.contextMenuPos);
     }
 }
 
@@ -218,8 +218,8 @@ void CLumetraDlg::LoadToolBarImages()
 
 void CLumetraDlg::CreateMuteButton()
 {
-    m_pMuteButton = new (std::nothrow) CImageButton(m_ToolBarButtons.GetImage(L"NoMute"), &m_ToolBarImages,
-                                                    &m_ToolBarHotImages, m_ToolBarButtons.GetText(L"Mute"));
+    m_pMuteButton.reset(new (std::nothrow) CImageButton(m_ToolBarButtons.GetImage(L"NoMute"), &m_ToolBarImages,
+                                                        &m_ToolBarHotImages, m_ToolBarButtons.GetText(L"Mute")));
     if (!m_pMuteButton)
         return;
     const RECT rect = {0, 0, m_nToolBarButtonWidth - 1, m_nToolBarButtonHeight - 1};
@@ -308,7 +308,7 @@ void CLumetraDlg::CreateTraceWindow()
 {
     const CString logPath = CAllgemein::GetFolder(m_strModulePath) + L"Lumetra" +
                             CAllgemein::GetPlatformSuffix() + L".log";
-    m_pDebugDlg = new CDebugDlg(logPath, this);
+    m_pDebugDlg = std::make_unique<CDebugDlg>(logPath, this);
     m_pDebugDlg->Create(IDD_DEBUG, this);
     m_pDebugDlg->ShowWindow(SW_SHOW);
 }

@@ -9,8 +9,8 @@
 void CLumetraDlg::AttachSubMenu(const wchar_t* pszName, UINT nCommand, UINT nMenuResource, HMENU hMenuBarParent,
                                 int nMenuBarPos, HMENU hContextMenuParent, int nContextMenuPos)
 {
-    m_pPopupMenus =
-        new CPopupMenu(m_pPopupMenus, pszName, hMenuBarParent, nMenuBarPos, hContextMenuParent, nContextMenuPos);
+    m_pPopupMenus = std::make_unique<CPopupMenu>(m_pPopupMenus.release(), pszName, hMenuBarParent, nMenuBarPos,
+                                                 hContextMenuParent, nContextMenuPos);
 
     HMENU hSubMenu = nMenuResource ? ::LoadMenuW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(nMenuResource))
                                    : nullptr;

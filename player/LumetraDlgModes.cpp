@@ -131,13 +131,13 @@ void CLumetraDlg::ShowWindowBar(WindowBar bar, bool bShow)
         {
             ExpandControl(&m_PositionSlider, m_rcPositionSlider);
             ExpandControl(&m_VolumeSlider, m_rcVolumeSlider);
-            ExpandControl(m_pMuteButton, m_rcMuteButton);
+            ExpandControl(m_pMuteButton.get(), m_rcMuteButton);
         }
         else
         {
             CollapseControl(&m_PositionSlider, m_rcPositionSlider);
             CollapseControl(&m_VolumeSlider, m_rcVolumeSlider);
-            CollapseControl(m_pMuteButton, m_rcMuteButton);
+            CollapseControl(m_pMuteButton.get(), m_rcMuteButton);
         }
         break;
     case WindowBar::Status:

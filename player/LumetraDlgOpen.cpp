@@ -83,7 +83,7 @@ CLumetraDlg::OpenOutcome CLumetraDlg::MediaFileOpen(CString strPath)
     if (!m_bCommandLineOpened)
         PlaceWindowForFirstOpen();
 
-    pEngine->GetState(&m_nPlayState);
+    ReadPlayState(pEngine);
     pEngine->SetVolume(m_pSettings->m_nVolume);
     pEngine->SetBalance(m_pSettings->m_nBalance);
 
@@ -160,7 +160,7 @@ CMedia* CLumetraDlg::CreateFileEngine(const CString& strPath)
 FileEngineParams CLumetraDlg::MakeEngineParams(const CString& strPath)
 {
     const RECT rcVideo = GetVideoRect();
-    return {m_pDebugDlg,
+    return {m_pDebugDlg.get(),
             GetResourceInstance(),
             m_hWnd,
             m_pSettings,

@@ -171,12 +171,12 @@ void CLumetraDlg::ApplyPlayPauseOption()
     switch (ChoosePairedOption(m_pCmdLineInfo->GetPlay(), m_pCmdLineInfo->GetPause()))
     {
     case PairedOption::On:
-        if (m_nPlayState != 2)
+        if (m_nPlayState != MEDIA_STATE_RUNNING)
             StartPlayback();
         break;
     case PairedOption::Off:
         // Playing or stopped; a paused file stays as it is.
-        if (m_nPlayState == 2 || m_nPlayState == 0)
+        if (m_nPlayState == MEDIA_STATE_RUNNING || m_nPlayState == MEDIA_STATE_STOPPED)
             PausePlayback();
         break;
     case PairedOption::Neither:

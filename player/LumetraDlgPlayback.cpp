@@ -54,6 +54,14 @@ const UINT kMediaButtons[] = {
 
 } // namespace
 
+void CLumetraDlg::ReadPlayState(CMedia* pEngine)
+{
+    int nState = m_nPlayState;
+    pEngine->GetState(&nState);
+    if (nState >= MEDIA_STATE_STOPPED && nState <= MEDIA_STATE_RUNNING)
+        m_nPlayState = static_cast<PlaybackState>(nState);
+}
+
 void CLumetraDlg::StartPlayback()
 {
     if (!m_pMedia)
@@ -61,7 +69,7 @@ void CLumetraDlg::StartPlayback()
     if (m_pSettings->m_bDeactivatePowerManagement)
         SuspendPowerManagement();
     const unsigned int nGeneration = m_nEngineGeneration;
-    m_nPlayState = 2;
+    m_nPlayState = MEDIA_STATE_RUNNING;
     SetPlayStateTitle(L" - PLAY");
     if (m_pSettings->m_bStartFullscreen)
     {
@@ -91,7 +99,7 @@ void CLumetraDlg::PausePlayback()
     if (!m_pMedia)
         return;
     RestorePowerManagement();
-    m_nPlayState = 1;
+    m_nPlayState = MEDIA_STATE_PAUSED;
     SetPlayStateTitle(L" - PAUSE");
     m_pMedia->Pause();
 }
@@ -114,7 +122,7 @@ void CLumetraDlg::StopPlayback(bool bToMarkStart)
     }
     m_pMedia->SetPosition(0);
     m_pMedia->Pause();
-    m_nPlayState = 0;
+    m_nPlayState = MEDIA_STATE_STOPPED;
     SetPlayStateTitle(L" - STOP");
 }
 
@@ -122,9 +130,9 @@ void CLumetraDlg::OnWiedergabeWiedergabePause()
 {
     if (!m_pMedia)
         return;
-    if (m_nPlayState == 0 || m_nPlayState == 1)
+    if (m_nPlayState == MEDIA_STATE_STOPPED || m_nPlayState == MEDIA_STATE_PAUSED)
         StartPlayback();
-    else if (m_nPlayState == 2)
+    else if (m_nPlayState == MEDIA_STATE_RUNNING)
         PausePlayback();
 }
 
@@ -143,14 +151,14 @@ void CLumetraDlg::OnWiedergabeSpringezumarkierungsvideoanfang()
 {
     if (!m_pMedia)
         return;
-    if (m_nStartJumpState == 1)
+    if (m_nStartJumpState == StartJump::ToStartMark)
     {
-        m_nStartJumpState = 0;
+        m_nStartJumpState = StartJump::ToMediaStart;
         m_pMedia->SetPosition(m_nMarkStart);
     }
     else
     {
-        m_nStartJumpState = 1;
+        m_nStartJumpState = StartJump::ToStartMark;
         m_pMedia->SetPosition(0);
     }
 }
@@ -161,16 +169,16 @@ void CLumetraDlg::OnWiedergabeSpringezumarkierungsvideoende()
 {
     if (!m_pMedia)
         return;
-    if (m_nEndJumpState == 3)
+    if (m_nEndJumpState == EndJump::ToEndMark)
     {
-        m_nEndJumpState = 2;
+        m_nEndJumpState = EndJump::ToMediaEnd;
         m_pMedia->SetPosition(m_nMarkEnd);
-        if (m_bLoop && m_nPlayState == 2)
+        if (m_bLoop && m_nPlayState == MEDIA_STATE_RUNNING)
             HandleEndOfMedia(true);
     }
     else
     {
-        m_nEndJumpState = 3;
+        m_nEndJumpState = EndJump::ToEndMark;
         m_pMedia->SetPosition(m_pMedia->GetDuration());
     }
 }

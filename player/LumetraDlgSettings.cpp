@@ -64,7 +64,7 @@ void CLumetraDlg::ApplyGeneralSettings()
     RepositionBars(m_hWnd, AFX_IDW_CONTROLBAR_FIRST, AFX_IDW_CONTROLBAR_LAST);
     RelayoutWindow();
     ApplyProcessPriority();
-    if (m_nPlayState == 2)
+    if (m_nPlayState == MEDIA_STATE_RUNNING)
     {
         if (m_pSettings->m_bDeactivatePowerManagement)
             SuspendPowerManagement();
@@ -80,7 +80,7 @@ void CLumetraDlg::ApplyChangedLanguage()
     else if (m_pSettings->m_nLanguageType == CLanguageTables::TypeFile)
         m_pLanguage->LoadFile(m_pSettings->m_strLanguageFile);
     // A language that did not load keeps the old texts, translated again.
-    TranslateMenusAndToolBar(m_ContextMenu, m_pMenuBar, m_pLanguage, m_pPopupMenus, &m_ToolBarButtons, m_ToolTip,
+    TranslateMenusAndToolBar(m_ContextMenu, m_pMenuBar, m_pLanguage, m_pPopupMenus.get(), &m_ToolBarButtons, m_ToolTip,
                              m_pToolBar ? m_pToolBar->m_hWnd : nullptr, m_hWnd);
 }
 

@@ -68,7 +68,7 @@ void CLumetraDlg::OnClockTick()
 void CLumetraDlg::KeepEndlessLoop()
 {
     const int nPosition = m_pMedia->GetCurrentPosition();
-    if (m_bLoop && m_nPlayState == 2 && nPosition >= m_nMarkEnd && nPosition - m_nMarkEnd <= kLoopCatchHundredths &&
+    if (m_bLoop && m_nPlayState == MEDIA_STATE_RUNNING && nPosition >= m_nMarkEnd && nPosition - m_nMarkEnd <= kLoopCatchHundredths &&
         m_nMarkEnd < m_PositionSlider.GetRangeMax())
         m_pMedia->SetPosition(m_nMarkStart);
 }
@@ -102,9 +102,9 @@ void CLumetraDlg::OnPositionSliderScroll(UINT nSBCode)
 
     m_bDragging = 0;
     m_pMedia->SetPosition(m_PositionSlider.GetPos());
-    if (m_nPlayState == 1)
+    if (m_nPlayState == MEDIA_STATE_PAUSED)
         m_pMedia->Pause();
-    else if (m_nPlayState == 2)
+    else if (m_nPlayState == MEDIA_STATE_RUNNING)
         m_pMedia->Play();
 }
 

@@ -53,8 +53,8 @@ const ToolBarItem kToolBarItems[] = {
 // visibility.
 void CLumetraDlg::CreateToolBar()
 {
-    CToolBarCtrl* pOldToolBar = m_pToolBar;
-    m_pToolBar = new CToolBarCtrl;
+    std::unique_ptr<CToolBarCtrl> pOldToolBar = std::move(m_pToolBar);
+    m_pToolBar = std::make_unique<CToolBarCtrl>();
     const DWORD dwDock = m_pSettings->m_nToolBarPos == 0 ? CCS_TOP : CCS_BOTTOM;
     const RECT rcEmpty = {};
     // One row: the bar's height is fixed, so wrapped buttons would be cut off.
@@ -67,7 +67,7 @@ void CLumetraDlg::CreateToolBar()
     for (const ToolBarItem& item : kToolBarItems)
     {
         const bool bSeparator = item.pszPictureKey == nullptr;
-        InsertToolBarButton(m_pToolBar, nPosition++, item.nCommand,
+        InsertToolBarButton(m_pToolBar.get(), nPosition++, item.nCommand,
                             bSeparator ? 0 : m_ToolBarButtons.GetImage(item.pszPictureKey),
                             bSeparator ? CString() : m_ToolBarButtons.GetText(item.pszTipKey),
                             bSeparator ? 0 : m_ToolBarButtons.GetImage(item.pszTipKey),
@@ -84,18 +84,17 @@ void CLumetraDlg::CreateToolBar()
             if (!pOldToolBar->GetButton(i, &button) || (button.fsStyle & TBSTYLE_SEP))
                 continue;
             CString strTip;
-            m_ToolTip.GetText(strTip, pOldToolBar, button.idCommand);
+            m_ToolTip.GetText(strTip, pOldToolBar.get(), button.idCommand);
             // The old bar's tools go with it.
-            m_ToolTip.DelTool(pOldToolBar, button.idCommand);
+            m_ToolTip.DelTool(pOldToolBar.get(), button.idCommand);
             m_pToolBar->SetState(button.idCommand, LOWORD(pOldToolBar->GetState(button.idCommand)));
-            SetToolBarButtonImage(button.idCommand, button.iBitmap, strTip, m_pToolBar);
+            SetToolBarButtonImage(button.idCommand, button.iBitmap, strTip, m_pToolBar.get());
         }
         if (!(pOldToolBar->GetStyle() & WS_VISIBLE))
             m_pToolBar->SetWindowPos(nullptr, 0, 0, 0, 0,
                                      SWP_HIDEWINDOW | SWP_NOZORDER | SWP_NOMOVE | SWP_NOSIZE);
         // A tool bar destroys its tip control with itself; the tips stay ours.
         pOldToolBar->SetToolTips(nullptr);
-        delete pOldToolBar;
     }
 
     m_pToolBar->SetToolTips(m_ToolTip);
@@ -124,7 +123,7 @@ void CLumetraDlg::InsertToolBarButton(CToolBarCtrl* pToolBar, int nPosition, UIN
 void CLumetraDlg::SetToolBarButtonImage(UINT nCommand, int nImage, const CString& strTip, CToolBarCtrl* pToolBar)
 {
     if (!pToolBar)
-        pToolBar = m_pToolBar;
+        pToolBar = m_pToolBar.get();
     if (!pToolBar)
         return;
     pToolBar->SetButtonImage(nCommand, nImage);

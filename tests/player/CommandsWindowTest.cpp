@@ -168,7 +168,7 @@ TEST_F(Commands, ABMarksLoopOnTheClock)
     EXPECT_EQ(4000, dlg->m_nMarkEnd);
 
     // The clock plays the loop: just past the end mark, back to the start mark.
-    dlg->m_nPlayState = 2;
+    dlg->m_nPlayState = MEDIA_STATE_RUNNING;
     lab.calls.clear();
     lab.nPosition = 4010;
     dlg->OnTimer(ID_Clock_Timer);

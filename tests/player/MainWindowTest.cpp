@@ -132,8 +132,8 @@ TEST_F(MainWindowTest, ConstructionSetsStartValuesAndTeardownWithoutWindowReleas
     EXPECT_NE(window.m_hBackgroundBrush, nullptr);
     EXPECT_NE(window.m_hIcon, nullptr);
     EXPECT_TRUE(window.m_imgLogo.IsValid());
-    EXPECT_EQ(window.m_nStartJumpState, 1);
-    EXPECT_EQ(window.m_nEndJumpState, 3);
+    EXPECT_EQ(window.m_nStartJumpState, CLumetraDlg::StartJump::ToStartMark);
+    EXPECT_EQ(window.m_nEndJumpState, CLumetraDlg::EndJump::ToEndMark);
     EXPECT_EQ(window.m_pMedia, nullptr);
 
     ASSERT_EQ(window.m_ToolBarButtons.GetCount(), 26);

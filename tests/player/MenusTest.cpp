@@ -24,7 +24,7 @@ protected:
 
 TEST_F(Menus, NamedSubMenusAreOneMenuSharedByBothMenus)
 {
-    const CPopupMenu* pPopups = dialog().m_pPopupMenus;
+    const CPopupMenu* pPopups = dialog().m_pPopupMenus.get();
     ASSERT_NE(nullptr, pPopups);
     for (const wchar_t* pszName : kSharedSubMenus)
     {
@@ -68,7 +68,7 @@ TEST_F(Menus, ChecksAndEnablesAreMirroredInBothMenus)
 
 TEST_F(Menus, FileMediaLeavesTheStreamsSubMenuUnavailable)
 {
-    const CPopupMenu* pPopups = dialog().m_pPopupMenus;
+    const CPopupMenu* pPopups = dialog().m_pPopupMenus.get();
     int nBarPos = 0, nContextPos = 0;
     HMENU hBarParent = nullptr, hContextParent = nullptr;
     ASSERT_TRUE(pPopups->Find(L"IDM_WIEDERGABE_STREAMS", nBarPos, hBarParent, nContextPos, hContextParent));

@@ -96,7 +96,7 @@ TEST_F(OpenMedia, OpenedMediaIsRecordedAndStartsAsConfigured)
     SetPlaylist({L"Z:\\a.mp4"});
     dlg->OpenPlaylistItem(1);
     EXPECT_EQ(Title(), MediaTitle(L"Z:\\a.mp4", L" - PAUSE"));
-    EXPECT_EQ(dlg->m_nPlayState, 1);
+    EXPECT_EQ(dlg->m_nPlayState, MEDIA_STATE_PAUSED);
     EXPECT_EQ(dlg->m_nMarkEnd, lab.nDuration);
     EXPECT_EQ(dlg->m_PositionSlider.GetRangeMax(), lab.nDuration);
     EXPECT_EQ(testreg::ReadString(HKEY_CURRENT_USER, HistoryKey(), L"1_Name"), std::wstring(L"Z:\\a.mp4"));

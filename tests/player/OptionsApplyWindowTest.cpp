@@ -200,9 +200,11 @@ TEST_F(OptionsApplyWindow, PlayAndPauseFollowThePlayState)
     OpenSeekingMedia(320, 240);
     const struct
     {
-        int bPlay, bPause, nStateBefore, nStateAfter;
+        int bPlay, bPause;
+        PlaybackState nStateBefore, nStateAfter;
     } cases[] = {
-        {1, 0, 1, 2}, {1, 0, 0, 2}, {0, 1, 2, 1}, {0, 1, 0, 1}, {1, 1, 1, 1}, {1, 1, 0, 0}, {0, 0, 1, 1},
+        {1, 0, MEDIA_STATE_PAUSED, MEDIA_STATE_RUNNING}, {1, 0, MEDIA_STATE_STOPPED, MEDIA_STATE_RUNNING}, {0, 1, MEDIA_STATE_RUNNING, MEDIA_STATE_PAUSED}, {0, 1, MEDIA_STATE_STOPPED, MEDIA_STATE_PAUSED},
+        {1, 1, MEDIA_STATE_PAUSED, MEDIA_STATE_PAUSED},  {1, 1, MEDIA_STATE_STOPPED, MEDIA_STATE_STOPPED}, {0, 0, MEDIA_STATE_PAUSED, MEDIA_STATE_PAUSED},
     };
     for (const auto& c : cases)
     {
@@ -225,7 +227,7 @@ TEST_F(OptionsApplyWindow, AnEngineReplacedMeanwhileGetsNoneOfTheRest)
     cmdLine.SetJumpToPos(L"90");
     cmdLine.SetBorderCol(L"0,0,255");
     cmdLine.SetPlay(1);
-    dlg->m_nPlayState = 1;
+    dlg->m_nPlayState = MEDIA_STATE_PAUSED;
     const COLORREF crBefore = dlg->m_crBackground;
     pSeeking->onSetPosition = [this] {
         media.release(); // the window deletes it now
@@ -235,6 +237,6 @@ TEST_F(OptionsApplyWindow, AnEngineReplacedMeanwhileGetsNoneOfTheRest)
     };
     Apply();
     EXPECT_EQ(dlg->m_crBackground, crBefore);
-    EXPECT_EQ(dlg->m_nPlayState, 1);
+    EXPECT_EQ(dlg->m_nPlayState, MEDIA_STATE_PAUSED);
 }
 } // namespace

@@ -27,16 +27,16 @@ TEST_F(PlaybackControl, CommandsDriveTitleStateAndSavedPosition)
 
     Command(IDM_WIEDERGABE_WIEDERGABE_PAUSE);
     EXPECT_EQ(Title(), MediaTitle(L"Z:\\a.mp4", L" - PAUSE"));
-    EXPECT_EQ(dlg->m_nPlayState, 1);
+    EXPECT_EQ(dlg->m_nPlayState, MEDIA_STATE_PAUSED);
     Command(IDM_WIEDERGABE_WIEDERGABE_PAUSE);
     EXPECT_EQ(Title(), MediaTitle(L"Z:\\a.mp4", L" - PLAY"));
-    EXPECT_EQ(dlg->m_nPlayState, 2);
+    EXPECT_EQ(dlg->m_nPlayState, MEDIA_STATE_RUNNING);
 
     // Stopping at the start keeps no resume point; anywhere else it does.
     lab.calls.clear();
     Command(IDM_WIEDERGABE_STOPP);
     EXPECT_EQ(Title(), MediaTitle(L"Z:\\a.mp4", L" - STOP"));
-    EXPECT_EQ(dlg->m_nPlayState, 0);
+    EXPECT_EQ(dlg->m_nPlayState, MEDIA_STATE_STOPPED);
     EXPECT_EQ(lab.calls, (std::vector<std::string>{"seek 0", "pause"}));
     EXPECT_FALSE(testreg::ValueExists(HKEY_CURRENT_USER, VideosKey(), L"Z:\\a.mp4"));
     EXPECT_FALSE(JumpCommandEnabled());
@@ -86,7 +86,7 @@ struct EndOfMediaCase
     bool bLoop;
     const wchar_t* expectedEntry;  // the media open afterwards
     std::vector<std::string> expectedCalls;
-    int nExpectedPlayState;
+    PlaybackState nExpectedPlayState;
     const wchar_t* expectedTitleState;
 };
 
@@ -122,14 +122,16 @@ INSTANTIATE_TEST_SUITE_P(
     Table, EndOfMedia,
     ::testing::Values(
         EndOfMediaCase{"SingleEntryStops", {L"Z:\\a.mp4"}, false, L"Z:\\a.mp4",
-                       {"seek 0", "pause", "seek 0", "pause"}, 0, L" - STOP"},
+                       {"seek 0", "pause", "seek 0", "pause"}, MEDIA_STATE_STOPPED, L" - STOP"},
         EndOfMediaCase{"SingleEntryLoops", {L"Z:\\a.mp4"}, true, L"Z:\\a.mp4",
-                       {"seek 300", "seek 300", "play", "rate 1.0"}, 2, L" - PLAY"},
+                       {"seek 300", "seek 300", "play", "rate 1.0"}, MEDIA_STATE_RUNNING, L" - PLAY"},
         EndOfMediaCase{"LastOfSeveralStopsOnTheFirst", {L"Z:\\a.mp4", L"Z:\\b.mp4", L"Z:\\c.mp4"}, false,
-                       L"Z:\\a.mp4", {"seek 0", "pause", "play", "rate 1.0", "rate 1.0", "seek 0", "pause"}, 0,
+                       L"Z:\\a.mp4", {"seek 0", "pause", "play", "rate 1.0", "rate 1.0", "seek 0", "pause"},
+                       MEDIA_STATE_STOPPED,
                        L" - STOP"},
         EndOfMediaCase{"LastOfSeveralPlaysOnFromTheFirst", {L"Z:\\a.mp4", L"Z:\\b.mp4"}, true, L"Z:\\a.mp4",
-                       {"seek 300", "play", "rate 1.0", "rate 1.0", "seek 0", "play", "rate 1.0"}, 2,
+                       {"seek 300", "play", "rate 1.0", "rate 1.0", "seek 0", "play", "rate 1.0"},
+                       MEDIA_STATE_RUNNING,
                        L" - PLAY"}),
     [](const ::testing::TestParamInfo<EndOfMediaCase>& info) { return std::string(info.param.name); });
 

@@ -19,7 +19,7 @@ protected:
         dialog().m_PositionSlider.SetPos(0);
         dialog().m_bDragging = 0;
         dialog().m_bLoop = false;
-        dialog().m_nPlayState = 2;
+        dialog().m_nPlayState = MEDIA_STATE_RUNNING;
         dialog().m_pMedia = &media;
     }
     void TearDown() override { dialog().m_pMedia = nullptr; }
@@ -96,12 +96,12 @@ TEST_F(StatusBarClock, ReleaseResumesWhatWasPlaying)
 {
     const struct
     {
-        int nPlayState;
+        PlaybackState nPlayState;
         Calls calls;
     } cases[] = {
-        {0, {"pause", "seek 70000"}},          // stopped: stays paused
-        {1, {"pause", "seek 70000", "pause"}},
-        {2, {"pause", "seek 70000", "play"}},
+        {MEDIA_STATE_STOPPED, {"pause", "seek 70000"}},          // stopped: stays paused
+        {MEDIA_STATE_PAUSED, {"pause", "seek 70000", "pause"}},
+        {MEDIA_STATE_RUNNING, {"pause", "seek 70000", "play"}},
     };
     for (const auto& c : cases)
     {
@@ -129,10 +129,10 @@ TEST_F(StatusBarClock, EndlessLoopJumpsBackOnlyRightAfterTheEndMark)
     const struct
     {
         int nPosition;
-        int nPlayState;
+        PlaybackState nPlayState;
         bool bJumps;
     } cases[] = {
-        {4999, 2, false}, {5000, 2, true}, {5050, 2, true}, {5060, 2, false}, {5020, 1, false},
+        {4999, MEDIA_STATE_RUNNING, false}, {5000, MEDIA_STATE_RUNNING, true}, {5050, MEDIA_STATE_RUNNING, true}, {5060, MEDIA_STATE_RUNNING, false}, {5020, MEDIA_STATE_PAUSED, false},
     };
     for (const auto& c : cases)
     {
@@ -145,7 +145,7 @@ TEST_F(StatusBarClock, EndlessLoopJumpsBackOnlyRightAfterTheEndMark)
     }
 
     // An end mark at the end of the media is left to the end-of-media handling.
-    dialog().m_nPlayState = 2;
+    dialog().m_nPlayState = MEDIA_STATE_RUNNING;
     dialog().m_nMarkEnd = kDuration;
     media.nPosition = kDuration;
     media.calls.clear();

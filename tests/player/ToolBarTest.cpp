@@ -8,7 +8,7 @@ namespace
 CString TipOf(CLumetraDlg& dialog, UINT nCommand)
 {
     CString strTip;
-    dialog.m_ToolTip.GetText(strTip, dialog.m_pToolBar, nCommand);
+    dialog.m_ToolTip.GetText(strTip, dialog.m_pToolBar.get(), nCommand);
     return strTip;
 }
 
