@@ -30,6 +30,17 @@ CProcessLauncher* g_pLauncher = &g_shellLauncher;
 
 } // namespace
 
+bool CProcessLauncher::StartProgram(const CString& program, const CString& parameters)
+{
+    SHELLEXECUTEINFOW info = {};
+    info.cbSize = sizeof(info);
+    info.fMask = SEE_MASK_FLAG_NO_UI;
+    info.lpFile = program;
+    info.lpParameters = parameters;
+    info.nShow = SW_SHOWNORMAL;
+    return ::ShellExecuteExW(&info) != FALSE;
+}
+
 CProcessLauncher& CProcessLauncher::Current()
 {
     return *g_pLauncher;
