@@ -20,7 +20,10 @@ namespace
 
 const UINT kPollMs = 40;
 const DWORD kWorkerPollMs = 100;
-const UINT kPieceBytes = 1024;
+// 1 KB pieces, each shown, took 2.5 minutes for the 42 MB program on a
+// loopback server under Wine; the controls follow at most every 100 ms.
+const UINT kPieceBytes = 16 * 1024;
+const DWORD kProgressEveryMs = 100;
 const size_t kMaxSignatureBytes = 16 * 1024;
 
 // The two copies and the signature of one download. They go again when the
@@ -453,22 +456,26 @@ bool CUpdateDlg::DownloadAndStart(CHttpConnection& connection, const CString& st
         ::SendMessageW(m_progress, PBM_SETPOS, 0, 0);
 
     ULONGLONG nTotal = 0;
-    char piece[kPieceBytes];
-    UINT nRead = programFile->Read(piece, sizeof piece);
+    std::vector<char> piece(kPieceBytes);
+    DWORD dwLastShown = ::GetTickCount() - kProgressEveryMs;
+    UINT nRead = programFile->Read(piece.data(), kPieceBytes);
     while (nRead > 0 && m_bRunning)
     {
         nTotal += nRead;
-        if (DWORD error = files.Write(piece, nRead, strFailed))
+        if (DWORD error = files.Write(piece.data(), nRead, strFailed))
             return reportFileError(error);
-        if (m_bRunning)
+        if (m_bRunning && (::GetTickCount() - dwLastShown >= kProgressEveryMs || nTotal >= nLength))
+        {
+            dwLastShown = ::GetTickCount();
             ::SendMessageW(m_progress, PBM_SETPOS, static_cast<WPARAM>(nTotal), 0);
-        CString text;
-        text.Format(Code(L"STATUS_DOWNLOAD"), static_cast<int>(nTotal), static_cast<int>(nLength));
-        SetStatus(text);
+            CString text;
+            text.Format(Code(L"STATUS_DOWNLOAD"), static_cast<int>(nTotal), static_cast<int>(nLength));
+            SetStatus(text);
+        }
         // Content-Length is what the file should be: more is as wrong as less.
         if (nTotal > nLength)
             break;
-        nRead = programFile->Read(piece, sizeof piece);
+        nRead = programFile->Read(piece.data(), kPieceBytes);
     }
     files.CloseCopies();
     programFile.reset();

@@ -58,8 +58,10 @@ asking() { [ "$(ask dlg-text Update 1042)" = "Yes" ]; }
 check "the update dialog offers the newer build" wait_for 60 asking
 echo "status: $(ask dlg-text Update 1059 | tr '\n' ' ')"
 ask dlg-click Update 1042 >/dev/null || true
+accepted_at=$(date +%s)
 ended() { ! kill -0 "$player" 2>/dev/null; }
-check "the old program ends for the update" wait_for 60 ended
+check "the old program ends for the update" wait_for 120 ended
+echo "download, check and first start of the $(stat -c %s "$site/new/Lumetra.exe")-byte program: $(($(date +%s) - accepted_at)) s"
 box_text=
 answer_box() { box_text=$(ask box "Lumetra Update"); }
 check "the new program shows its message" wait_for 90 answer_box
@@ -78,7 +80,8 @@ cp "$work/old.exe" "$app/Lumetra.exe"
 cp "$site/new/Lumetra.exe" "$app/Lumetra.exe.tmp1.exe"
 cp "$site/new/Lumetra.exe" "$app/Lumetra.exe.tmp2.exe"
 cp "$site/new/Lumetra.exe.sig" "$app/Lumetra.exe.tmp.sig"
-"$WINE64" "$probe" hold "$(windows_path "$app/Lumetra.exe.tmp2.exe")" 60 </dev/null >"$work/hold.log" 2>&1 &
+: >"$work/hold.log"
+"$WINE64" "$probe" hold "$(windows_path "$app/Lumetra.exe.tmp2.exe")" 60 </dev/null >>"$work/hold.log" 2>&1 &
 holder=$!
 held() { grep -q held "$work/hold.log"; }
 wait_for 20 held || true
