@@ -1,6 +1,7 @@
 #include "platform/framework/Internet.h"
 #include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/NoProxy.h"
+#include "tests/support/Utf16Text.h"
 
 #include <gtest/gtest.h>
 
@@ -109,22 +110,6 @@ TEST_F(InternetTest, AnUnreachableHostThrows)
     session.SetTimeouts(2000, 2000);
     // Port 1 on the loopback: nothing listens, the connection is refused.
     EXPECT_THROW(session.OpenURL(L"http://127.0.0.1:1/list.m3u"), CInternetException);
-}
-
-} // namespace
-
-namespace
-{
-
-std::string Utf16Le(const std::wstring& text)
-{
-    std::string bytes;
-    for (wchar_t ch : text)
-    {
-        bytes += static_cast<char>(ch & 0xFF);
-        bytes += static_cast<char>(ch >> 8);
-    }
-    return bytes;
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/NoProxy.h"
 #include "tests/support/UpdateFixtures.h"
+#include "tests/support/Utf16Text.h"
 
 #include <gtest/gtest.h>
 
@@ -14,17 +15,6 @@
 
 namespace
 {
-
-std::string Utf16Le(const std::wstring& text)
-{
-    std::string bytes;
-    for (wchar_t ch : text)
-    {
-        bytes += static_cast<char>(ch & 0xFF);
-        bytes += static_cast<char>(ch >> 8);
-    }
-    return bytes;
-}
 
 // What the user does with the dialog.
 enum class User
