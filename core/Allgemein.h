@@ -48,6 +48,8 @@ public:
     static CString GetPlatformSuffix();                     // "X64" or empty
     static CString GetAppName();                            // ProgID and registered-application name
     static CString GetProductVersion();
+    // A program file's product version ("1.3.4.0", no alpha); false without one.
+    static bool GetFileProductVersion(const CString& path, CString& version);
     static HWND FindRunningInstanceWindow(int& count);
 
     // Registration of the player as handler of file extensions

@@ -52,26 +52,30 @@ CString CAllgemein::GetAppName()
 
 CString CAllgemein::GetProductVersion()
 {
-    const CString alpha(L'\x03B1');
-    const CString modulePath = GetModulePath();
+    CString version;
+    GetFileProductVersion(GetModulePath(), version);
+    return version + CString(L'\x03B1');
+}
 
+bool CAllgemein::GetFileProductVersion(const CString& path, CString& version)
+{
     DWORD handle = 0;
-    const DWORD size = ::GetFileVersionInfoSizeW(modulePath, &handle);
+    const DWORD size = ::GetFileVersionInfoSizeW(path, &handle);
     if (size == 0)
-        return alpha;
+        return false;
     std::vector<BYTE> block(size);
-    if (!::GetFileVersionInfoW(modulePath, 0, size, block.data()))
-        return alpha;
+    if (!::GetFileVersionInfoW(path, 0, size, block.data()))
+        return false;
 
     void* value = nullptr;
     UINT length = 0;
     if (!::VerQueryValueW(block.data(), L"\\StringFileInfo\\040704b0\\ProductVersion", &value, &length)
         || !value || length == 0)
-        return alpha;
+        return false;
 
     const auto* text = static_cast<const wchar_t*>(value);
-    CString version(text, static_cast<int>(wcsnlen(text, length)));
+    version = CString(text, static_cast<int>(wcsnlen(text, length)));
     version.Replace(L',', L'.');
     version.Remove(L' ');
-    return version + alpha;
+    return true;
 }

@@ -19,7 +19,9 @@ public:
         info.nShow = SW_SHOWNORMAL;
         if (!::ShellExecuteExW(&info) || !info.hProcess)
             return false;
-        ::WaitForSingleObject(info.hProcess, INFINITE);
+        // At the bound the caller goes on as after a declined prompt; what
+        // the elevated program did is read from the registry afterwards.
+        WaitServingMessages(info.hProcess, kElevatedWaitMs);
         ::CloseHandle(info.hProcess);
         return true;
     }
@@ -29,6 +31,43 @@ CShellProcessLauncher g_shellLauncher;
 CProcessLauncher* g_pLauncher = &g_shellLauncher;
 
 } // namespace
+
+bool WaitServingMessages(HANDLE handle, DWORD timeoutMs)
+{
+    const DWORD start = ::GetTickCount();
+    for (;;)
+    {
+        const DWORD elapsed = ::GetTickCount() - start;
+        const DWORD wait = elapsed >= timeoutMs ? 0 : timeoutMs - elapsed;
+        const DWORD result = ::MsgWaitForMultipleObjects(1, &handle, FALSE, wait, QS_ALLINPUT);
+        if (result == WAIT_OBJECT_0)
+            return true;
+        if (result != WAIT_OBJECT_0 + 1)
+            return false;
+        MSG msg;
+        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+        {
+            if (msg.message == WM_QUIT)
+            {
+                ::PostQuitMessage(static_cast<int>(msg.wParam));
+                return false;
+            }
+            ::TranslateMessage(&msg);
+            ::DispatchMessageW(&msg);
+        }
+    }
+}
+
+bool CProcessLauncher::StartProgram(const CString& program, const CString& parameters)
+{
+    SHELLEXECUTEINFOW info = {};
+    info.cbSize = sizeof(info);
+    info.fMask = SEE_MASK_FLAG_NO_UI;
+    info.lpFile = program;
+    info.lpParameters = parameters;
+    info.nShow = SW_SHOWNORMAL;
+    return ::ShellExecuteExW(&info) != FALSE;
+}
 
 CProcessLauncher& CProcessLauncher::Current()
 {

@@ -59,14 +59,25 @@ public:
         Complete,
         MachineEntriesKept, // the elevated step was declined or failed
     };
-    // Runs the step the command line chose, in the order uninstall,
-    // machine-wide registration, its removal; false when none was chosen.
+    // Runs the step the command line chose, in the order uninstall, first
+    // update step, second update step, machine-wide registration, its
+    // removal; true when the start-up ends with it (all but the second
+    // update step).
     bool RunMaintenanceStep();
     // The machine-wide steps run elevated on data any user process can write.
     bool IsElevatedStep() const;
     void AdminCreateFileAssociations();
     void AdminDeleteFileAssociations();
     void UninstallProgram();
+    // Self-replacement after an update (LumetraAppMaintenance.cpp): the first
+    // copy puts the second in place of the program and starts it; the new
+    // program removes the first copy and says so.
+    void UpdateStep1();
+    void UpdateStep2();
+    // How long the first step waits for the old program to end, and the
+    // second for the first copy to go.
+    static constexpr DWORD kUpdateWaitMs = 60000;
+    static constexpr DWORD kCopyRemovalWaitMs = 10000;
     // The registry work of the uninstall, without its message.
     UninstallOutcome RemoveRegistration();
 

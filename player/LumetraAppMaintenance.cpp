@@ -4,7 +4,10 @@
 
 #include "core/Allgemein.h"
 #include "core/MachineRegistration.h"
+#include "core/SelfReplacement.h"
 #include "core/Settings.h"
+#include "core/UpdateProtocol.h"
+#include "platform/framework/FileException.h"
 
 bool CLumetraApp::RunMaintenanceStep()
 {
@@ -13,6 +16,13 @@ bool CLumetraApp::RunMaintenanceStep()
         UninstallProgram();
         return true;
     }
+    if (m_bUpdateStep1)
+    {
+        UpdateStep1();
+        return true;
+    }
+    if (m_bUpdateStep2)
+        UpdateStep2();
     if (m_bAdminCreateFileAssoc)
     {
         AdminCreateFileAssociations();
@@ -69,4 +79,47 @@ void CLumetraApp::UninstallProgram()
     const CString text = m_LanguageTables.Code(bComplete ? L"UNINSTALL_MSGBOX_SUCCESS" : L"UNINSTALL_MSGBOX_PARTIAL");
     ::MessageBoxW(nullptr, text, m_LanguageTables.Code(L"UNINSTALL_MSGBOX_CAPTION"),
                   MB_OK | (bComplete ? MB_ICONINFORMATION : MB_ICONWARNING));
+}
+
+void CLumetraApp::UpdateStep1()
+{
+    const ReplaceResult result = ReplaceAndRestart(CAllgemein::GetModulePath(), ReadUpdatePublicKeySetting(), kUpdateWaitMs);
+    CString text;
+    switch (result.outcome)
+    {
+    case ReplaceOutcome::Started:
+        return;
+    case ReplaceOutcome::Timeout:
+        text = m_LanguageTables.Code(L"UPDATE_MSGBOX_TIMEOUT");
+        break;
+    case ReplaceOutcome::NotVerified:
+        text = m_LanguageTables.Code(L"UPDATE_MSGBOX_VERIFYERROR");
+        break;
+    case ReplaceOutcome::NotACopy:
+    case ReplaceOutcome::FileError:
+    case ReplaceOutcome::StartFailed:
+    {
+        const DWORD error = result.outcome == ReplaceOutcome::NotACopy ? ERROR_FILE_NOT_FOUND
+                            : result.dwError                         ? result.dwError
+                                                                     : ERROR_ACCESS_DENIED;
+        text.Format(m_LanguageTables.Code(L"UPDATE_MSGBOX_FILEERROR"),
+                    CAllgemein::GetFileExceptionText(CFileException::OsErrorToCause(static_cast<LONG>(error))));
+        break;
+    }
+    }
+    ::MessageBoxW(nullptr, text, m_LanguageTables.Code(L"UPDATE_MSGBOX_CAPTION"), MB_OK | MB_ICONERROR);
+}
+
+void CLumetraApp::UpdateStep2()
+{
+    if (RemoveUpdateCopies(CAllgemein::GetModulePath(), kCopyRemovalWaitMs))
+    {
+        ::MessageBoxW(nullptr, m_LanguageTables.Code(L"UPDATE_MSGBOX_SUCCESS"),
+                      m_LanguageTables.Code(L"UPDATE_MSGBOX_CAPTION"), MB_OK | MB_ICONINFORMATION);
+    }
+    else
+    {
+        ::MessageBoxW(nullptr, m_LanguageTables.Code(L"UPDATE_MSGBOX_DELTMPERR"),
+                      m_LanguageTables.Code(L"UPDATE_MSGBOX_CAPTION"), MB_OK | MB_ICONERROR);
+    }
 }

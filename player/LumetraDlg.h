@@ -435,6 +435,7 @@ public:
     void ApplyGeneralSettings();
     void OnDateiEinstellungen();
     void OnDonateDonate();
+    void OnHilfeUpdate();
 
     // Hand-over, remote control and the end of the session (LumetraDlgRemote.cpp)
     // The answer text of a remote query; empty without media, except for

@@ -127,6 +127,7 @@ const CLumetraDlg::CommandRow* CLumetraDlg::CommandRows(size_t* pnCount)
         {C::Donate, IDM_DONATE_DONATE, 0, N::Nothing, &D::OnDonateDonate},
         {C::HidePlaylistWindow, 0, 0, N::Nothing, &D::HidePlaylistWindow},
         {C::OpenDiscFolder, IDM_DVD_OPENFOLDER, 0, N::Nothing, &D::OnDvdOpenfolder},
+        {C::Update, IDM_HILFE_UPDATE, 0, N::Nothing, &D::OnHilfeUpdate},
     };
     // Row i is the command of value i: a row missing or out of place fails here.
     static_assert(std::size(kRows) == static_cast<size_t>(C::Count), "one row per command");

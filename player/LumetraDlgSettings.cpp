@@ -107,6 +107,17 @@ void CLumetraDlg::OnDateiEinstellungen()
         m_pSettings->ApplyUserFileAssociations();
 }
 
+// An accepted update has started the new program's first step, which waits
+// for this program to end.
+void CLumetraDlg::OnHilfeUpdate()
+{
+    if (!m_pLanguage || !m_SettingsUi.pfnRunUpdateDialog)
+        return;
+    const INT_PTR nResult = RunModalDialog([&] { return m_SettingsUi.pfnRunUpdateDialog(m_pLanguage, this); });
+    if (nResult == IDOK && !m_bTornDown)
+        EndDialog(0);
+}
+
 CString CLumetraDlg::GetWebSite() const
 {
     CString strWebSite = kDefaultWebSite;

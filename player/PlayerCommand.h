@@ -106,6 +106,7 @@ enum class PlayerCommand
     Donate,
     HidePlaylistWindow,
     OpenDiscFolder,
+    Update,
 
     Count
 };

@@ -18,4 +18,7 @@ struct CSettingsUi
     // The modal language chooser; IDOK once a language is stored in the
     // settings and loaded into the tables.
     INT_PTR (*pfnRunLanguageChooser)(CLanguageTables* pLanguage, CSettings* pSettings) = nullptr;
+    // The online update; IDOK once the new program's first step is started
+    // and the player has to end.
+    INT_PTR (*pfnRunUpdateDialog)(CLanguageTables* pLanguage, CWnd* pParent) = nullptr;
 };

@@ -278,6 +278,13 @@
 #define IDC_TXT_PLAYBACK_IN                             1107
 #define ID_Shutdown_Timer                               114
 
+// Update dialog
+#define IDC_PROGRESS1                                   1057
+#define IDC_TXT_STATUS                                  1059
+#define IDC_TXT_HISTORY                                 1131
+#define IDC_LIST_HISTORY                                1132
+#define ID_Update_Timer                                 116
+
 // The shield icon's line is separated by tabs only, so the language tables'
 // name-to-id table cannot see it; the program loads it by number.
 #define IDR_SHIELD			350

@@ -10,6 +10,7 @@
 #include "platform/framework/WinApp.h"
 #include "resources/resource.h"
 #include "settings/SettingsPages.h"
+#include "settings/UpdateDlg.h"
 
 namespace
 {
@@ -56,9 +57,16 @@ INT_PTR RunLanguageChooser(CLanguageTables* pLanguage, CSettings* pSettings)
 
 } // namespace
 
+INT_PTR RunUpdateDialog(CLanguageTables* pLanguage, CWnd* pParent)
+{
+    CUpdateDlg dialog(pParent);
+    return dialog.DoModal(pLanguage);
+}
+
 CSettingsUi GetSettingsDialogs()
 {
     CSettingsUi ui;
+    ui.pfnRunUpdateDialog = RunUpdateDialog;
     ui.pfnRunSettingsDialog = RunSettingsDialog;
     ui.pfnRunLanguageChooser = RunLanguageChooser;
     return ui;

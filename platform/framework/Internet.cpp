@@ -1,6 +1,7 @@
 #include "platform/framework/Internet.h"
 
 #include <cstdio>
+#include <iterator>
 
 namespace
 {
@@ -27,6 +28,21 @@ CInternetException::CInternetException(DWORD error, DWORD_PTR context)
 const char* CInternetException::what() const noexcept
 {
     return m_what.c_str();
+}
+
+CString CInternetException::GetErrorMessage(int maxLength) const
+{
+    wchar_t text[1024] = {};
+    DWORD flags = FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS;
+    HMODULE wininet = ::GetModuleHandleW(L"wininet.dll");
+    if (wininet != nullptr)
+        flags |= FORMAT_MESSAGE_FROM_HMODULE;
+    CString message;
+    if (::FormatMessageW(flags, wininet, m_dwError, 0, text, static_cast<DWORD>(std::size(text)), nullptr) > 0)
+        message = CString(text).Trim();
+    if (message.IsEmpty())
+        message = CString(m_what.c_str());
+    return message.Left(maxLength);
 }
 
 CInternetFile::CInternetFile(HINTERNET file, DWORD_PTR context)
@@ -64,6 +80,55 @@ void CInternetFile::Close()
     CloseInternetHandle(m_hFile);
 }
 
+BOOL CInternetFile::ReadString(CString& line)
+{
+    if (!m_bLinesRead)
+    {
+        std::string bytes;
+        char buffer[4096];
+        while (UINT read = Read(buffer, sizeof buffer))
+        {
+            if (bytes.size() + read > kMaxTextReplyBytes)
+                throw CInternetException(ERROR_INSUFFICIENT_BUFFER, m_dwContext);
+            bytes.append(buffer, read);
+        }
+        m_lines = SplitUtf16LeLines(bytes);
+        m_bLinesRead = true;
+    }
+    if (m_nNextLine >= m_lines.size())
+        return FALSE;
+    line = m_lines[m_nNextLine++];
+    return TRUE;
+}
+
+std::vector<CString> SplitUtf16LeLines(const std::string& bytes)
+{
+    std::wstring text(bytes.size() / 2, L'\0');
+    for (size_t i = 0; i < text.size(); ++i)
+    {
+        text[i] = static_cast<wchar_t>(static_cast<unsigned char>(bytes[2 * i])
+                                       | static_cast<unsigned char>(bytes[2 * i + 1]) << 8);
+    }
+    if (!text.empty() && text[0] == 0xFEFF)
+        text.erase(0, 1);
+
+    std::vector<CString> lines;
+    size_t start = 0;
+    while (start < text.size())
+    {
+        size_t end = text.find(L'\n', start);
+        const bool bLast = end == std::wstring::npos;
+        if (bLast)
+            end = text.size();
+        size_t length = end - start;
+        if (!bLast && length > 0 && text[end - 1] == L'\r')
+            --length;
+        lines.emplace_back(text.substr(start, length));
+        start = end + 1;
+    }
+    return lines;
+}
+
 CHttpFile::CHttpFile(HINTERNET connection, HINTERNET request, DWORD_PTR context)
     : CInternetFile(request, context), m_hConnection(connection)
 {
@@ -73,6 +138,33 @@ CHttpFile::~CHttpFile()
 {
     Close();
     CloseInternetHandle(m_hConnection);
+}
+
+void CHttpFile::SendRequest()
+{
+    if (m_hFile == nullptr)
+        throw CInternetException(ERROR_INVALID_HANDLE, m_dwContext);
+    if (!::HttpSendRequestW(m_hFile, nullptr, 0, nullptr, 0))
+        throw CInternetException(::GetLastError(), m_dwContext);
+}
+
+BOOL CHttpFile::QueryContentLength(ULONGLONG& length) const
+{
+    CString value;
+    if (!QueryInfo(HTTP_QUERY_CONTENT_LENGTH, value))
+        return FALSE;
+    value.Trim();
+    if (value.IsEmpty() || value.GetLength() > 18)
+        return FALSE;
+    ULONGLONG number = 0;
+    for (int i = 0; i < value.GetLength(); ++i)
+    {
+        if (value[i] < L'0' || value[i] > L'9')
+            return FALSE;
+        number = number * 10 + (value[i] - L'0');
+    }
+    length = number;
+    return TRUE;
 }
 
 BOOL CHttpFile::QueryInfoStatusCode(DWORD& status) const
@@ -208,4 +300,43 @@ std::unique_ptr<CHttpFile> CInternetSession::OpenURL(const wchar_t* url, DWORD_P
 void CInternetSession::Close()
 {
     CloseInternetHandle(m_hSession);
+}
+
+std::unique_ptr<CHttpConnection> CInternetSession::GetHttpConnection(const wchar_t* server, INTERNET_PORT port)
+{
+    if (m_hSession == nullptr)
+        throw CInternetException(ERROR_INVALID_HANDLE, m_dwContext);
+    HINTERNET connection = ::InternetConnectW(m_hSession, server, port, nullptr, nullptr, INTERNET_SERVICE_HTTP,
+                                              0, m_dwContext);
+    if (connection == nullptr)
+        throw CInternetException(::GetLastError(), m_dwContext);
+    return std::unique_ptr<CHttpConnection>(
+        new CHttpConnection(connection, m_dwContext, m_dwConnectTimeoutMs, m_dwReceiveTimeoutMs));
+}
+
+CHttpConnection::CHttpConnection(HINTERNET connection, DWORD_PTR context, DWORD connectMs, DWORD receiveMs)
+    : m_hConnection(connection), m_dwContext(context), m_dwConnectTimeoutMs(connectMs), m_dwReceiveTimeoutMs(receiveMs)
+{
+}
+
+CHttpConnection::~CHttpConnection()
+{
+    Close();
+}
+
+std::unique_ptr<CHttpFile> CHttpConnection::OpenRequest(const wchar_t* object, DWORD flags)
+{
+    if (m_hConnection == nullptr)
+        throw CInternetException(ERROR_INVALID_HANDLE, m_dwContext);
+    HINTERNET request = ::HttpOpenRequestW(m_hConnection, L"GET", object, nullptr, nullptr, nullptr, flags,
+                                           m_dwContext);
+    if (request == nullptr)
+        throw CInternetException(::GetLastError(), m_dwContext);
+    CInternetSession::ApplyTimeouts(request, m_dwConnectTimeoutMs, m_dwReceiveTimeoutMs);
+    return std::unique_ptr<CHttpFile>(new CHttpFile(nullptr, request, m_dwContext));
+}
+
+void CHttpConnection::Close()
+{
+    CloseInternetHandle(m_hConnection);
 }

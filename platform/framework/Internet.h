@@ -8,6 +8,7 @@
 #include <exception>
 #include <memory>
 #include <string>
+#include <vector>
 
 // Thrown by the Internet classes; caught by reference. m_dwError is a
 // WinInet or system error code.
@@ -17,6 +18,9 @@ public:
     explicit CInternetException(DWORD error, DWORD_PTR context = 1);
 
     const char* what() const noexcept override;
+    // The system's text for the error (WinInet's own texts included), else
+    // "internet error N"; at most maxLength characters.
+    CString GetErrorMessage(int maxLength = 1023) const;
 
     DWORD m_dwError;
     DWORD_PTR m_dwContext;
@@ -41,6 +45,14 @@ public:
     DWORD GetBytesAvailable();
     void Close();
 
+    // The next line of a text reply written in UTF-16LE, without its line
+    // feed (U+000A) and without a carriage return before it; false after the
+    // last line. The first call reads the whole reply (at most
+    // kMaxTextReplyBytes, else it throws ERROR_INSUFFICIENT_BUFFER) and
+    // decodes it as a whole, so no byte of a character is taken for a line end.
+    BOOL ReadString(CString& line);
+    static constexpr size_t kMaxTextReplyBytes = 1 << 20;
+
     HINTERNET GetHandle() const { return m_hFile; }
 
 protected:
@@ -48,7 +60,17 @@ protected:
 
     HINTERNET m_hFile;
     DWORD_PTR m_dwContext;
+
+private:
+    std::vector<CString> m_lines; // of ReadString, filled by its first call
+    size_t m_nNextLine = 0;
+    bool m_bLinesRead = false;
 };
+
+// The lines of UTF-16LE text: split at U+000A, a carriage return before it
+// and a leading byte-order mark dropped, an odd last byte ignored; text after
+// the last line feed is a line of its own when it is not empty.
+std::vector<CString> SplitUtf16LeLines(const std::string& bytes);
 
 // The reply of an HTTP or HTTPS request; holds its connection as well.
 class CHttpFile : public CInternetFile
@@ -56,16 +78,46 @@ class CHttpFile : public CInternetFile
 public:
     ~CHttpFile() override;
 
+    // Sends a request opened by CHttpConnection::OpenRequest. Throws.
+    void SendRequest();
     // FALSE when the reply carries no status (the handle is no HTTP request).
     BOOL QueryInfoStatusCode(DWORD& status) const;
+    // FALSE when the reply has no Content-Length header or it is no number.
+    BOOL QueryContentLength(ULONGLONG& length) const;
     // One header or HTTP_QUERY_* value as text; FALSE when it is missing.
     BOOL QueryInfo(DWORD infoLevel, CString& value) const;
 
 private:
     friend class CInternetSession;
+    friend class CHttpConnection;
+    // connection: owned by the file, or null when a CHttpConnection owns it.
     CHttpFile(HINTERNET connection, HINTERNET request, DWORD_PTR context);
 
     HINTERNET m_hConnection;
+};
+
+// An HTTP connection to one server, for several requests in turn. Its
+// requests must be gone before it closes.
+class CHttpConnection
+{
+public:
+    ~CHttpConnection();
+    CHttpConnection(const CHttpConnection&) = delete;
+    CHttpConnection& operator=(const CHttpConnection&) = delete;
+
+    // A GET of the object name as given (WinInet puts a "/" in front of a
+    // relative one), not sent yet: see CHttpFile::SendRequest. Throws.
+    std::unique_ptr<CHttpFile> OpenRequest(const wchar_t* object, DWORD flags = INTERNET_FLAG_TRANSFER_BINARY);
+    void Close();
+
+private:
+    friend class CInternetSession;
+    CHttpConnection(HINTERNET connection, DWORD_PTR context, DWORD connectMs, DWORD receiveMs);
+
+    HINTERNET m_hConnection;
+    DWORD_PTR m_dwContext;
+    DWORD m_dwConnectTimeoutMs;
+    DWORD m_dwReceiveTimeoutMs;
 };
 
 // A WinInet session. Sessions start with the proxy settings of the system
@@ -96,6 +148,8 @@ public:
                                        DWORD flags = INTERNET_FLAG_TRANSFER_BINARY,
                                        const wchar_t* headers = nullptr,
                                        DWORD headersLength = static_cast<DWORD>(-1));
+    // A connection to an HTTP server (port 0: the default port). Throws.
+    std::unique_ptr<CHttpConnection> GetHttpConnection(const wchar_t* server, INTERNET_PORT port = 0);
     void Close();
 
     // Whether the address names an http or https resource on some host.
@@ -103,9 +157,9 @@ public:
 
     HINTERNET GetHandle() const { return m_hSession; }
 
-private:
     static void ApplyTimeouts(HINTERNET handle, DWORD connectMs, DWORD receiveMs);
 
+private:
     HINTERNET m_hSession = nullptr;
     DWORD_PTR m_dwContext;
     DWORD m_dwConnectTimeoutMs = kDefaultConnectTimeoutMs;

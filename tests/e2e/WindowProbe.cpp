@@ -14,6 +14,11 @@
 //   lumetra-probe close         posts WM_CLOSE, as the close box does
 //   lumetra-probe box CAPTION   prints the text of the message box with that
 //                               caption, then presses its OK button
+//   lumetra-probe dlg-text CAPTION ID   prints the text of control ID of the
+//                               dialog with that caption
+//   lumetra-probe dlg-click CAPTION ID  clicks button ID of that dialog
+//   lumetra-probe hold PATH SECONDS     keeps the file open for reading (no
+//                               sharing but reading) for that long
 #include <windows.h>
 #include <commctrl.h>
 
@@ -100,18 +105,51 @@ bool AnswerMessageBox(const wchar_t* caption)
     return PostMessageW(hBox, WM_COMMAND, IDOK, 0) != FALSE;
 }
 
+bool DialogControl(const wchar_t* caption, const wchar_t* id, HWND& hDialog, HWND& hControl)
+{
+    hDialog = FindWindowW(L"#32770", caption);
+    hControl = hDialog ? GetDlgItem(hDialog, static_cast<int>(std::wcstoul(id, nullptr, 10))) : nullptr;
+    return hControl != nullptr;
+}
+
+bool HoldFile(const wchar_t* path, const wchar_t* seconds)
+{
+    const HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    std::printf("held\n");
+    std::fflush(stdout);
+    Sleep(static_cast<DWORD>(std::wcstoul(seconds, nullptr, 10)) * 1000);
+    CloseHandle(file);
+    return true;
+}
+
 } // namespace
 
 int wmain(int argc, wchar_t** argv)
 {
     if (argc < 2)
     {
-        std::fputs("usage: lumetra-probe title|clock|video-rect|video-parent|main-rect|screen|key VK|command ID|close|box CAPTION\n",
+        std::fputs("usage: lumetra-probe title|clock|video-rect|video-parent|main-rect|screen|key VK|command ID|close|"
+                   "box CAPTION|dlg-text CAPTION ID|dlg-click CAPTION ID|hold PATH SECONDS\n",
                    stderr);
         return 2;
     }
     if (std::wstring(argv[1]) == L"box" && argc > 2)
         return AnswerMessageBox(argv[2]) ? 0 : 1;
+    HWND hDialog = nullptr;
+    HWND hControl = nullptr;
+    if (std::wstring(argv[1]) == L"dlg-text" && argc > 3)
+        return DialogControl(argv[2], argv[3], hDialog, hControl) && PrintWindowText(hControl) ? 0 : 1;
+    if (std::wstring(argv[1]) == L"dlg-click" && argc > 3)
+    {
+        if (!DialogControl(argv[2], argv[3], hDialog, hControl))
+            return 1;
+        const WPARAM command = MAKEWPARAM(GetDlgCtrlID(hControl), BN_CLICKED);
+        return PostMessageW(hDialog, WM_COMMAND, command, reinterpret_cast<LPARAM>(hControl)) ? 0 : 1;
+    }
+    if (std::wstring(argv[1]) == L"hold" && argc > 3)
+        return HoldFile(argv[2], argv[3]) ? 0 : 1;
     const HWND hMain = FindWindowW(L"LumetraClass", nullptr);
     if (!hMain)
     {

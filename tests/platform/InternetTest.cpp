@@ -1,6 +1,7 @@
 #include "platform/framework/Internet.h"
 #include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/NoProxy.h"
+#include "tests/support/Utf16Text.h"
 
 #include <gtest/gtest.h>
 
@@ -112,3 +113,51 @@ TEST_F(InternetTest, AnUnreachableHostThrows)
 }
 
 } // namespace
+
+// Characters whose bytes hold 0x0A or 0x0D are text, not line ends.
+TEST(Utf16LeLinesTest, SplitsOnlyAtLineFeedCharacters)
+{
+    const struct
+    {
+        std::string bytes;
+        std::vector<std::wstring> lines;
+    } cases[] = {
+        {Utf16Le(L"1.3.4.0\nbuild/new.exe\n"), {L"1.3.4.0", L"build/new.exe"}},
+        {Utf16Le(L"\x010A\x0D0A\x0A0D\n\x00AD"), {L"\x010A\x0D0A\x0A0D", L"\x00AD"}},
+        {Utf16Le(L"\xFEFF" L"a\r\nb\r\n"), {L"a", L"b"}},
+        {Utf16Le(L"a\n\nb") + "x", {L"a", L"", L"b"}},
+        {"", {}},
+    };
+    for (const auto& c : cases)
+    {
+        const std::vector<CString> lines = SplitUtf16LeLines(c.bytes);
+        ASSERT_EQ(lines.size(), c.lines.size());
+        for (size_t i = 0; i < lines.size(); ++i)
+            EXPECT_EQ(lines[i].Str(), c.lines[i]) << i;
+    }
+}
+
+TEST_F(InternetTest, ConnectionReadsTextRepliesLineByLineAndKnowsTheLength)
+{
+    m_server.AddBody("/lines", Utf16Le(L"\x010A one\ntwo"));
+    m_server.AddRaw("/nolength", "HTTP/1.0 200 OK\r\n\r\nabc");
+
+    CInternetSession session;
+    std::unique_ptr<CHttpConnection> connection = session.GetHttpConnection(L"127.0.0.1",
+                                                                            static_cast<INTERNET_PORT>(m_server.Port()));
+    std::unique_ptr<CHttpFile> file = connection->OpenRequest(L"lines");
+    file->SendRequest();
+    ULONGLONG length = 0;
+    EXPECT_TRUE(file->QueryContentLength(length));
+    EXPECT_EQ(length, 18u);
+    CString line;
+    ASSERT_TRUE(file->ReadString(line));
+    EXPECT_EQ(line.Str(), L"\x010A one");
+    ASSERT_TRUE(file->ReadString(line));
+    EXPECT_EQ(line.Str(), L"two");
+    EXPECT_FALSE(file->ReadString(line));
+
+    file = connection->OpenRequest(L"nolength");
+    file->SendRequest();
+    EXPECT_FALSE(file->QueryContentLength(length));
+}

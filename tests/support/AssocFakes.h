@@ -48,7 +48,7 @@ public:
     int m_nQueries = 0;
 };
 
-// Records elevated starts instead of starting anything.
+// Records the programs it is asked to start instead of starting anything.
 class CFakeProcessLauncher : public CProcessLauncher
 {
 public:
@@ -63,8 +63,17 @@ public:
         return m_bStarts;
     }
 
+    bool StartProgram(const CString& program, const CString& parameters) override
+    {
+        m_programStarts.emplace_back(program.Str(), parameters.Str());
+        return m_bProgramStarts;
+    }
+
     std::vector<std::pair<std::wstring, std::wstring>> m_starts;    // (program, parameters)
     bool m_bStarts = true;
+    // Plain starts (no elevation, no wait), recorded the same way.
+    std::vector<std::pair<std::wstring, std::wstring>> m_programStarts;
+    bool m_bProgramStarts = true;
     // Stands in for the started program's work.
     std::function<void(const CString& parameters)> m_onStart;
 

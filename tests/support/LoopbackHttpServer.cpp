@@ -44,9 +44,15 @@ void LoopbackHttpServer::AddStalledStream(const std::string& path, std::string b
     m_replies[path] = {std::move(bytes), ReplyKind::Stall, 200, 0};
 }
 
-void LoopbackHttpServer::AddTrickle(const std::string& path, std::string bytes, int intervalMs)
+void LoopbackHttpServer::AddTrickle(const std::string& path, std::string bytes, int intervalMs,
+                                    size_t announcedLength)
 {
-    m_replies[path] = {std::move(bytes), ReplyKind::Trickle, 200, intervalMs};
+    m_replies[path] = {std::move(bytes), ReplyKind::Trickle, 200, intervalMs, announcedLength};
+}
+
+void LoopbackHttpServer::AddRaw(const std::string& path, std::string response)
+{
+    m_replies[path] = {std::move(response), ReplyKind::Raw, 200, 0};
 }
 
 std::wstring LoopbackHttpServer::Url(const std::string& path) const
@@ -110,13 +116,18 @@ void LoopbackHttpServer::Answer(Socket connection)
                                        + std::to_string(reply.bytes.size()) + "\r\n\r\n" + reply.bytes;
             if (Wait(reply.delayMs))
                 send(connection, answer.data(), static_cast<int>(answer.size()), 0);
+        } else if (reply.kind == ReplyKind::Raw) {
+            send(connection, reply.bytes.data(), static_cast<int>(reply.bytes.size()), 0);
         } else if (reply.kind == ReplyKind::Stall) {
             const std::string answer = "HTTP/1.0 200 OK\r\nContent-Type: video/MP2T\r\n\r\n" + reply.bytes;
             send(connection, answer.data(), static_cast<int>(answer.size()), 0);
             m_stalled.push_back(connection);
             return;
         } else {
-            const std::string head = "HTTP/1.0 200 OK\r\n\r\n";
+            std::string head = "HTTP/1.0 200 OK\r\n";
+            if (reply.announcedLength > 0)
+                head += "Content-Length: " + std::to_string(reply.announcedLength) + "\r\n";
+            head += "\r\n";
             send(connection, head.data(), static_cast<int>(head.size()), 0);
             const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kMaxTrickleMs);
             while (std::chrono::steady_clock::now() < end && Wait(reply.delayMs)) {

@@ -24,9 +24,13 @@ public:
 
     void AddBody(const std::string& path, std::string body, int status = 200, int delayMs = 0);
     void AddStalledStream(const std::string& path, std::string bytes);
-    // A 200 reply without length whose body comes `bytes` at a time, every
-    // intervalMs, until the client goes.
-    void AddTrickle(const std::string& path, std::string bytes, int intervalMs);
+    // A 200 reply whose body comes `bytes` at a time, every intervalMs, until
+    // the client goes; without length unless announcedLength is given.
+    void AddTrickle(const std::string& path, std::string bytes, int intervalMs, size_t announcedLength = 0);
+    // A reply sent exactly as given, status line and headers included (a
+    // body shorter than its Content-Length, none at all...), then the close.
+    void AddRaw(const std::string& path, std::string response);
+    int Port() const { return m_nPort; }
     // "http://127.0.0.1:<port>" followed by the path.
     std::wstring Url(const std::string& path) const;
 
@@ -40,6 +44,7 @@ private:
         Whole,
         Stall,
         Trickle,
+        Raw,
     };
     struct Reply
     {
@@ -47,6 +52,7 @@ private:
         ReplyKind kind = ReplyKind::Whole;
         int status = 200;
         int delayMs = 0;   // Whole: before the reply; Trickle: between pieces
+        size_t announcedLength = 0; // Trickle: the Content-Length sent, 0 for none
     };
 
     // Winsock's SOCKET, kept out of this header so that it can follow windows.h.
