@@ -39,6 +39,54 @@ bool IsLocalFile(const std::string& url)
     return protocol && strcmp(protocol, "file") == 0;
 }
 
+bool IsVideo(const AVStream* stream)
+{
+    return stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO
+           && !(stream->disposition & AV_DISPOSITION_ATTACHED_PIC);
+}
+
+// The container's header gives every video stream's size and frame rate,
+// and no stream can turn up later.
+bool HeaderDescribesAllVideo(const AVFormatContext* format)
+{
+    if (format->ctx_flags & AVFMTCTX_NOHEADER)
+        return false;
+    bool bAnyVideo = false;
+    for (unsigned i = 0; i < format->nb_streams; ++i) {
+        const AVStream* stream = format->streams[i];
+        if (!IsVideo(stream))
+            continue;
+        const AVCodecParameters* parameters = stream->codecpar;
+        if (parameters->width <= 0 || parameters->height <= 0 || stream->avg_frame_rate.num <= 0
+            || stream->avg_frame_rate.den <= 0 || stream->r_frame_rate.num <= 0
+            || stream->r_frame_rate.den <= 0)
+            return false;
+        bAnyVideo = true;
+    }
+    return bAnyVideo;
+}
+
+// A decoder list, in FFmpeg's comma-separated form, of every decoder for the
+// codec of a stream that is not video; never empty, since an empty list
+// would allow every decoder.
+std::string NonVideoDecoders(const AVFormatContext* format)
+{
+    std::string list = "-";
+    void* iterator = nullptr;
+    while (const AVCodec* codec = av_codec_iterate(&iterator)) {
+        if (!av_codec_is_decoder(codec))
+            continue;
+        for (unsigned i = 0; i < format->nb_streams; ++i) {
+            const AVStream* stream = format->streams[i];
+            if (!IsVideo(stream) && stream->codecpar->codec_id == codec->id) {
+                list += std::string(",") + codec->name;
+                break;
+            }
+        }
+    }
+    return list;
+}
+
 std::string AllowedProtocols(const std::string& url)
 {
     // A local file may name streams (a saved playlist); a remote one may not
@@ -79,7 +127,7 @@ FFmpeg::FFmpeg(CDebugDlg* pDebugDlg, HINSTANCE hInstance, HWND hOwner, CSettings
     }
     m_bOpened = true;
 
-    if (avformat_find_stream_info(m_pFormatCtx, nullptr) < 0)
+    if (FindStreamInfo() < 0)
         return;
     ChooseStreams();
     m_nReaderVideoStream = m_nVideoStream;
@@ -114,6 +162,7 @@ FFmpeg::FFmpeg(CDebugDlg* pDebugDlg, HINSTANCE hInstance, HWND hOwner, CSettings
     }
     UpdateVideoLayout(-1, -1);
     SDL_WM_SetCaption((m_strTitle + L" - SDL").ToCodePage(CP_ACP).c_str(), nullptr);
+    m_bWindowReady = true;
 }
 
 FFmpeg::~FFmpeg()
@@ -129,6 +178,8 @@ FFmpeg::~FFmpeg()
 
     m_audioQueue.Flush();
     m_videoQueue.Flush();
+    AVPacket* firstVideoPacket = m_pFirstVideoPacket.exchange(nullptr);
+    av_packet_free(&firstVideoPacket);
     avcodec_free_context(&m_pVideoCodecCtx);
     avformat_close_input(&m_pFormatCtx);
     av_frame_free(&m_pShownPicture);
@@ -156,6 +207,24 @@ int FFmpeg::OpenInputFile()
         av_dict_set_int(&options, "analyzeduration", kLocalAnalyzeMicroseconds, 0);
     const int result = avformat_open_input(&m_pFormatCtx, url.c_str(), nullptr, &options);
     av_dict_free(&options);
+    return result;
+}
+
+int FFmpeg::FindStreamInfo()
+{
+    // Probing decodes a video stream's first picture (for H.264 a whole key
+    // frame, on one thread) only to learn its pixel format, which the
+    // engine's own decoder learns from that same picture anyway. When a
+    // local file's header already gives every video stream's size and frame
+    // rate, probing may open only the other streams' decoders, and reads no
+    // more than it would with them all.
+    const bool bSkipVideoDecoding =
+        IsLocalFile(m_strPath.ToUtf8()) && HeaderDescribesAllVideo(m_pFormatCtx);
+    if (bSkipVideoDecoding)
+        m_pFormatCtx->codec_whitelist = av_strdup(NonVideoDecoders(m_pFormatCtx).c_str());
+    const int result = avformat_find_stream_info(m_pFormatCtx, nullptr);
+    if (bSkipVideoDecoding)
+        av_freep(&m_pFormatCtx->codec_whitelist);
     return result;
 }
 
@@ -243,6 +312,7 @@ void FFmpeg::ReadPackets()
     };
 
     AVPacket* packet = av_packet_alloc();
+    bool bFirstVideoPacketRead = false;
     while (packet && !m_bStopDemux) {
         if (anyQueueBelow(kRefillThreshold)) {
             while (anyQueueBelow(kRefillTarget) && !m_bStopDemux) {
@@ -250,8 +320,13 @@ void FFmpeg::ReadPackets()
                 m_nLastReadResult = result;
                 if (result != 0)
                     break;
-                if (packet->stream_index == m_nReaderVideoStream)
+                if (packet->stream_index == m_nReaderVideoStream) {
+                    if (!bFirstVideoPacketRead) {
+                        m_pFirstVideoPacket = av_packet_clone(packet);
+                        bFirstVideoPacketRead = true;
+                    }
                     m_videoQueue.Put(packet);
+                }
                 else if (packet->stream_index == m_nReaderAudioStream)
                     m_audioQueue.Put(packet);
                 else

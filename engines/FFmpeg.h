@@ -103,6 +103,7 @@ private:
 
     // Opening and reading (FFmpeg.cpp).
     int OpenInputFile();
+    int FindStreamInfo();
     void ChooseStreams();
     AVCodecContext* OpenStreamDecoder(std::atomic<int>& nStreamIndex);
     static int InterruptCallback(void* pEngine);
@@ -133,6 +134,13 @@ private:
     // Set when the audio stream has not delivered its share of the prefill
     // in time: from then on only the video stream is waited for.
     std::atomic<bool> m_bPrefillSkipsAudio{false};
+    // The first video packet read, a reference of its own that the reader
+    // hands to the video thread past the video queue's mutex, which a resize
+    // holds for as long as SDL takes to set up the display.
+    std::atomic<AVPacket*> m_pFirstVideoPacket{nullptr};
+    // Set when the constructor has set the video window up: a picture shown
+    // earlier would be wiped by its last resize.
+    std::atomic<bool> m_bWindowReady{false};
 
     // Video output (FFmpegVideo.cpp).
     static int VideoThread(void* pEngine);

@@ -109,23 +109,26 @@ void FFmpeg::ShowFirstPictureEarly(AVFrame* pFrame, VideoPacer& pacer, int64_t* 
     // The stream's decoder gives its first picture only after the frames
     // that reordering may put before it (two more for H.264 with B-frames).
     // A key frame decoded alone and drained at once needs no others, and
-    // needs no prefill either: its packet is enough.
-    AVPacket* packet = nullptr;
-    while (!m_bStopVideo && m_nLastReadResult == 0 && !(packet = m_videoQueue.PeekFirst()))
-        SDL_Delay(1);
-    if (!packet || !(packet->flags & AV_PKT_FLAG_KEY))
-        return;
+    // needs no prefill either: its packet is enough. The decoder opens
+    // while the reader fetches that packet, and decodes it while the
+    // constructor sets the window up.
     AVCodecContext* decoder = OpenDecoderLike(m_pVideoCodecCtx);
-    const bool bDecoded = decoder && avcodec_send_packet(decoder, packet) >= 0
+    AVPacket* packet = nullptr;
+    while (decoder && !m_bStopVideo && !(packet = m_pFirstVideoPacket.exchange(nullptr))
+           && m_nLastReadResult == 0)
+        SDL_Delay(1);
+    const bool bDecoded = packet && (packet->flags & AV_PKT_FLAG_KEY)
+                          && avcodec_send_packet(decoder, packet) >= 0
                           && avcodec_send_packet(decoder, nullptr) >= 0
                           && avcodec_receive_frame(decoder, pFrame) == 0;
+    av_packet_free(&packet);
     avcodec_free_context(&decoder);
     if (!bDecoded)
         return;
 
     // Without a time stamp the stream decoder's copy could not be told apart.
     if (pFrame->best_effort_timestamp != AV_NOPTS_VALUE) {
-        while (!m_bStopVideo && !HasSurface())
+        while (!m_bStopVideo && !(m_bWindowReady && HasSurface()))
             SDL_Delay(1);
         ShowPicture(pFrame, pacer);
         *pShownTimeStamp = pFrame->best_effort_timestamp;

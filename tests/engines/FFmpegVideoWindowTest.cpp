@@ -48,11 +48,15 @@ void PaintBlackAndInvalidate(HWND hVideo)
 
 }  // namespace
 
-TEST(FFmpegVideoWindow, SolidColourClipFillsTheWindowWithItsColour)
+class FFmpegSolidColourTest : public testing::TestWithParam<const wchar_t*>
+{
+};
+
+TEST_P(FFmpegSolidColourTest, ClipFillsTheWindowWithItsColour)
 {
     SKIP_WITHOUT_FIXTURES();
     EngineHost host;
-    auto engine = host.Open(FixturePath(L"red.mkv"));
+    auto engine = host.Open(FixturePath(GetParam()));
     ASSERT_TRUE(engine->HasVideo());
     ASSERT_TRUE(PumpUntil([&] { return host.pictures.Count() >= 10; }, 5000));
 
@@ -60,6 +64,9 @@ TEST(FFmpegVideoWindow, SolidColourClipFillsTheWindowWithItsColour)
     ASSERT_TRUE(IsWindowVisible(hVideo));
     ExpectRedEverywhere(hVideo);
 }
+
+INSTANTIATE_TEST_SUITE_P(Containers, FFmpegSolidColourTest,
+                         testing::Values(L"red.mkv", L"red444.mp4"));
 
 TEST(FFmpegVideoWindow, UncoveredOrRestoredWindowShowsTheLastPictureAgain)
 {

@@ -17,6 +17,10 @@ ff -i clip.mkv -c copy clip.ts
 
 # One solid colour: what the engine draws can be checked in the window's pixels.
 ff -f lavfi -i "color=c=red:size=160x120:rate=25:duration=2" "${h264[@]}" -pix_fmt yuv420p red.mkv
+# The same in 4:4:4 with a sound track, in MP4: its header tells size and rate
+# but not the pixel format, which the engine then learns from the pictures.
+ff -f lavfi -i "color=c=red:size=160x120:rate=25:duration=2" -f lavfi -i "$(tone 2)" "${h264[@]}" \
+    -pix_fmt yuv444p -c:a aac red444.mp4
 
 # Audio only: 5 s of MP3 is about 190 packets.
 ff -f lavfi -i "$(tone 5)" -c:a libmp3lame tone.mp3
