@@ -8,6 +8,8 @@
 //   ffmpeg_bench cpu CLIP WxH SECONDS        cores the engine uses playing in real time, against
 //                                            decoding alone at the same pace
 //   ffmpeg_bench memory CLIP                 process memory after 10 s and near the end of the clip
+//   ffmpeg_bench display CLIP WxH [RUNS]     the display step alone on one decoded picture: SDL's
+//                                            own conversion against libyuv's, and the GDI draw
 #include "core/Settings.h"
 #include "engines/FFmpeg.h"
 
@@ -237,6 +239,21 @@ AVCodecContext* OpenDecoder(const AVStream* stream)
     return decoder;
 }
 
+// The clip opened, with a one-thread decoder for its video stream; null, and
+// nothing left open, when either fails.
+AVCodecContext* OpenClipDecoder(const wchar_t* clip, AVFormatContext** pFormat, int* pVideo)
+{
+    const std::string url = CString(clip).ToUtf8();
+    if (avformat_open_input(pFormat, url.c_str(), nullptr, nullptr) < 0)
+        return nullptr;
+    avformat_find_stream_info(*pFormat, nullptr);
+    *pVideo = av_find_best_stream(*pFormat, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    AVCodecContext* decoder = *pVideo >= 0 ? OpenDecoder((*pFormat)->streams[*pVideo]) : nullptr;
+    if (!decoder)
+        avformat_close_input(pFormat);
+    return decoder;
+}
+
 // The steps from opening a file to its first picture, each through the
 // library calls the engine makes, timed one by one.
 class StageClock
@@ -255,7 +272,8 @@ private:
     Clock::time_point m_last = m_start;
 };
 
-int MeasureStages(const wchar_t* clip, const WindowSize& size)
+// SDL, once initialised, draws into the host window, as it does in the engine.
+void PointSdlAtHostWindow(const WindowSize& size)
 {
     HWND host = HostWindow(size);
     Pump(100);
@@ -263,6 +281,11 @@ int MeasureStages(const wchar_t* clip, const WindowSize& size)
     snprintf(windowId, sizeof windowId, "SDL_WINDOWID=%lld",
              static_cast<long long>(reinterpret_cast<INT_PTR>(host)));
     SDL_putenv(windowId);
+}
+
+int MeasureStages(const wchar_t* clip, const WindowSize& size)
+{
+    PointSdlAtHostWindow(size);
     const std::string url = CString(clip).ToUtf8();
 
     StageClock clock;
@@ -394,15 +417,9 @@ int MeasurePacing(const wchar_t* clip, const WindowSize& size)
 bool DecodeAlone(const wchar_t* clip, double mediaSeconds, double* pCpuSeconds,
                  double* pMediaSeconds)
 {
-    const std::string url = CString(clip).ToUtf8();
     AVFormatContext* format = nullptr;
-    if (avformat_open_input(&format, url.c_str(), nullptr, nullptr) < 0)
-        return false;
-    avformat_find_stream_info(format, nullptr);
-    const int video = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
-    if (video < 0)
-        return false;
-    AVCodecContext* decoder = OpenDecoder(format->streams[video]);
+    int video = -1;
+    AVCodecContext* decoder = OpenClipDecoder(clip, &format, &video);
     if (!decoder)
         return false;
 
@@ -515,6 +532,105 @@ int MeasureMemory(const wchar_t* clip)
     return 0;
 }
 
+// --- Display step -----------------------------------------------------------
+// One decoded picture shown over and over in a WxH window: the whole display
+// call with SDL's own conversion and with libyuv's (SDL_VIDEO_YUV_SIMD is read
+// when an overlay is made), and the GDI draw of the finished surface alone.
+
+// The clip's first picture, converted to the overlay's planes as the engine does.
+AVFrame* DecodeFirstPicture(const wchar_t* clip)
+{
+    AVFormatContext* format = nullptr;
+    int video = -1;
+    AVCodecContext* decoder = OpenClipDecoder(clip, &format, &video);
+    if (!decoder)
+        return nullptr;
+    AVFrame* frame = av_frame_alloc();
+    AVPacket* packet = av_packet_alloc();
+    bool got = false;
+    while (!got && av_read_frame(format, packet) == 0) {
+        if (packet->stream_index == video && avcodec_send_packet(decoder, packet) == 0)
+            got = avcodec_receive_frame(decoder, frame) == 0;
+        av_packet_unref(packet);
+    }
+    av_packet_free(&packet);
+    avcodec_free_context(&decoder);
+    avformat_close_input(&format);
+    if (!got)
+        av_frame_free(&frame);
+    return frame;
+}
+
+SDL_Overlay* OverlayOf(const AVFrame* frame, SDL_Surface* surface, bool simd)
+{
+    SDL_putenv(const_cast<char*>(simd ? "SDL_VIDEO_YUV_SIMD=1" : "SDL_VIDEO_YUV_SIMD=0"));
+    SDL_Overlay* overlay =
+        SDL_CreateYUVOverlay(frame->width, frame->height, SDL_YV12_OVERLAY, surface);
+    SDL_putenv(const_cast<char*>("SDL_VIDEO_YUV_SIMD="));
+    SwsContext* scaler = sws_getContext(frame->width, frame->height,
+                                        static_cast<AVPixelFormat>(frame->format), frame->width,
+                                        frame->height, AV_PIX_FMT_YUV420P, SWS_BICUBIC, nullptr,
+                                        nullptr, nullptr);
+    if (overlay && scaler) {
+        uint8_t* const planes[3] = {overlay->pixels[0], overlay->pixels[2], overlay->pixels[1]};
+        const int pitches[3] = {overlay->pitches[0], overlay->pitches[2], overlay->pitches[1]};
+        SDL_LockYUVOverlay(overlay);
+        sws_scale(scaler, frame->data, frame->linesize, 0, frame->height, planes, pitches);
+        SDL_UnlockYUVOverlay(overlay);
+    }
+    sws_freeContext(scaler);
+    return overlay;
+}
+
+// Milliseconds per call, the median of runs of 20 calls.
+template <typename Step>
+double MillisecondsPerCall(int runs, Step step)
+{
+    std::vector<double> perCall;
+    for (int run = 0; run < runs; ++run) {
+        const Clock::time_point start = Clock::now();
+        for (int i = 0; i < 20; ++i)
+            step();
+        perCall.push_back(Milliseconds(Clock::now() - start) / 20);
+    }
+    return SpreadOf(perCall).median;
+}
+
+int MeasureDisplay(const wchar_t* clip, const WindowSize& size, int runs)
+{
+    AVFrame* frame = DecodeFirstPicture(clip);
+    if (!frame)
+        return 1;
+    PointSdlAtHostWindow(size);
+    SDL_Init(SDL_INIT_VIDEO);
+    SDL_Surface* surface =
+        SDL_SetVideoMode(size.nWidth, size.nHeight, 0, SDL_HWSURFACE | SDL_NOFRAME);
+    SDL_Overlay* sdlOwn = surface ? OverlayOf(frame, surface, false) : nullptr;
+    SDL_Overlay* simd = surface ? OverlayOf(frame, surface, true) : nullptr;
+    if (!sdlOwn || !simd)
+        return 1;
+    SDL_Rect rect{0, 0, static_cast<Uint16>(size.nWidth), static_cast<Uint16>(size.nHeight)};
+    const double own = MillisecondsPerCall(runs, [&] { SDL_DisplayYUVOverlay(sdlOwn, &rect); });
+    const double fast = MillisecondsPerCall(runs, [&] { SDL_DisplayYUVOverlay(simd, &rect); });
+    const double gdi = MillisecondsPerCall(
+        runs, [&] { SDL_UpdateRect(surface, 0, 0, size.nWidth, size.nHeight); });
+    printf("  %dx%d picture into a %dx%d window, %d-bit surface, ms per picture (median of %d "
+           "runs of 20):\n",
+           frame->width, frame->height, size.nWidth, size.nHeight,
+           surface->format->BitsPerPixel, runs);
+    printf("    SDL's own conversion and stretch, with the draw: %6.2f ms\n", own);
+    printf("    libyuv conversion and scaling, with the draw:    %6.2f ms (%.1f times faster)\n",
+           fast, own / fast);
+    printf("    the GDI draw alone:                              %6.2f ms (%.0f%% of libyuv's "
+           "display step)\n",
+           gdi, 100 * gdi / fast);
+    SDL_FreeYUVOverlay(sdlOwn);
+    SDL_FreeYUVOverlay(simd);
+    SDL_Quit();
+    av_frame_free(&frame);
+    return 0;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv)
@@ -535,9 +651,12 @@ int wmain(int argc, wchar_t** argv)
         result = MeasureCpu(clip, size, _wtof(argv[4]));
     else if (mode == L"memory")
         result = MeasureMemory(clip);
+    else if (mode == L"display")
+        result = MeasureDisplay(clip, size, argc > 4 ? _wtoi(argv[4]) : 15);
     else
         fprintf(stderr, "usage: ffmpeg_bench rate CLIP WxH FPS1 FPSALL | first CLIP WxH [RUNS] | "
-                        "stages CLIP WxH | paced CLIP WxH | cpu CLIP WxH SECONDS | memory CLIP\n");
+                        "stages CLIP WxH | paced CLIP WxH | cpu CLIP WxH SECONDS | memory CLIP | "
+                        "display CLIP WxH [RUNS]\n");
     if (result == 1)
         fprintf(stderr, "the clip did not open with video (and audio, for memory)\n");
     fflush(stdout);

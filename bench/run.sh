@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
 # Makes the benchmark clips with the host's ffmpeg and runs ffmpeg_bench on
 # them in a private Wine session whose desktop holds a 1920x1080 window.
-# Usage: bench/run.sh BUILD_DIR [MODE...]   (modes: rate first stages paced cpu memory dvd; default all)
+# Usage: bench/run.sh BUILD_DIR [MODE...]   (modes: rate first stages paced cpu memory dvd display; default all)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 . "$root/scripts/lib.sh"
 . "$root/scripts/wine-session.sh"
 
 build=$(cd "${1:?usage: bench/run.sh BUILD_DIR [MODE...]}" && pwd); shift
-modes=${*:-rate first stages paced cpu memory dvd}
+modes=${*:-rate first stages paced cpu memory dvd display}
 bench="$build/bench/ffmpeg_bench.exe"
 [ -x "$bench" ] || die "$bench not built"
 clips="$build/bench/clips"
@@ -69,6 +69,30 @@ done
 if has memory; then
     echo "== ten-minutes.mkv (160x120 with AAC audio)"
     run memory "Z:$clips/ten-minutes.mkv"
+fi
+
+# The display step on the 1080p clip, in one block: the one-thread decoding
+# rate, the engine unpaced in a small and a full-size window and the CPU of
+# real-time playback at its own size, with SDL's own YV12 conversion and with
+# libyuv's (SDL_VIDEO_YUV_SIMD=0 or 1), then the display call and the GDI draw
+# timed alone.
+if has display; then
+    clip=$clips/h264-1080p.mp4
+    echo "== display step: h264-1080p.mp4 (1920x1080)"
+    one=$(host_fps "$clip" 1)
+    echo "  host ffmpeg decoding alone, -threads 1: $one fps"
+    for simd in 0 1; do
+        [ $simd = 0 ] && echo "  SDL's own conversion and stretch:" || echo "  libyuv conversion and scaling:"
+        for size in 320x180 1920x1080; do
+            fps=$(SDL_VIDEO_YUV_SIMD=$simd run rate "Z:$clip" $size "$one" "$one" \
+                  | grep -o 'engine (one decoding thread): [0-9.]*' | grep -o '[0-9.]*$')
+            awk -v s=$size -v f="$fps" -v o="$one" \
+                'BEGIN { printf "    unpaced in a %s window: %.1f fps, %.2f of one-thread decoding\n", s, f, f / o }'
+        done
+        SDL_VIDEO_YUV_SIMD=$simd run cpu "Z:$clip" 1920x1080 8 | sed 's/^  /    /'
+    done
+    run display "Z:$clip" 320x180
+    run display "Z:$clip" 1920x1080
 fi
 
 # The DVD navigator against the host's ffmpeg decoding the same title VOBs.

@@ -18,7 +18,7 @@ _lumetra_import(ThirdParty::FFmpeg
     LIBS avformat avcodec swscale swresample avutil
     SYSTEM ws2_32 secur32 bcrypt ole32 user32 gdi32 strmiids mfuuid psapi)
 _lumetra_import(ThirdParty::SDL
-    LIBS SDL
+    LIBS SDL yuv
     INCLUDES "${_deps_inc}/SDL"
     SYSTEM winmm dxguid gdi32 user32
     DEFINES SDL_MAIN_HANDLED)

@@ -30,7 +30,7 @@ prefix=$work/prefix
 
 if [ ! -f "$work/src/.fetched" ]; then
     rm -f "$work"/src/*
-    "$root/scripts/fetch-sources.sh" "$work/src" ffmpeg libsdl1.2 libjpeg-turbo pugixml libdvdread libdvdnav
+    "$root/scripts/fetch-sources.sh" "$work/src" ffmpeg libsdl1.2 libjpeg-turbo pugixml libdvdread libdvdnav libyuv
     touch "$work/src/.fetched"
 fi
 
@@ -81,8 +81,11 @@ build_sdl() {
     cd "$dir"
     # With SDL_WINDOWID the host window keeps its own procedure and message loop.
     run_logged "patching SDL" "$work/logs/sdl-patch.log" patch -p1 -i "$root/scripts/patches/sdl-host-window.patch"
+    # YV12 overlays are converted and stretched by libyuv's SIMD code.
+    run_logged "patching SDL for libyuv" "$work/logs/sdl-patch-libyuv.log" \
+        patch -p1 -i "$root/scripts/patches/sdl-libyuv-overlay.patch"
     run_logged "configuring SDL" "$work/logs/sdl-configure.log" ./configure \
-        --prefix="$prefix" --host=$host CC=$host-gcc-posix \
+        --prefix="$prefix" --host=$host CC=$host-gcc-posix CPPFLAGS="-I$prefix/include" \
         --disable-shared --enable-static --disable-stdio-redirect
     run_logged "building SDL" "$work/logs/sdl-build.log" make -j"$jobs"
     run_logged "installing SDL" "$work/logs/sdl-install.log" make install
@@ -102,6 +105,18 @@ build_pugixml() {
     run_logged "building pugixml" "$work/logs/pugixml-build.log" cmake --build "$dir/out" -j"$jobs" --target install
 }
 
+# Only the static library and its headers: the shared one and the tools are
+# not needed.
+build_libyuv() {
+    local dir; dir=$(unpack libyuv)
+    run_logged "configuring libyuv" "$work/logs/libyuv-configure.log" \
+        cmake_cross -S "$dir" -B "$dir/out" -DCMAKE_DISABLE_FIND_PACKAGE_JPEG=ON
+    run_logged "building libyuv" "$work/logs/libyuv-build.log" cmake --build "$dir/out" -j"$jobs" --target yuv
+    mkdir -p "$prefix/lib" "$prefix/include"
+    install -m 644 "$dir/out/libyuv.a" "$prefix/lib/"
+    cp -r "$dir/include/libyuv.h" "$dir/include/libyuv" "$prefix/include/"
+}
+
 autotools_cross() {
     local name=$1 dir=$2
     cd "$dir"
@@ -116,7 +131,8 @@ autotools_cross() {
 build_dvdread() { autotools_cross libdvdread "$(unpack libdvdread)"; }
 build_dvdnav() { autotools_cross libdvdnav "$(unpack libdvdnav)"; }
 
-for lib in sdl jpeg pugixml dvdread dvdnav ffmpeg; do
+# libyuv before SDL, which is built against it.
+for lib in libyuv sdl jpeg pugixml dvdread dvdnav ffmpeg; do
     build "$lib"
 done
 
