@@ -16,7 +16,7 @@ e2e_session_start without_language
 
 # Wine's dialog fonts have no Japanese glyphs; Windows links its dialog fonts
 # to a CJK font the same way.
-for face in Tahoma "MS Sans Serif" "MS Shell Dlg" "Microsoft Sans Serif"; do
+for face in Tahoma "MS Sans Serif" "MS Shell Dlg" "Microsoft Sans Serif" Arial; do
     "$WINE64" reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink' /v "$face" \
         /t REG_MULTI_SZ /d 'wqy-microhei.ttc,WenQuanYi Micro Hei' /f </dev/null >/dev/null 2>&1
 done
@@ -25,7 +25,7 @@ IDM_DATEI_EINSTELLUNGEN=40043 VK_DOWN=40 VK_RIGHT=39 VK_ESCAPE=27 IDC_TREE_SETTI
 sp() { "$WINE64" "$settings_probe" "$@" </dev/null 2>/dev/null | tr -d '\r'; }
 is_open() { [ "$(sp open "$1")" = 1 ]; }
 main_window_up() { ask title >/dev/null; }
-shot() { sleep 1.5; import -window root "$out/$1.png"; echo "wrote $out/$1.png"; }
+shot() { sleep 1.5; import -window root -crop 640x480+0+0 "$out/$1.png"; echo "wrote $out/$1.png"; }
 
 for resource in "$@"; do
     name=$(tr '[:upper:]' '[:lower:]' <<<"${resource#IDR_LNG_}")

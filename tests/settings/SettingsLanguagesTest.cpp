@@ -175,6 +175,9 @@ std::vector<std::string> CutOffTreeItems(HWND hTree)
         for (HTREEITEM child = TreeView_GetChild(hTree, item); child; child = TreeView_GetNextSibling(hTree, child))
             items.push_back(child);
     }
+    // The tree gives itself a horizontal scroll bar when an item is wider.
+    if (GetWindowLongW(hTree, GWL_STYLE) & WS_HSCROLL)
+        cut.push_back("the tree scrolls sideways");
     for (HTREEITEM item : items)
     {
         // The item goes in where its rectangle comes out.
