@@ -4,6 +4,7 @@
 
 #include "core/LanguageTables.h"
 #include "resources/resource.h"
+#include "tests/support/BuiltInLanguages.h"
 
 #include <gtest/gtest.h>
 
@@ -41,11 +42,6 @@ const BuiltInLanguage kBuiltIn[] = {
     {IDR_LNG_SRPSKI, L"Srpski(latinica)"},
     {IDR_LNG_JAPANESE, L"Japanese"},
 };
-
-// Written on another branch and merged later; until then their absence is
-// allowed. Empty once all eighteen are in.
-const std::set<int> kPending = {IDR_LNG_SLOVAK,  IDR_LNG_MAGYAR,   IDR_LNG_POLSKI,   IDR_LNG_ELLENIKA,
-                                IDR_LNG_TURKISH, IDR_LNG_BOSANSKI, IDR_LNG_HRVATSKI, IDR_LNG_SRPSKI};
 
 // Keys upper-cased, as the lookups compare them.
 using Section = std::map<std::wstring, std::wstring>;
@@ -148,7 +144,7 @@ bool IsValidUtf8(const std::string& bytes)
 
 bool IsPendingAndAbsent(int id)
 {
-    return kPending.count(id) && RawResource(id).empty();
+    return kPendingLanguageIds.count(id) && RawResource(id).empty();
 }
 
 class BuiltInLanguages : public ::testing::TestWithParam<BuiltInLanguage>

@@ -8,6 +8,7 @@
 #include "player/LumetraDlg.h"
 #include "player/controls/ImageButton.h"
 #include "resources/resource.h"
+#include "tests/support/BuiltInLanguages.h"
 #include "tests/support/ScratchRegistry.h"
 
 #include <gtest/gtest.h>
@@ -337,17 +338,6 @@ TEST_F(MainWindowTest, ReplaysSavedWindowModesAndRestoresThePosition)
 
 // Every built-in language ------------------------------------------------------
 
-const int kBuiltInLanguages[] = {
-    IDR_LNG_GERMAN,  IDR_LNG_ENGLISH,  IDR_LNG_FRANCAIS, IDR_LNG_ESPANOL,    IDR_LNG_ITALIANO, IDR_LNG_SLOVAK,
-    IDR_LNG_GALEGO,  IDR_LNG_RUSSIAN,  IDR_LNG_MAGYAR,   IDR_LNG_NEDERLANDS, IDR_LNG_POLSKI,   IDR_LNG_ELLENIKA,
-    IDR_LNG_PORTBR,  IDR_LNG_TURKISH,  IDR_LNG_BOSANSKI, IDR_LNG_HRVATSKI,   IDR_LNG_SRPSKI,   IDR_LNG_JAPANESE,
-};
-
-// Written on another branch and merged later; until then their absence is
-// allowed. Empty once all eighteen are in.
-const std::set<int> kPendingLanguages = {IDR_LNG_SLOVAK,  IDR_LNG_MAGYAR,   IDR_LNG_POLSKI,   IDR_LNG_ELLENIKA,
-                                         IDR_LNG_TURKISH, IDR_LNG_BOSANSKI, IDR_LNG_HRVATSKI, IDR_LNG_SRPSKI};
-
 class MainWindowLanguages : public MainWindowTest, public testing::WithParamInterface<int>
 {
 protected:
@@ -404,7 +394,7 @@ protected:
 TEST_P(MainWindowLanguages, MenusSpeakTheLanguageAndTheMenuBarKeepsToOneLine)
 {
     const int id = GetParam();
-    if (kPendingLanguages.count(id) && !FindResourceW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(id), L"LNG"))
+    if (kPendingLanguageIds.count(id) && !FindResourceW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(id), L"LNG"))
         GTEST_SKIP() << "not yet present";
     ASSERT_EQ(language.LoadResource(id), S_OK);
 
@@ -433,7 +423,7 @@ TEST_P(MainWindowLanguages, MenusSpeakTheLanguageAndTheMenuBarKeepsToOneLine)
     Run(window);
 }
 
-INSTANTIATE_TEST_SUITE_P(All, MainWindowLanguages, testing::ValuesIn(kBuiltInLanguages),
+INSTANTIATE_TEST_SUITE_P(All, MainWindowLanguages, testing::ValuesIn(kBuiltInLanguageIds),
                          [](const testing::TestParamInfo<int>& info) { return "Id" + std::to_string(info.param); });
 
 } // namespace

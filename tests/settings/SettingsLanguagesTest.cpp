@@ -4,23 +4,13 @@
 #include "tests/settings/SettingsFixture.h"
 
 #include "core/FileAssocs.h"
+#include "tests/support/BuiltInLanguages.h"
 
 #include <cstring>
 #include <set>
 
 namespace
 {
-
-const int kBuiltInLanguages[] = {
-    IDR_LNG_GERMAN,  IDR_LNG_ENGLISH,  IDR_LNG_FRANCAIS, IDR_LNG_ESPANOL,    IDR_LNG_ITALIANO, IDR_LNG_SLOVAK,
-    IDR_LNG_GALEGO,  IDR_LNG_RUSSIAN,  IDR_LNG_MAGYAR,   IDR_LNG_NEDERLANDS, IDR_LNG_POLSKI,   IDR_LNG_ELLENIKA,
-    IDR_LNG_PORTBR,  IDR_LNG_TURKISH,  IDR_LNG_BOSANSKI, IDR_LNG_HRVATSKI,   IDR_LNG_SRPSKI,   IDR_LNG_JAPANESE,
-};
-
-// Written on another branch and merged later; until then their absence is
-// allowed. Empty once all eighteen are in.
-const std::set<int> kPending = {IDR_LNG_SLOVAK,  IDR_LNG_MAGYAR,   IDR_LNG_POLSKI,   IDR_LNG_ELLENIKA,
-                                IDR_LNG_TURKISH, IDR_LNG_BOSANSKI, IDR_LNG_HRVATSKI, IDR_LNG_SRPSKI};
 
 std::wstring ClassOf(HWND hWnd)
 {
@@ -207,7 +197,7 @@ class SettingsLanguages : public SettingsDialogFixture, public ::testing::WithPa
 TEST_P(SettingsLanguages, EveryPageSpeaksTheLanguageAndNoTextIsCutOff)
 {
     const int id = GetParam();
-    if (kPending.count(id) && !FindResourceW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(id), L"LNG"))
+    if (kPendingLanguageIds.count(id) && !FindResourceW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(id), L"LNG"))
         GTEST_SKIP() << "not yet present";
     ASSERT_EQ(language.LoadResource(id), S_OK);
     OpenDialog();
@@ -254,7 +244,7 @@ TEST_P(SettingsLanguages, EveryPageSpeaksTheLanguageAndNoTextIsCutOff)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(All, SettingsLanguages, ::testing::ValuesIn(kBuiltInLanguages),
+INSTANTIATE_TEST_SUITE_P(All, SettingsLanguages, ::testing::ValuesIn(kBuiltInLanguageIds),
                          [](const ::testing::TestParamInfo<int>& info) { return "Id" + std::to_string(info.param); });
 
 class SettingsLanguagePage : public SettingsDialogFixture
@@ -267,12 +257,12 @@ TEST_F(SettingsLanguagePage, LanguagePageListsEveryBuiltInLanguage)
     OpenDialog();
     Select(IDD_SETTINGS_LANGUAGE);
     const HWND hList = GetDlgItem(dialog->GetPage()->m_hWnd, IDC_LANGUAGELIST);
-    for (int id : kBuiltInLanguages)
+    for (int id : kBuiltInLanguageIds)
     {
         CLanguageTables tables;
         if (tables.LoadResource(id) != S_OK)
         {
-            EXPECT_TRUE(kPending.count(id)) << "no resource " << id;
+            EXPECT_TRUE(kPendingLanguageIds.count(id)) << "no resource " << id;
             continue;
         }
         const CString strName = tables.GetString(L"File", L"Language");
