@@ -142,11 +142,6 @@ bool IsValidUtf8(const std::string& bytes)
                                                 static_cast<int>(bytes.size()), nullptr, 0) > 0;
 }
 
-bool IsPendingAndAbsent(int id)
-{
-    return kPendingLanguageIds.count(id) && RawResource(id).empty();
-}
-
 class BuiltInLanguages : public ::testing::TestWithParam<BuiltInLanguage>
 {
 protected:
@@ -166,8 +161,6 @@ Language BuiltInLanguages::s_english;
 
 TEST_P(BuiltInLanguages, IsStoredAsUtf8WithMarkAndLineFeeds)
 {
-    if (IsPendingAndAbsent(GetParam().id))
-        GTEST_SKIP() << "not yet present";
     const std::string bytes = RawResource(GetParam().id);
     ASSERT_GT(bytes.size(), 3u);
     EXPECT_EQ(bytes.substr(0, 3), "\xEF\xBB\xBF");
@@ -177,8 +170,6 @@ TEST_P(BuiltInLanguages, IsStoredAsUtf8WithMarkAndLineFeeds)
 
 TEST_P(BuiltInLanguages, CarriesExactlyEnglishsKeysWithMatchingTexts)
 {
-    if (IsPendingAndAbsent(GetParam().id))
-        GTEST_SKIP() << "not yet present";
     CLanguageTables tables;
     ASSERT_EQ(tables.LoadResource(GetParam().id), S_OK);
     EXPECT_EQ(tables.GetString(L"File", L"Language"), GetParam().language);
@@ -288,10 +279,7 @@ TEST(BuiltInLanguagesReference, ExactlyTheEighteenAreBuiltIn)
         reinterpret_cast<LONG_PTR>(&ids));
     std::set<int> expected;
     for (const BuiltInLanguage& language : kBuiltIn)
-    {
-        if (!IsPendingAndAbsent(language.id))
-            expected.insert(language.id);
-    }
+        expected.insert(language.id);
     EXPECT_EQ(std::set<int>(ids.begin(), ids.end()), expected);
     EXPECT_EQ(ids.size(), expected.size());
 }

@@ -394,8 +394,6 @@ protected:
 TEST_P(MainWindowLanguages, MenusSpeakTheLanguageAndTheMenuBarKeepsToOneLine)
 {
     const int id = GetParam();
-    if (kPendingLanguageIds.count(id) && !FindResourceW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(id), L"LNG"))
-        GTEST_SKIP() << "not yet present";
     ASSERT_EQ(language.LoadResource(id), S_OK);
 
     std::set<CString> values;

@@ -197,8 +197,6 @@ class SettingsLanguages : public SettingsDialogFixture, public ::testing::WithPa
 TEST_P(SettingsLanguages, EveryPageSpeaksTheLanguageAndNoTextIsCutOff)
 {
     const int id = GetParam();
-    if (kPendingLanguageIds.count(id) && !FindResourceW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(id), L"LNG"))
-        GTEST_SKIP() << "not yet present";
     ASSERT_EQ(language.LoadResource(id), S_OK);
     OpenDialog();
 
@@ -260,11 +258,7 @@ TEST_F(SettingsLanguagePage, LanguagePageListsEveryBuiltInLanguage)
     for (int id : kBuiltInLanguageIds)
     {
         CLanguageTables tables;
-        if (tables.LoadResource(id) != S_OK)
-        {
-            EXPECT_TRUE(kPendingLanguageIds.count(id)) << "no resource " << id;
-            continue;
-        }
+        ASSERT_EQ(tables.LoadResource(id), S_OK) << id;
         const CString strName = tables.GetString(L"File", L"Language");
         EXPECT_GE(FindListRow(hList, strName), 0) << strName.ToUtf8();
     }
