@@ -12,6 +12,8 @@ PACKAGES=(
     cmake make nasm pkg-config dpkg-dev autoconf automake libtool patch xz-utils ca-certificates
     # test framework sources, fixture generators
     libgtest-dev python3 ffmpeg dvdauthor
+    # glyphs for the Cyrillic and Japanese languages under Wine
+    fonts-dejavu-core fonts-wqy-microhei
 )
 
 missing=()

@@ -169,7 +169,7 @@ TEST(LanguageTables, FailedResourceLoadKeepsTheLanguage)
     ASSERT_EQ(tables.LoadResource(IDR_LNG_ENGLISH), S_OK);
     // Numbers of the header without a resource yet, unknown names, and a
     // number that would alias a real one in 16 bits.
-    for (int id : {IDR_LNG_FRANCAIS, IDR_LNG_HESSISCH, tables.FindDefine(L"IDR_LNG_KLINGON"), 0,
+    for (int id : {IDR_LNG1, IDR_LNG_HESSISCH, tables.FindDefine(L"IDR_LNG_KLINGON"), 0,
                    0x10000 + IDR_LNG_GERMAN})
         EXPECT_EQ(tables.LoadResource(id), E_FAIL) << id;
     EXPECT_EQ(tables.m_nResourceId, IDR_LNG_ENGLISH);

@@ -11,6 +11,7 @@
 //   lumetra-probe key VK        presses and releases the key VK (decimal) in
 //                               the player's focused window; prints its class
 //   lumetra-probe command ID    posts the menu command ID
+//   lumetra-probe menu          enters the menu bar as Alt does (Down opens it)
 //   lumetra-probe close         posts WM_CLOSE, as the close box does
 //   lumetra-probe box CAPTION   prints the text of the message box with that
 //                               caption, then presses its OK button
@@ -130,7 +131,7 @@ int wmain(int argc, wchar_t** argv)
 {
     if (argc < 2)
     {
-        std::fputs("usage: lumetra-probe title|clock|video-rect|video-parent|main-rect|screen|key VK|command ID|close|"
+        std::fputs("usage: lumetra-probe title|clock|video-rect|video-parent|main-rect|screen|key VK|command ID|menu|close|"
                    "box CAPTION|dlg-text CAPTION ID|dlg-click CAPTION ID|hold PATH SECONDS\n",
                    stderr);
         return 2;
@@ -195,6 +196,8 @@ int wmain(int argc, wchar_t** argv)
         return PostMessageW(hMain, WM_COMMAND, static_cast<WPARAM>(std::wcstoul(argv[2], nullptr, 10)), 0) ? 0 : 1;
     if (verb == L"close")
         return PostMessageW(hMain, WM_CLOSE, 0, 0) ? 0 : 1;
+    if (verb == L"menu")
+        return PostMessageW(hMain, WM_SYSCOMMAND, SC_KEYMENU, 0) ? 0 : 1;
     std::fputs("unknown request\n", stderr);
     return 2;
 }

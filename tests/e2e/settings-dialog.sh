@@ -42,11 +42,12 @@ no_main_window() { ! main_window_up; }
 check "no main window came up" no_main_window
 check "no language was stored" [ -z "$(reg_value Settings LanguageType)" ]
 
-# Again: Deutsch and English are the first rows; English, then Enter.
+# Again: the rows sort by name (Bosanski, Deutsch, Ellenika, English, ...);
+# the fourth row, English, then Enter.
 start_player
 check "the chooser shows again" wait_for 60 is_open chooser
-sp key chooser $IDC_LANGUAGELIST $VK_DOWN
-sp key chooser $IDC_LANGUAGELIST $VK_DOWN
+sp key chooser $IDC_LANGUAGELIST $VK_HOME
+for _ in 1 2 3; do sp key chooser $IDC_LANGUAGELIST $VK_DOWN; done
 sp key chooser $IDC_LANGUAGELIST $VK_RETURN
 check "choosing a language starts the main window" wait_for 60 main_window_up
 

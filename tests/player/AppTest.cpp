@@ -90,7 +90,7 @@ INSTANTIATE_TEST_SUITE_P(
                     CLanguageCase{"no settings at all", std::nullopt, nullptr, nullptr, 0},
                     CLanguageCase{"type without a name", 0u, nullptr, nullptr, 0},
                     CLanguageCase{"unknown resource name", 0u, L"IDR_LNG_KLINGON", nullptr, 0},
-                    CLanguageCase{"defined but not built in", 0u, L"IDR_LNG_JAPANESE", nullptr, 0},
+                    CLanguageCase{"defined but not built in", 0u, L"IDR_LNG_HESSISCH", nullptr, 0},
                     CLanguageCase{"file gone from the program folder", 1u, L"IDR_LNG_ENGLISH", L"Gone.lng", 0}),
     [](const testing::TestParamInfo<CLanguageCase>& info) { return "case" + std::to_string(info.index); });
 

@@ -8,6 +8,7 @@
 #include "player/LumetraDlg.h"
 #include "player/controls/ImageButton.h"
 #include "resources/resource.h"
+#include "tests/support/BuiltInLanguages.h"
 #include "tests/support/ScratchRegistry.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <set>
+#include <string>
 
 namespace
 {
@@ -332,5 +335,93 @@ TEST_F(MainWindowTest, ReplaysSavedWindowModesAndRestoresThePosition)
     EXPECT_FALSE(trayIconAfterTeardown);
     ExpectTornDown(window);
 }
+
+// Every built-in language ------------------------------------------------------
+
+class MainWindowLanguages : public MainWindowTest, public testing::WithParamInterface<int>
+{
+protected:
+    // The language's menu text of a key, as the menus show it.
+    CString MenuValue(const CString& key) const
+    {
+        for (const CLanguageSection* section = language.GetSections(); section; section = section->m_pNext)
+        {
+            if (section->m_strName.CompareNoCase(L"MainMenu") != 0)
+                continue;
+            for (const CLanguageEntry* entry = section->m_pEntries; entry; entry = entry->m_pNext)
+            {
+                if (entry->m_strKey.CompareNoCase(key) == 0)
+                {
+                    CString text = entry->m_strValue;
+                    text.Replace(L"\\t", L"\t");
+                    return text;
+                }
+            }
+        }
+        return L"\x1F(no text)";
+    }
+
+    // Walks a menu: every command item named in the resource header carries
+    // the language's text for that name, every sub-menu item one of its texts.
+    void ExpectSpeaksTheLanguage(HMENU menu, const std::set<CString>& values, const CString& where)
+    {
+        const int count = GetMenuItemCount(menu);
+        for (int i = 0; i < count; ++i)
+        {
+            MENUITEMINFOW info = {};
+            info.cbSize = sizeof(info);
+            info.fMask = MIIM_FTYPE | MIIM_ID | MIIM_SUBMENU;
+            ASSERT_TRUE(GetMenuItemInfoW(menu, i, TRUE, &info));
+            if (info.fType & MFT_SEPARATOR)
+                continue;
+            const CString text = MenuText(menu, i, MF_BYPOSITION);
+            if (info.hSubMenu)
+            {
+                EXPECT_TRUE(values.count(text)) << where.ToUtf8() << ": sub-menu " << text.ToUtf8();
+                ExpectSpeaksTheLanguage(info.hSubMenu, values, where + L" > " + text);
+                continue;
+            }
+            const CString name = language.GetDefineName(static_cast<int>(info.wID));
+            // Items the window adds at run time (drives, recent files) have no name.
+            if (!name.IsEmpty())
+            {
+                EXPECT_EQ(text, MenuValue(name)) << where.ToUtf8() << ": " << name.ToUtf8();
+            }
+        }
+    }
+};
+
+TEST_P(MainWindowLanguages, MenusSpeakTheLanguageAndTheMenuBarKeepsToOneLine)
+{
+    const int id = GetParam();
+    ASSERT_EQ(language.LoadResource(id), S_OK);
+
+    std::set<CString> values;
+    for (const CLanguageSection* section = language.GetSections(); section; section = section->m_pNext)
+    {
+        if (section->m_strName.CompareNoCase(L"MainMenu") != 0)
+            continue;
+        for (const CLanguageEntry* entry = section->m_pEntries; entry; entry = entry->m_pNext)
+            values.insert(MenuValue(entry->m_strKey));
+    }
+
+    InspectedMainWindow window(&cmdLine, &language, &settings);
+    window.inspect = [&](InspectedMainWindow& w) {
+        ExpectSpeaksTheLanguage(w.m_pMenuBar, values, L"menu bar");
+        ExpectSpeaksTheLanguage(w.m_ContextMenu.GetSubMenu(0), values, L"context menu");
+
+        // A menu bar wider than the window breaks onto a second line.
+        const int last = GetMenuItemCount(w.m_pMenuBar) - 1;
+        RECT first = {}, end = {};
+        ASSERT_TRUE(GetMenuItemRect(w.m_hWnd, w.m_pMenuBar, 0, &first));
+        ASSERT_TRUE(GetMenuItemRect(w.m_hWnd, w.m_pMenuBar, last, &end));
+        EXPECT_EQ(end.top, first.top) << "the menu bar wraps";
+    };
+    window.leave = [](InspectedMainWindow& w) { w.EndDialog(0); };
+    Run(window);
+}
+
+INSTANTIATE_TEST_SUITE_P(All, MainWindowLanguages, testing::ValuesIn(kBuiltInLanguageIds),
+                         [](const testing::TestParamInfo<int>& info) { return "Id" + std::to_string(info.param); });
 
 } // namespace
