@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
 # Makes the benchmark clips with the host's ffmpeg and runs ffmpeg_bench on
 # them in a private Wine session whose desktop holds a 1920x1080 window.
-# Usage: bench/run.sh BUILD_DIR [MODE...]   (modes: rate first stages paced cpu memory dvd display; default all)
+# Usage: bench/run.sh BUILD_DIR [MODE...]   (modes: rate first stages paced cpu memory dvd dvd-player display; default all)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 . "$root/scripts/lib.sh"
 . "$root/scripts/wine-session.sh"
 
 build=$(cd "${1:?usage: bench/run.sh BUILD_DIR [MODE...]}" && pwd); shift
-modes=${*:-rate first stages paced cpu memory dvd display}
+modes=${*:-rate first stages paced cpu memory dvd dvd-player display}
 bench="$build/bench/ffmpeg_bench.exe"
 [ -x "$bench" ] || die "$bench not built"
 clips="$build/bench/clips"
@@ -104,4 +104,20 @@ if has dvd && [ -x "$dvd_bench_exe" ]; then
     pictures=$(ffmpeg -hide_banner -nostdin -i "$vobs" -an -f null - 2>&1 | grep -o 'frame= *[0-9]*' | tail -n1 \
                | grep -o '[0-9]*$')
     "$WINE64" "$dvd_bench_exe" "Z:$clips/dvd/good/VIDEO_TS" "$pictures" "$(host_fps "$vobs" 1)" </dev/null
+fi
+
+# Open to first picture through the player itself: the DVD folder against a
+# red MPEG-2 file of the same picture size opened by the file engine, in the
+# same session. The player starts without its language chooser.
+player_bench_exe="$build/bench/player_bench.exe"
+if has dvd-player && [ -x "$player_bench_exe" ]; then
+    echo "== Player: open to first picture (DVD folder and an MPEG-2 file)"
+    [ -d "$clips/dvd/good/VIDEO_TS" ] || bash "$root/tests/support/make-dvd.sh" "$clips/dvd"
+    make_clip red-576p.mpg -f lavfi -i color=c=red:size=720x576:rate=25:duration=10 -target pal-dvd -an
+    key='HKCU\Software\Daverin-Software\LumetraX64\Settings'
+    "$WINE64" reg add "$key" /v LanguageType /t REG_DWORD /d 0 /f </dev/null >/dev/null 2>&1
+    "$WINE64" reg add "$key" /v LanguageResource /t REG_SZ /d IDR_LNG_ENGLISH /f </dev/null >/dev/null 2>&1
+    win() { echo "Z:$(tr / '\\' <<<"$1")"; }
+    "$WINE64" "$player_bench_exe" "$(win "$build/Lumetra.exe")" 5 "file=$(win "$clips/red-576p.mpg")" \
+        "dvd=$(win "$clips/dvd/good")" </dev/null
 fi

@@ -20,8 +20,27 @@
 //   lumetra-probe dlg-click CAPTION ID  clicks button ID of that dialog
 //   lumetra-probe hold PATH SECONDS     keeps the file open for reading (no
 //                               sharing but reading) for that long
+//   lumetra-probe colour X Y    the colour at the screen point X Y: "r g b",
+//                               the mean of the 5 x 5 pixels around it
+//   lumetra-probe picture-colour X Y W H
+//                               the same at the point X Y of a W x H picture
+//                               stretched over the video window
+//   lumetra-probe ctrl-key VK   the key VK with Ctrl held
+//   lumetra-probe keys VK...    the keys one after the other, all posted at
+//                               once, so the player takes them in one go
+//   lumetra-probe click X Y     a left click at the screen point X Y, in the
+//                               window under it; prints that window's class
+//   lumetra-probe menu-state ID "checked" or "unchecked", then "grayed" or
+//                               "enabled", for the menu-bar command ID as
+//                               the user sees it on opening the menus to it
+//                               (read inside the player by ProbeHook.dll)
+//   lumetra-probe choose-folder PATH
+//                               chooses PATH in the player's open folder
+//                               browser and presses OK; fails while none is open
 #include <windows.h>
 #include <commctrl.h>
+
+#include <shlobj.h>
 
 #include <cstdio>
 #include <cwchar>
@@ -75,23 +94,187 @@ HWND FindVideoWindow(HWND hMain)
     return nullptr;
 }
 
-// A key as the user types it: down and up go to the window that has the
-// keyboard focus in the player's thread, through its message loop.
-bool PressKey(HWND hMain, UINT nVirtualKey)
+void PostKey(HWND hTarget, UINT nVirtualKey, bool bDown)
+{
+    const LPARAM scanCode = static_cast<LPARAM>(MapVirtualKeyW(nVirtualKey, MAPVK_VK_TO_VSC)) << 16;
+    const LPARAM flags = bDown ? 1 : 1 | (1LL << 30) | (1LL << 31);
+    PostMessageW(hTarget, bDown ? WM_KEYDOWN : WM_KEYUP, nVirtualKey, flags | scanCode);
+}
+
+// The window that has the keyboard focus in the player's thread.
+HWND FocusWindow(HWND hMain)
 {
     GUITHREADINFO info = {};
     info.cbSize = sizeof(info);
-    HWND hTarget = hMain;
     if (GetGUIThreadInfo(GetWindowThreadProcessId(hMain, nullptr), &info))
-        hTarget = info.hwndFocus ? info.hwndFocus : info.hwndActive ? info.hwndActive : hMain;
-    const LPARAM scanCode = static_cast<LPARAM>(MapVirtualKeyW(nVirtualKey, MAPVK_VK_TO_VSC)) << 16;
-    if (!PostMessageW(hTarget, WM_KEYDOWN, nVirtualKey, 1 | scanCode) ||
-        !PostMessageW(hTarget, WM_KEYUP, nVirtualKey, 1 | scanCode | (1LL << 30) | (1LL << 31)))
-        return false;
+        return info.hwndFocus ? info.hwndFocus : info.hwndActive ? info.hwndActive : hMain;
+    return hMain;
+}
+
+void PrintClass(HWND hWnd)
+{
     wchar_t className[256] = {};
-    GetClassNameW(hTarget, className, ARRAYSIZE(className));
+    GetClassNameW(hWnd, className, ARRAYSIZE(className));
     PrintUtf8(className);
+}
+
+// A key as the user types it: down and up go to the window that has the
+// keyboard focus in the player's thread, through its message loop. With
+// bCtrl, Ctrl goes down before and up after it.
+bool PressKey(HWND hMain, UINT nVirtualKey, bool bCtrl = false)
+{
+    const HWND hTarget = FocusWindow(hMain);
+    if (bCtrl)
+        PostKey(hTarget, VK_CONTROL, true);
+    PostKey(hTarget, nVirtualKey, true);
+    PostKey(hTarget, nVirtualKey, false);
+    if (bCtrl)
+        PostKey(hTarget, VK_CONTROL, false);
+    PrintClass(hTarget);
     return true;
+}
+
+// A click as the window under the point sees it: the mouse arrives, the
+// button goes down and up, all in that window's client coordinates.
+bool Click(int x, int y)
+{
+    const POINT screen = {x, y};
+    const HWND hTarget = WindowFromPoint(screen);
+    if (!hTarget)
+        return false;
+    POINT client = screen;
+    ScreenToClient(hTarget, &client);
+    const LPARAM at = MAKELPARAM(client.x, client.y);
+    PostMessageW(hTarget, WM_MOUSEMOVE, 0, at);
+    PostMessageW(hTarget, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    PostMessageW(hTarget, WM_LBUTTONUP, 0, at);
+    PrintClass(hTarget);
+    return true;
+}
+
+// Menus are private to their process under Wine: a window hook loads
+// ProbeHook.dll (beside this program) into the player, which reads the state
+// on a registered message and writes it into a mapping made here.
+bool PrintMenuState(HWND hMain, UINT nCommand)
+{
+    wchar_t path[MAX_PATH] = {};
+    const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
+    std::wstring hookPath(path, length);
+    hookPath = hookPath.substr(0, hookPath.find_last_of(L"\\/") + 1) + L"ProbeHook.dll";
+    const HMODULE hHook = LoadLibraryW(hookPath.c_str());
+    const auto pfnHook = hHook ? reinterpret_cast<HOOKPROC>(reinterpret_cast<void*>(GetProcAddress(hHook, "ProbeCallWndProc"))) : nullptr;
+    if (!pfnHook)
+    {
+        std::fputs("ProbeHook.dll not loaded\n", stderr);
+        return false;
+    }
+    const HANDLE hMapping =
+        CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, sizeof(UINT), L"Local\\LumetraProbeMenuAnswer");
+    auto* pAnswer = hMapping ? static_cast<volatile UINT*>(MapViewOfFile(hMapping, FILE_MAP_WRITE, 0, 0, sizeof(UINT)))
+                             : nullptr;
+    const UINT kNoAnswer = 0xFFFFFFFEu;
+    bool bAnswered = false;
+    if (pAnswer)
+    {
+        *pAnswer = kNoAnswer;
+        if (const HHOOK hHookHandle =
+                SetWindowsHookExW(WH_CALLWNDPROC, pfnHook, hHook, GetWindowThreadProcessId(hMain, nullptr)))
+        {
+            DWORD_PTR result = 0;
+            SendMessageTimeoutW(hMain, RegisterWindowMessageW(L"LumetraProbeMenuState"), nCommand, 0,
+                                SMTO_ABORTIFHUNG, 5000, &result);
+            UnhookWindowsHookEx(hHookHandle);
+        }
+        const UINT nState = *pAnswer;
+        bAnswered = nState != kNoAnswer && nState != 0xFFFFFFFFu;
+        if (bAnswered)
+            std::printf("%s %s\n", (nState & MF_CHECKED) ? "checked" : "unchecked",
+                        (nState & (MF_GRAYED | MF_DISABLED)) ? "grayed" : "enabled");
+        UnmapViewOfFile(const_cast<UINT*>(pAnswer));
+    }
+    if (hMapping)
+        CloseHandle(hMapping);
+    FreeLibrary(hHook);
+    return bAnswered;
+}
+
+// Read from the screen as the user sees it, averaged a little against the
+// coding noise of the picture.
+bool PrintScreenColour(int x, int y)
+{
+    const HDC hScreen = GetDC(nullptr);
+    if (!hScreen)
+        return false;
+    int sum[3] = {};
+    int count = 0;
+    for (int dy = -2; dy <= 2; ++dy)
+    {
+        for (int dx = -2; dx <= 2; ++dx)
+        {
+            const COLORREF colour = GetPixel(hScreen, x + dx, y + dy);
+            if (colour == CLR_INVALID)
+                continue;
+            sum[0] += GetRValue(colour);
+            sum[1] += GetGValue(colour);
+            sum[2] += GetBValue(colour);
+            ++count;
+        }
+    }
+    ReleaseDC(nullptr, hScreen);
+    if (count == 0)
+        return false;
+    std::printf("%d %d %d\n", sum[0] / count, sum[1] / count, sum[2] / count);
+    return true;
+}
+
+struct BrowserSearch
+{
+    DWORD nProcess;
+    HWND hFound;
+};
+
+// The shell's folder browser: a dialog of the player's process holding a tree.
+BOOL CALLBACK FindFolderBrowser(HWND hWnd, LPARAM lParam)
+{
+    auto* pSearch = reinterpret_cast<BrowserSearch*>(lParam);
+    DWORD nProcess = 0;
+    GetWindowThreadProcessId(hWnd, &nProcess);
+    wchar_t className[64] = {};
+    GetClassNameW(hWnd, className, ARRAYSIZE(className));
+    if (nProcess == pSearch->nProcess && std::wstring(className) == L"#32770" && IsWindowVisible(hWnd) &&
+        FindWindowExW(hWnd, nullptr, WC_TREEVIEWW, nullptr))
+    {
+        pSearch->hFound = hWnd;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// The browser takes a path by BFFM_SETSELECTION; the path must live in the
+// player's own memory for it to read.
+bool ChooseFolder(HWND hMain, const wchar_t* pszPath)
+{
+    BrowserSearch search = {0, nullptr};
+    GetWindowThreadProcessId(hMain, &search.nProcess);
+    EnumWindows(FindFolderBrowser, reinterpret_cast<LPARAM>(&search));
+    if (!search.hFound)
+        return false;
+    const HANDLE hProcess = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_WRITE, FALSE, search.nProcess);
+    if (!hProcess)
+        return false;
+    const SIZE_T nBytes = (std::wcslen(pszPath) + 1) * sizeof(wchar_t);
+    void* pRemote = VirtualAllocEx(hProcess, nullptr, nBytes, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+    bool bChosen = false;
+    if (pRemote && WriteProcessMemory(hProcess, pRemote, pszPath, nBytes, nullptr))
+    {
+        DWORD_PTR result = 0;
+        bChosen = SendMessageTimeoutW(search.hFound, BFFM_SETSELECTIONW, TRUE, reinterpret_cast<LPARAM>(pRemote),
+                                      SMTO_ABORTIFHUNG, 5000, &result) != 0;
+    }
+    if (pRemote)
+        VirtualFreeEx(hProcess, pRemote, 0, MEM_RELEASE);
+    CloseHandle(hProcess);
+    return bChosen && PostMessageW(search.hFound, WM_COMMAND, IDOK, 0);
 }
 
 // A message box shows its text in a static control of id 0xFFFF.
@@ -131,7 +314,8 @@ int wmain(int argc, wchar_t** argv)
 {
     if (argc < 2)
     {
-        std::fputs("usage: lumetra-probe title|clock|video-rect|video-parent|main-rect|screen|key VK|command ID|menu|close|"
+        std::fputs("usage: lumetra-probe title|clock|video-rect|video-parent|main-rect|screen|key VK|ctrl-key VK|keys VK...|"
+                   "click X Y|colour X Y|picture-colour X Y W H|menu-state ID|choose-folder PATH|command ID|menu|close|"
                    "box CAPTION|dlg-text CAPTION ID|dlg-click CAPTION ID|hold PATH SECONDS\n",
                    stderr);
         return 2;
@@ -192,6 +376,33 @@ int wmain(int argc, wchar_t** argv)
     }
     if (verb == L"key" && argc > 2)
         return PressKey(hMain, static_cast<UINT>(std::wcstoul(argv[2], nullptr, 10))) ? 0 : 1;
+    if (verb == L"colour" && argc > 3)
+        return PrintScreenColour(std::wcstol(argv[2], nullptr, 10), std::wcstol(argv[3], nullptr, 10)) ? 0 : 1;
+    if (verb == L"picture-colour" && argc > 5)
+    {
+        const HWND hVideo = FindVideoWindow(hMain);
+        const long nWidth = std::wcstol(argv[4], nullptr, 10), nHeight = std::wcstol(argv[5], nullptr, 10);
+        if (!hVideo || !GetWindowRect(hVideo, &rc) || nWidth <= 0 || nHeight <= 0)
+            return 1;
+        return PrintScreenColour(rc.left + std::wcstol(argv[2], nullptr, 10) * (rc.right - rc.left) / nWidth,
+                                 rc.top + std::wcstol(argv[3], nullptr, 10) * (rc.bottom - rc.top) / nHeight)
+                   ? 0
+                   : 1;
+    }
+    if (verb == L"keys" && argc > 2)
+    {
+        for (int n = 2; n < argc; ++n)
+            PressKey(hMain, static_cast<UINT>(std::wcstoul(argv[n], nullptr, 10)));
+        return 0;
+    }
+    if (verb == L"ctrl-key" && argc > 2)
+        return PressKey(hMain, static_cast<UINT>(std::wcstoul(argv[2], nullptr, 10)), true) ? 0 : 1;
+    if (verb == L"click" && argc > 3)
+        return Click(std::wcstol(argv[2], nullptr, 10), std::wcstol(argv[3], nullptr, 10)) ? 0 : 1;
+    if (verb == L"menu-state" && argc > 2)
+        return PrintMenuState(hMain, static_cast<UINT>(std::wcstoul(argv[2], nullptr, 10))) ? 0 : 1;
+    if (verb == L"choose-folder" && argc > 2)
+        return ChooseFolder(hMain, argv[2]) ? 0 : 1;
     if (verb == L"command" && argc > 2)
         return PostMessageW(hMain, WM_COMMAND, static_cast<WPARAM>(std::wcstoul(argv[2], nullptr, 10)), 0) ? 0 : 1;
     if (verb == L"close")

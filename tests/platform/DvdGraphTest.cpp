@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <windows.h>
+#include <tlhelp32.h>
+
 #include <control.h>
 #include <dvdevcod.h>
 #include <evcode.h>
@@ -448,6 +451,80 @@ TEST_F(DvdGraph, FoldersThatAreNotUsableVolumesFailCleanly)
         EXPECT_FALSE(dvd.Usable()) << c.folder;
         EXPECT_EQ(dvd.control, nullptr) << c.folder;
     }
+}
+
+namespace
+{
+
+struct SProcessCounts
+{
+    DWORD nHandles = 0;
+    int nThreads = 0;
+};
+
+SProcessCounts CountsNow()
+{
+    SProcessCounts counts;
+    ::GetProcessHandleCount(::GetCurrentProcess(), &counts.nHandles);
+    const HANDLE hSnapshot = ::CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+    THREADENTRY32 entry = {};
+    entry.dwSize = sizeof(entry);
+    for (BOOL bMore = ::Thread32First(hSnapshot, &entry); bMore; bMore = ::Thread32Next(hSnapshot, &entry))
+    {
+        if (entry.th32OwnerProcessID == ::GetCurrentProcessId())
+            ++counts.nThreads;
+    }
+    ::CloseHandle(hSnapshot);
+    return counts;
+}
+
+bool EveryHeapValid()
+{
+    HANDLE heaps[256] = {};
+    const DWORD nHeaps = ::GetProcessHeaps(ARRAYSIZE(heaps), heaps);
+    for (DWORD n = 0; n < nHeaps && n < ARRAYSIZE(heaps); ++n)
+    {
+        if (!::HeapValidate(heaps[n], 0, nullptr))
+            return false;
+    }
+    return nHeaps > 0;
+}
+
+} // namespace
+
+// Open, play and close the disc again and again: the threads, the handles
+// and the heaps are as they were. The first round warms up what Wine makes
+// once per process (the renderer's window thread, the sound device).
+TEST_F(DvdGraph, OpenPlayCloseCyclesLeaveNothingBehind)
+{
+    SKIP_WITHOUT_DVD();
+    const auto cycle = [] {
+        CDvdGraph dvd(Volume(L"good\\VIDEO_TS"));
+        ASSERT_TRUE(dvd.Usable());
+        ASSERT_TRUE(SUCCEEDED(dvd.mediaControl->Run()));
+        ASSERT_TRUE(dvd.WaitForColour(EColour::Red));
+        ASSERT_EQ(dvd.control->PlayNextChapter(kFlush, nullptr), S_OK);
+        ASSERT_TRUE(dvd.WaitForColour(EColour::Green));
+    };
+    cycle();
+    ASSERT_TRUE(EveryHeapValid());
+    const SProcessCounts before = CountsNow();
+
+    const int kCycles = 5;
+    for (int n = 0; n < kCycles; ++n)
+    {
+        cycle();
+        if (HasFatalFailure())
+            return;
+    }
+    EXPECT_TRUE(EveryHeapValid());
+    // Threads of the closed graphs may take a moment to end.
+    SProcessCounts after;
+    WaitFor([&] { after = CountsNow(); return after.nThreads <= before.nThreads; }, 5000, 50);
+    EXPECT_LE(after.nThreads, before.nThreads);
+    // A leak of one handle a round shows as kCycles; a little slack for
+    // what Wine caches.
+    EXPECT_LE(after.nHandles, before.nHandles + 2) << "before " << before.nHandles;
 }
 
 TEST(DvdPack, MalformedPacksGiveOnlyTheWholePackets)
