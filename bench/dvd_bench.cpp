@@ -38,8 +38,8 @@ bool ShowsBlue(IBasicVideo* video)
     if (FAILED(video->GetCurrentImage(&size, reinterpret_cast<long*>(image.data()))))
         return false;
     const auto* header = reinterpret_cast<const BITMAPINFOHEADER*>(image.data());
-    const BYTE* px = image.data() + header->biSize + (static_cast<size_t>(header->biHeight / 2) * header->biWidth +
-                                                      header->biWidth / 2) * 4;
+    const BYTE* px = image.data() + header->biSize +
+                     (static_cast<size_t>(header->biHeight / 2) * header->biWidth + header->biWidth / 2) * 4;
     return px[0] > 180 && px[1] < 70 && px[2] < 70;
 }
 

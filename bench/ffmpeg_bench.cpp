@@ -30,7 +30,8 @@ extern "C" {
 }
 #include <SDL.h>
 
-namespace {
+namespace
+{
 
 using Clock = std::chrono::steady_clock;
 
@@ -45,8 +46,7 @@ struct WindowSize
 WindowSize ParseSize(const wchar_t* text)
 {
     WindowSize size;
-    if (swscanf(text, L"%dx%d", &size.nWidth, &size.nHeight) != 2 || size.nWidth <= 0
-        || size.nHeight <= 0)
+    if (swscanf(text, L"%dx%d", &size.nWidth, &size.nHeight) != 2 || size.nWidth <= 0 || size.nHeight <= 0)
         size = WindowSize();
     return size;
 }
@@ -61,8 +61,8 @@ HWND HostWindow(const WindowSize& size)
         wc.hInstance = GetModuleHandleW(nullptr);
         wc.lpszClassName = L"FFmpegBenchHost";
         RegisterClassW(&wc);
-        return CreateWindowExW(0, wc.lpszClassName, L"bench", WS_POPUP | WS_VISIBLE, 0, 0,
-                               size.nWidth, size.nHeight, nullptr, nullptr, wc.hInstance, nullptr);
+        return CreateWindowExW(0, wc.lpszClassName, L"bench", WS_POPUP | WS_VISIBLE, 0, 0, size.nWidth, size.nHeight,
+                               nullptr, nullptr, wc.hInstance, nullptr);
     }();
     return host;
 }
@@ -70,7 +70,8 @@ HWND HostWindow(const WindowSize& size)
 void Pump(int ms)
 {
     const DWORD start = GetTickCount();
-    do {
+    do
+    {
         MSG msg;
         while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
             DispatchMessageW(&msg);
@@ -117,7 +118,8 @@ Spread SpreadOf(std::vector<double> values)
 class BenchRun
 {
 public:
-    BenchRun(const wchar_t* clip, const WindowSize& size, bool bPaced) : m_settings(FALSE)
+    BenchRun(const wchar_t* clip, const WindowSize& size, bool bPaced)
+        : m_settings(FALSE)
     {
         const RECT area{0, 0, size.nWidth, size.nHeight};
         HWND host = HostWindow(size);
@@ -129,9 +131,8 @@ public:
         };
         m_settings.m_bKeepWindowSize = FALSE;
         m_started = Clock::now();
-        m_pEngine = std::make_unique<FFmpeg>(nullptr, GetModuleHandleW(nullptr), host, &m_settings,
-                                             CString(L"bench"), CString(clip), RGB(0, 0, 0),
-                                             nullptr, area, area, options);
+        m_pEngine = std::make_unique<FFmpeg>(nullptr, GetModuleHandleW(nullptr), host, &m_settings, CString(L"bench"),
+                                             CString(clip), RGB(0, 0, 0), nullptr, area, area, options);
         m_constructed = Clock::now();
     }
 
@@ -149,7 +150,8 @@ public:
     bool PumpUntilPictures(size_t count, int timeoutMs)
     {
         const DWORD start = GetTickCount();
-        while (Pictures().size() < count) {
+        while (Pictures().size() < count)
+        {
             if (GetTickCount() - start > static_cast<DWORD>(timeoutMs))
                 return false;
             Pump(1);
@@ -161,7 +163,8 @@ public:
     void PumpUntilQuiet(int quietMs)
     {
         size_t seen = 0;
-        for (;;) {
+        for (;;)
+        {
             Pump(quietMs);
             const size_t count = Pictures().size();
             if (count == seen)
@@ -178,8 +181,7 @@ private:
     std::unique_ptr<FFmpeg> m_pEngine;
 };
 
-int MeasureRate(const wchar_t* clip, const WindowSize& size, double hostFpsOneThread,
-                double hostFpsAllThreads)
+int MeasureRate(const wchar_t* clip, const WindowSize& size, double hostFpsOneThread, double hostFpsAllThreads)
 {
     BenchRun run(clip, size, false);
     if (!run.Opened())
@@ -190,31 +192,33 @@ int MeasureRate(const wchar_t* clip, const WindowSize& size, double hostFpsOneTh
         return 1;
     const double seconds = Seconds(pictures.back().shownAt - pictures.front().shownAt);
     const double fps = (pictures.size() - 1) / seconds;
-    printf("  unpaced in a %dx%d window: %zu pictures decoded, converted and shown in %.2f s\n",
-           size.nWidth, size.nHeight, pictures.size(), seconds);
+    printf("  unpaced in a %dx%d window: %zu pictures decoded, converted and shown in %.2f s\n", size.nWidth,
+           size.nHeight, pictures.size(), seconds);
     printf("  engine (one decoding thread): %.1f fps\n", fps);
-    printf("  host ffmpeg decoding alone, -threads 1: %.1f fps (engine at %.2f of it)\n",
-           hostFpsOneThread, fps / hostFpsOneThread);
-    printf("  host ffmpeg decoding alone, all threads: %.1f fps (engine at %.2f of it)\n",
-           hostFpsAllThreads, fps / hostFpsAllThreads);
+    printf("  host ffmpeg decoding alone, -threads 1: %.1f fps (engine at %.2f of it)\n", hostFpsOneThread,
+           fps / hostFpsOneThread);
+    printf("  host ffmpeg decoding alone, all threads: %.1f fps (engine at %.2f of it)\n", hostFpsAllThreads,
+           fps / hostFpsAllThreads);
     return 0;
 }
 
 int MeasureFirstPicture(const wchar_t* clip, const WindowSize& size, int runs)
 {
     std::vector<double> constructor, firstPicture;
-    for (int i = 0; i < runs; ++i) {
+    for (int i = 0; i < runs; ++i)
+    {
         BenchRun run(clip, size, true);
         if (!run.Opened() || !run.PumpUntilPictures(1, 5000))
             return 1;
         constructor.push_back(Milliseconds(run.Constructed() - run.Started()));
         firstPicture.push_back(Milliseconds(run.Pictures().front().shownAt - run.Started()));
-        printf("  open %d: constructor %.0f ms, constructor start to first picture %.0f ms\n",
-               i + 1, constructor.back(), firstPicture.back());
+        printf("  open %d: constructor %.0f ms, constructor start to first picture %.0f ms\n", i + 1,
+               constructor.back(), firstPicture.back());
     }
     // The first open of a process also sets up SDL, the window and the
     // codec tables once; the later ones are what opening the next file costs.
-    if (runs > 2) {
+    if (runs > 2)
+    {
         constructor.erase(constructor.begin());
         firstPicture.erase(firstPicture.begin());
         const Spread c = SpreadOf(constructor), f = SpreadOf(firstPicture);
@@ -278,8 +282,7 @@ void PointSdlAtHostWindow(const WindowSize& size)
     HWND host = HostWindow(size);
     Pump(100);
     char windowId[64];
-    snprintf(windowId, sizeof windowId, "SDL_WINDOWID=%lld",
-             static_cast<long long>(reinterpret_cast<INT_PTR>(host)));
+    snprintf(windowId, sizeof windowId, "SDL_WINDOWID=%lld", static_cast<long long>(reinterpret_cast<INT_PTR>(host)));
     SDL_putenv(windowId);
 }
 
@@ -304,16 +307,21 @@ int MeasureStages(const wchar_t* clip, const WindowSize& size)
 
     std::vector<AVPacket*> packets;
     int videoCount = 0, audioCount = 0;
-    while (videoCount < kPrefillPackets || (audio >= 0 && audioCount < kPrefillPackets)) {
+    while (videoCount < kPrefillPackets || (audio >= 0 && audioCount < kPrefillPackets))
+    {
         AVPacket* packet = av_packet_alloc();
-        if (av_read_frame(format, packet) < 0) {
+        if (av_read_frame(format, packet) < 0)
+        {
             av_packet_free(&packet);
             break;
         }
-        if (packet->stream_index == video) {
+        if (packet->stream_index == video)
+        {
             ++videoCount;
             packets.push_back(packet);
-        } else {
+        }
+        else
+        {
             audioCount += packet->stream_index == audio;
             av_packet_free(&packet);
         }
@@ -325,11 +333,9 @@ int MeasureStages(const wchar_t* clip, const WindowSize& size)
         return 1;
     clock.Mark("avcodec_open2");
 
-    SDL_Surface* surface =
-        SDL_SetVideoMode(size.nWidth, size.nHeight, 0, SDL_HWSURFACE | SDL_NOFRAME);
-    SDL_Overlay* overlay = surface ? SDL_CreateYUVOverlay(decoder->width, decoder->height,
-                                                          SDL_YV12_OVERLAY, surface)
-                                   : nullptr;
+    SDL_Surface* surface = SDL_SetVideoMode(size.nWidth, size.nHeight, 0, SDL_HWSURFACE | SDL_NOFRAME);
+    SDL_Overlay* overlay =
+        surface ? SDL_CreateYUVOverlay(decoder->width, decoder->height, SDL_YV12_OVERLAY, surface) : nullptr;
     if (!overlay)
         return 1;
     clock.Mark("SDL_SetVideoMode and the overlay");
@@ -337,7 +343,8 @@ int MeasureStages(const wchar_t* clip, const WindowSize& size)
     AVFrame* frame = av_frame_alloc();
     size_t sent = 0;
     bool got = false;
-    while (!got && sent < packets.size()) {
+    while (!got && sent < packets.size())
+    {
         avcodec_send_packet(decoder, packets[sent++]);
         got = avcodec_receive_frame(decoder, frame) == 0;
     }
@@ -347,10 +354,9 @@ int MeasureStages(const wchar_t* clip, const WindowSize& size)
     snprintf(step, sizeof step, "decode until a picture (%zu packets)", sent);
     clock.Mark(step);
 
-    SwsContext* scaler = sws_getContext(frame->width, frame->height,
-                                        static_cast<AVPixelFormat>(frame->format), frame->width,
-                                        frame->height, AV_PIX_FMT_YUV420P, SWS_BICUBIC, nullptr,
-                                        nullptr, nullptr);
+    SwsContext* scaler =
+        sws_getContext(frame->width, frame->height, static_cast<AVPixelFormat>(frame->format), frame->width,
+                       frame->height, AV_PIX_FMT_YUV420P, SWS_BICUBIC, nullptr, nullptr, nullptr);
     uint8_t* const planes[3] = {overlay->pixels[0], overlay->pixels[2], overlay->pixels[1]};
     const int pitches[3] = {overlay->pitches[0], overlay->pitches[2], overlay->pitches[1]};
     SDL_LockYUVOverlay(overlay);
@@ -391,7 +397,8 @@ int MeasurePacing(const wchar_t* clip, const WindowSize& size)
     // Shown time against time stamp, both counted from the first picture's
     // due time: its own set-up does not shift the others.
     std::vector<double> offsets;
-    for (const auto& picture : pictures) {
+    for (const auto& picture : pictures)
+    {
         const double wall = Seconds(picture.shownAt - first.dueAt);
         if (wall > 10.0)
             break;
@@ -399,7 +406,8 @@ int MeasurePacing(const wchar_t* clip, const WindowSize& size)
         offsets.push_back(1000 * (wall - media));
     }
     double sum = 0, squares = 0;
-    for (double offset : offsets) {
+    for (double offset : offsets)
+    {
         sum += offset;
         squares += offset * offset;
     }
@@ -414,8 +422,7 @@ int MeasurePacing(const wchar_t* clip, const WindowSize& size)
 
 // CPU seconds to decode the clip's first pictures on one thread, as the
 // engine does, and how many seconds of media they cover.
-bool DecodeAlone(const wchar_t* clip, double mediaSeconds, double* pCpuSeconds,
-                 double* pMediaSeconds)
+bool DecodeAlone(const wchar_t* clip, double mediaSeconds, double* pCpuSeconds, double* pMediaSeconds)
 {
     AVFormatContext* format = nullptr;
     int video = -1;
@@ -427,8 +434,10 @@ bool DecodeAlone(const wchar_t* clip, double mediaSeconds, double* pCpuSeconds,
     std::vector<AVPacket*> packets;
     const double frameSeconds = av_q2d(av_inv_q(av_guess_frame_rate(format, format->streams[video], nullptr)));
     AVPacket* packet = av_packet_alloc();
-    while (packets.size() * frameSeconds < mediaSeconds && av_read_frame(format, packet) == 0) {
-        if (packet->stream_index == video) {
+    while (packets.size() * frameSeconds < mediaSeconds && av_read_frame(format, packet) == 0)
+    {
+        if (packet->stream_index == video)
+        {
             packets.push_back(av_packet_clone(packet));
         }
         av_packet_unref(packet);
@@ -438,7 +447,8 @@ bool DecodeAlone(const wchar_t* clip, double mediaSeconds, double* pCpuSeconds,
     AVFrame* frame = av_frame_alloc();
     const double cpuStart = ProcessCpuSeconds();
     size_t pictures = 0;
-    for (AVPacket* queued : packets) {
+    for (AVPacket* queued : packets)
+    {
         avcodec_send_packet(decoder, queued);
         while (avcodec_receive_frame(decoder, frame) == 0)
             ++pictures;
@@ -464,7 +474,7 @@ int MeasureCpu(const wchar_t* clip, const WindowSize& size, double seconds)
         BenchRun run(clip, size, true);
         if (!run.Opened() || !run.PumpUntilPictures(1, 5000))
             return 1;
-        Pump(500);  // past the start
+        Pump(500); // past the start
         const double cpuStart = ProcessCpuSeconds();
         const Clock::time_point wallStart = Clock::now();
         Pump(static_cast<int>(seconds * 1000));
@@ -494,8 +504,7 @@ struct MemoryFigures
 MemoryFigures ProcessMemory()
 {
     PROCESS_MEMORY_COUNTERS_EX counters{};
-    GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters),
-                         sizeof counters);
+    GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters), sizeof counters);
     return {counters.PagefileUsage / 1048576.0, counters.WorkingSetSize / 1048576.0};
 }
 
@@ -508,13 +517,17 @@ int MeasureMemory(const wchar_t* clip)
     const auto positionReached = [&](int hundredths) {
         int last = -1;
         DWORD lastChange = GetTickCount();
-        while (run.Engine().GetCurrentPosition() < hundredths) {
+        while (run.Engine().GetCurrentPosition() < hundredths)
+        {
             Pump(20);
             const int position = run.Engine().GetCurrentPosition();
-            if (position != last) {
+            if (position != last)
+            {
                 last = position;
                 lastChange = GetTickCount();
-            } else if (GetTickCount() - lastChange > 3000) {
+            }
+            else if (GetTickCount() - lastChange > 3000)
+            {
                 return false;
             }
         }
@@ -525,10 +538,10 @@ int MeasureMemory(const wchar_t* clip)
     const int earlyPosition = run.Engine().GetCurrentPosition();
     positionReached(run.Engine().GetDuration() - 100);
     const MemoryFigures late = ProcessMemory();
-    printf("  at %.1f s of media: commit %.1f MiB, working set %.1f MiB\n", earlyPosition / 100.0,
-           early.commitMiB, early.workingSetMiB);
-    printf("  at %.1f s of media: commit %.1f MiB, working set %.1f MiB\n",
-           run.Engine().GetCurrentPosition() / 100.0, late.commitMiB, late.workingSetMiB);
+    printf("  at %.1f s of media: commit %.1f MiB, working set %.1f MiB\n", earlyPosition / 100.0, early.commitMiB,
+           early.workingSetMiB);
+    printf("  at %.1f s of media: commit %.1f MiB, working set %.1f MiB\n", run.Engine().GetCurrentPosition() / 100.0,
+           late.commitMiB, late.workingSetMiB);
     return 0;
 }
 
@@ -548,7 +561,8 @@ AVFrame* DecodeFirstPicture(const wchar_t* clip)
     AVFrame* frame = av_frame_alloc();
     AVPacket* packet = av_packet_alloc();
     bool got = false;
-    while (!got && av_read_frame(format, packet) == 0) {
+    while (!got && av_read_frame(format, packet) == 0)
+    {
         if (packet->stream_index == video && avcodec_send_packet(decoder, packet) == 0)
             got = avcodec_receive_frame(decoder, frame) == 0;
         av_packet_unref(packet);
@@ -564,14 +578,13 @@ AVFrame* DecodeFirstPicture(const wchar_t* clip)
 SDL_Overlay* OverlayOf(const AVFrame* frame, SDL_Surface* surface, bool simd)
 {
     SDL_putenv(const_cast<char*>(simd ? "SDL_VIDEO_YUV_SIMD=1" : "SDL_VIDEO_YUV_SIMD=0"));
-    SDL_Overlay* overlay =
-        SDL_CreateYUVOverlay(frame->width, frame->height, SDL_YV12_OVERLAY, surface);
+    SDL_Overlay* overlay = SDL_CreateYUVOverlay(frame->width, frame->height, SDL_YV12_OVERLAY, surface);
     SDL_putenv(const_cast<char*>("SDL_VIDEO_YUV_SIMD="));
-    SwsContext* scaler = sws_getContext(frame->width, frame->height,
-                                        static_cast<AVPixelFormat>(frame->format), frame->width,
-                                        frame->height, AV_PIX_FMT_YUV420P, SWS_BICUBIC, nullptr,
-                                        nullptr, nullptr);
-    if (overlay && scaler) {
+    SwsContext* scaler =
+        sws_getContext(frame->width, frame->height, static_cast<AVPixelFormat>(frame->format), frame->width,
+                       frame->height, AV_PIX_FMT_YUV420P, SWS_BICUBIC, nullptr, nullptr, nullptr);
+    if (overlay && scaler)
+    {
         uint8_t* const planes[3] = {overlay->pixels[0], overlay->pixels[2], overlay->pixels[1]};
         const int pitches[3] = {overlay->pitches[0], overlay->pitches[2], overlay->pitches[1]};
         SDL_LockYUVOverlay(overlay);
@@ -583,11 +596,11 @@ SDL_Overlay* OverlayOf(const AVFrame* frame, SDL_Surface* surface, bool simd)
 }
 
 // Milliseconds per call, the median of runs of 20 calls.
-template <typename Step>
-double MillisecondsPerCall(int runs, Step step)
+template <typename Step> double MillisecondsPerCall(int runs, Step step)
 {
     std::vector<double> perCall;
-    for (int run = 0; run < runs; ++run) {
+    for (int run = 0; run < runs; ++run)
+    {
         const Clock::time_point start = Clock::now();
         for (int i = 0; i < 20; ++i)
             step();
@@ -603,8 +616,7 @@ int MeasureDisplay(const wchar_t* clip, const WindowSize& size, int runs)
         return 1;
     PointSdlAtHostWindow(size);
     SDL_Init(SDL_INIT_VIDEO);
-    SDL_Surface* surface =
-        SDL_SetVideoMode(size.nWidth, size.nHeight, 0, SDL_HWSURFACE | SDL_NOFRAME);
+    SDL_Surface* surface = SDL_SetVideoMode(size.nWidth, size.nHeight, 0, SDL_HWSURFACE | SDL_NOFRAME);
     SDL_Overlay* sdlOwn = surface ? OverlayOf(frame, surface, false) : nullptr;
     SDL_Overlay* simd = surface ? OverlayOf(frame, surface, true) : nullptr;
     if (!sdlOwn || !simd)
@@ -612,15 +624,12 @@ int MeasureDisplay(const wchar_t* clip, const WindowSize& size, int runs)
     SDL_Rect rect{0, 0, static_cast<Uint16>(size.nWidth), static_cast<Uint16>(size.nHeight)};
     const double own = MillisecondsPerCall(runs, [&] { SDL_DisplayYUVOverlay(sdlOwn, &rect); });
     const double fast = MillisecondsPerCall(runs, [&] { SDL_DisplayYUVOverlay(simd, &rect); });
-    const double gdi = MillisecondsPerCall(
-        runs, [&] { SDL_UpdateRect(surface, 0, 0, size.nWidth, size.nHeight); });
+    const double gdi = MillisecondsPerCall(runs, [&] { SDL_UpdateRect(surface, 0, 0, size.nWidth, size.nHeight); });
     printf("  %dx%d picture into a %dx%d window, %d-bit surface, ms per picture (median of %d "
            "runs of 20):\n",
-           frame->width, frame->height, size.nWidth, size.nHeight,
-           surface->format->BitsPerPixel, runs);
+           frame->width, frame->height, size.nWidth, size.nHeight, surface->format->BitsPerPixel, runs);
     printf("    SDL's own conversion and stretch, with the draw: %6.2f ms\n", own);
-    printf("    libyuv conversion and scaling, with the draw:    %6.2f ms (%.1f times faster)\n",
-           fast, own / fast);
+    printf("    libyuv conversion and scaling, with the draw:    %6.2f ms (%.1f times faster)\n", fast, own / fast);
     printf("    the GDI draw alone:                              %6.2f ms (%.0f%% of libyuv's "
            "display step)\n",
            gdi, 100 * gdi / fast);
@@ -631,7 +640,7 @@ int MeasureDisplay(const wchar_t* clip, const WindowSize& size, int runs)
     return 0;
 }
 
-}  // namespace
+} // namespace
 
 int wmain(int argc, wchar_t** argv)
 {

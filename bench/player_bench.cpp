@@ -84,8 +84,7 @@ Round RunOnce(const std::wstring& exe, const std::wstring& path)
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION process = {};
     const auto start = Clock::now();
-    if (!CreateProcessW(exe.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                        &process))
+    if (!CreateProcessW(exe.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
         return round;
     const auto deadline = start + std::chrono::seconds(60);
     HWND hMain = nullptr;

@@ -65,8 +65,7 @@ bool CAllgemein::DirectoryExists(const CString& path)
 
 FileLockState CAllgemein::GetFileLockState(const CString& path)
 {
-    const HANDLE file = ::CreateFileW(path, GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE file = ::CreateFileW(path, GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file != INVALID_HANDLE_VALUE)
     {
         ::CloseHandle(file);
@@ -136,20 +135,35 @@ CString CAllgemein::GetFileExceptionText(int cause)
 {
     switch (cause)
     {
-    case CFileException::none: return L"No error occurred.";
-    case CFileException::fileNotFound: return L"The file could not be located.";
-    case CFileException::badPath: return L"All or part of the path is invalid.";
-    case CFileException::tooManyOpenFiles: return L"The permitted number of open files was exceeded.";
-    case CFileException::accessDenied: return L"The file could not be accessed.";
-    case CFileException::invalidFile: return L"There was an attempt to use an invalid file handle.";
-    case CFileException::removeCurrentDir: return L"The current working directory cannot be removed.";
-    case CFileException::directoryFull: return L"There are no more directory entries.";
-    case CFileException::badSeek: return L"There was an error trying to set the file pointer.";
-    case CFileException::hardIO: return L"There was a hardware error.";
-    case CFileException::sharingViolation: return L"SHARE.EXE was not loaded, or a shared region was locked.";
-    case CFileException::lockViolation: return L"There was an attempt to lock a region that was already locked.";
-    case CFileException::diskFull: return L"The disk is full.";
-    case CFileException::endOfFile: return L"The end of file was reached.";
-    default: return L"Unknown error occured.";
+    case CFileException::none:
+        return L"No error occurred.";
+    case CFileException::fileNotFound:
+        return L"The file could not be located.";
+    case CFileException::badPath:
+        return L"All or part of the path is invalid.";
+    case CFileException::tooManyOpenFiles:
+        return L"The permitted number of open files was exceeded.";
+    case CFileException::accessDenied:
+        return L"The file could not be accessed.";
+    case CFileException::invalidFile:
+        return L"There was an attempt to use an invalid file handle.";
+    case CFileException::removeCurrentDir:
+        return L"The current working directory cannot be removed.";
+    case CFileException::directoryFull:
+        return L"There are no more directory entries.";
+    case CFileException::badSeek:
+        return L"There was an error trying to set the file pointer.";
+    case CFileException::hardIO:
+        return L"There was a hardware error.";
+    case CFileException::sharingViolation:
+        return L"SHARE.EXE was not loaded, or a shared region was locked.";
+    case CFileException::lockViolation:
+        return L"There was an attempt to lock a region that was already locked.";
+    case CFileException::diskFull:
+        return L"The disk is full.";
+    case CFileException::endOfFile:
+        return L"The end of file was reached.";
+    default:
+        return L"Unknown error occured.";
     }
 }

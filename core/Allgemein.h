@@ -24,9 +24,9 @@ public:
 
     // Paths and names; paths use backslashes.
     static CString GetModulePath();
-    static CString GetFolder(const CString& path);          // up to and including the last backslash
-    static CString GetFileName(const CString& path);        // after the last backslash
-    static CString GetFileExtension(const CString& path);   // after the last dot, case kept
+    static CString GetFolder(const CString& path);        // up to and including the last backslash
+    static CString GetFileName(const CString& path);      // after the last backslash
+    static CString GetFileExtension(const CString& path); // after the last dot, case kept
     static CString AddTrailingBackslash(const CString& path);
     static CString MakeRelativePath(const CString& folder, const CString& path);
     static int GetStringLength(const wchar_t* text);
@@ -35,18 +35,18 @@ public:
     static bool FileExists(const CString& path);
     static bool DirectoryExists(const CString& path);
     static FileLockState GetFileLockState(const CString& path);
-    static bool IsFileLocked(const CString& path);          // false for a missing file
+    static bool IsFileLocked(const CString& path); // false for a missing file
 
     // Ascending by UTF-16 code units, so upper case before lower case.
     static void SortStringList(std::list<CString>& list);
     static HICON ExtractSystemIcon(const wchar_t* libraryName, int iconIndex); // caller owns the icon
     static HICON GetFolderIcon();
-    static CString GetFileExceptionText(int cause);   // a CFileException cause
+    static CString GetFileExceptionText(int cause); // a CFileException cause
 
     // Platform and product.
     static bool IsNative64BitProcess();
-    static CString GetPlatformSuffix();                     // "X64" or empty
-    static CString GetAppName();                            // ProgID and registered-application name
+    static CString GetPlatformSuffix(); // "X64" or empty
+    static CString GetAppName();        // ProgID and registered-application name
     static CString GetProductVersion();
     // A program file's product version ("1.3.4.0", no alpha); false without one.
     static bool GetFileProductVersion(const CString& path, CString& version);

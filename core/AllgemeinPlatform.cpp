@@ -15,8 +15,8 @@ bool QueryNative64BitProcess()
     using IsWow64ProcessFn = BOOL(WINAPI*)(HANDLE, PBOOL);
     const auto getNativeSystemInfo = reinterpret_cast<GetNativeSystemInfoFn>(
         reinterpret_cast<void*>(::GetProcAddress(kernel, "GetNativeSystemInfo")));
-    const auto isWow64Process = reinterpret_cast<IsWow64ProcessFn>(
-        reinterpret_cast<void*>(::GetProcAddress(kernel, "IsWow64Process")));
+    const auto isWow64Process =
+        reinterpret_cast<IsWow64ProcessFn>(reinterpret_cast<void*>(::GetProcAddress(kernel, "IsWow64Process")));
     if (!getNativeSystemInfo)
         return false;
 
@@ -69,8 +69,8 @@ bool CAllgemein::GetFileProductVersion(const CString& path, CString& version)
 
     void* value = nullptr;
     UINT length = 0;
-    if (!::VerQueryValueW(block.data(), L"\\StringFileInfo\\040704b0\\ProductVersion", &value, &length)
-        || !value || length == 0)
+    if (!::VerQueryValueW(block.data(), L"\\StringFileInfo\\040704b0\\ProductVersion", &value, &length) || !value ||
+        length == 0)
         return false;
 
     const auto* text = static_cast<const wchar_t*>(value);

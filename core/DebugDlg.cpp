@@ -29,7 +29,9 @@ CDebugDlg::CDebugDlg(const CString& logPath, CWnd* pParent)
 }
 
 CDebugDlg::CDebugDlg(const CString& logPath, CWnd* pParent, UtcClock utcClock, DWORD processId)
-    : CDialog(IDD_DEBUG, pParent), m_dwProcessId(processId), m_utcClock(std::move(utcClock))
+    : CDialog(IDD_DEBUG, pParent),
+      m_dwProcessId(processId),
+      m_utcClock(std::move(utcClock))
 {
     // Others may read the log while we run, but a second instance must not
     // write into it.

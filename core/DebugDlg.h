@@ -45,15 +45,15 @@ private:
     void ShowPendingText();
 
     CWnd m_wndEdit;
-    CFile m_LogFile;                  // closed when it could not be opened or written
+    CFile m_LogFile; // closed when it could not be opened or written
     DWORD m_dwProcessId;
     UtcClock m_utcClock;
 
     // Guards the log file and everything below. Held only for short, never
     // while waiting for another thread.
     std::mutex m_lock;
-    CString m_strPendingText;         // logged but not yet in the window
-    HWND m_hWndShown = nullptr;       // the window while it exists
-    DWORD m_dwWindowThreadId = 0;     // the thread that owns it
-    bool m_bShowPosted = false;       // a request to show the pending text is queued
+    CString m_strPendingText;     // logged but not yet in the window
+    HWND m_hWndShown = nullptr;   // the window while it exists
+    DWORD m_dwWindowThreadId = 0; // the thread that owns it
+    bool m_bShowPosted = false;   // a request to show the pending text is queued
 };

@@ -19,7 +19,9 @@ class CShellAssocRegistration : public CAssocRegistration
 {
 public:
     explicit CShellAssocRegistration(IApplicationAssociationRegistration* registration)
-        : m_pRegistration(registration) {}
+        : m_pRegistration(registration)
+    {
+    }
     ~CShellAssocRegistration() override { m_pRegistration->Release(); }
 
     HRESULT QueryAppIsDefault(const wchar_t* dottedExtension, const wchar_t* appName, BOOL* pIsDefault) override
@@ -151,8 +153,8 @@ void UnassociateWithDefaultPrograms(const CString& extension)
 void UnassociateForUser(const CString& extension)
 {
     CRegistryKey classKey;
-    if (!classKey.Open(HKEY_CURRENT_USER, ClassKeyPath(extension), KEY_READ | KEY_WRITE)
-        || !IsPlayerProgId(ReadDefaultValue(classKey)))
+    if (!classKey.Open(HKEY_CURRENT_USER, ClassKeyPath(extension), KEY_READ | KEY_WRITE) ||
+        !IsPlayerProgId(ReadDefaultValue(classKey)))
         return;
 
     CRegistryKey backup;
@@ -227,9 +229,8 @@ void CAllgemein::ClearExtensionDefault(const CString& extension)
 bool CAllgemein::IsExtensionAssociated(const CString& extension)
 {
     CRegistryKey classKey;
-    return CFileAssocs::IsValidExtension(extension)
-        && classKey.Open(HKEY_CURRENT_USER, ClassKeyPath(extension))
-        && IsPlayerProgId(ReadDefaultValue(classKey));
+    return CFileAssocs::IsValidExtension(extension) && classKey.Open(HKEY_CURRENT_USER, ClassKeyPath(extension)) &&
+           IsPlayerProgId(ReadDefaultValue(classKey));
 }
 
 void CAllgemein::ReapplyFileAssociations()
@@ -299,10 +300,10 @@ void CAllgemein::CreateAssociationRegistration()
     attempted = true;
 
     IApplicationAssociationRegistration* registration = nullptr;
-    if (SUCCEEDED(::CoCreateInstance(CLSID_ApplicationAssociationRegistration, nullptr,
-                                     CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER,
-                                     IID_IApplicationAssociationRegistration,
-                                     reinterpret_cast<void**>(&registration))) && registration)
+    if (SUCCEEDED(::CoCreateInstance(
+            CLSID_ApplicationAssociationRegistration, nullptr, CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER,
+            IID_IApplicationAssociationRegistration, reinterpret_cast<void**>(&registration))) &&
+        registration)
         g_pAssocRegistration = new CShellAssocRegistration(registration);
 }
 

@@ -3,10 +3,10 @@
 #include <vector>
 
 CFileAssocs::CFileAssocs(const CString& extension, int flags, CFileAssocs* pNext)
-    : m_strExtension(extension)
-    , m_nFlags(flags)
-    , m_pNext(pNext)
-    , m_pPrev(nullptr)
+    : m_strExtension(extension),
+      m_nFlags(flags),
+      m_pNext(pNext),
+      m_pPrev(nullptr)
 {
     if (m_pNext)
         m_pNext->m_pPrev = this;
@@ -28,8 +28,8 @@ bool CFileAssocs::IsValidExtension(const wchar_t* extension)
     for (const wchar_t* p = extension; *p; ++p, ++length)
     {
         const wchar_t ch = *p;
-        const bool allowed = (ch >= L'a' && ch <= L'z') || (ch >= L'A' && ch <= L'Z')
-                          || (ch >= L'0' && ch <= L'9') || ch == L'_' || ch == L'-';
+        const bool allowed = (ch >= L'a' && ch <= L'z') || (ch >= L'A' && ch <= L'Z') || (ch >= L'0' && ch <= L'9') ||
+                             ch == L'_' || ch == L'-';
         if (!allowed || length >= kMaxExtensionLength)
             return false;
     }
@@ -40,8 +40,8 @@ void EnumerateFileAssociations(HKEY key, const std::function<void(const CString&
 {
     DWORD maxNameLength = 0;
     DWORD maxDataSize = 0;
-    if (::RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                           &maxNameLength, &maxDataSize, nullptr, nullptr) != ERROR_SUCCESS)
+    if (::RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &maxNameLength,
+                           &maxDataSize, nullptr, nullptr) != ERROR_SUCCESS)
         return;
 
     std::vector<wchar_t> name(maxNameLength + 1);
@@ -50,12 +50,12 @@ void EnumerateFileAssociations(HKEY key, const std::function<void(const CString&
     {
         DWORD nameLength = static_cast<DWORD>(name.size());
         DWORD dataSize = static_cast<DWORD>(data.size());
-        const LONG result = ::RegEnumValueW(key, index, name.data(), &nameLength, nullptr, nullptr,
-                                            data.data(), &dataSize);
+        const LONG result =
+            ::RegEnumValueW(key, index, name.data(), &nameLength, nullptr, nullptr, data.data(), &dataSize);
         if (result == ERROR_NO_MORE_ITEMS)
             break;
-        if (result != ERROR_SUCCESS || dataSize == 0 || wcslen(name.data()) != nameLength
-            || !CFileAssocs::IsValidExtension(name.data()))
+        if (result != ERROR_SUCCESS || dataSize == 0 || wcslen(name.data()) != nameLength ||
+            !CFileAssocs::IsValidExtension(name.data()))
             continue;
         visit(CString(name.data()), data[0]);
     }

@@ -29,8 +29,8 @@ public:
 
     CString m_strExtension; // without its dot, case kept
     int m_nFlags;
-    CFileAssocs* m_pNext;   // towards the tail
-    CFileAssocs* m_pPrev;   // towards the head
+    CFileAssocs* m_pNext; // towards the tail
+    CFileAssocs* m_pPrev; // towards the head
 };
 
 // Calls `visit` with every value of a "FileAssociations" key: the name and

@@ -43,20 +43,19 @@ int LeadingNumber(const CString& text)
 
 bool ReadWholeFile(const CString& path, std::vector<BYTE>& bytes)
 {
-    HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file =
+        CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return false;
     bool ok = false;
     LARGE_INTEGER size = {};
     // Only ordinary files: a device name such as CON would block the read.
-    if (GetFileType(file) == FILE_TYPE_DISK && GetFileSizeEx(file, &size) &&
-        size.QuadPart > 0 && size.QuadPart < 0x80000000LL)
+    if (GetFileType(file) == FILE_TYPE_DISK && GetFileSizeEx(file, &size) && size.QuadPart > 0 &&
+        size.QuadPart < 0x80000000LL)
     {
         bytes.resize(static_cast<size_t>(size.QuadPart));
         DWORD read = 0;
-        ok = ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr) &&
-             read == bytes.size();
+        ok = ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr) && read == bytes.size();
     }
     CloseHandle(file);
     return ok;
@@ -149,8 +148,7 @@ HRESULT CLanguageTables::LoadResource(int resourceId)
 
 bool CLanguageTables::IsPlainFileName(const CString& fileName)
 {
-    return !fileName.IsEmpty() && fileName.FindOneOf(L"\\/:") < 0 && fileName != L"." &&
-           fileName != L"..";
+    return !fileName.IsEmpty() && fileName.FindOneOf(L"\\/:") < 0 && fileName != L"." && fileName != L"..";
 }
 
 HRESULT CLanguageTables::LoadFile(const CString& fileName)

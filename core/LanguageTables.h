@@ -41,7 +41,11 @@ class CLanguageListItem
 {
 public:
     CLanguageListItem(int resourceId, const CString& fileName, int type)
-        : m_nResourceId(resourceId), m_strFileName(fileName), m_nType(type) {}
+        : m_nResourceId(resourceId),
+          m_strFileName(fileName),
+          m_nType(type)
+    {
+    }
 
     CString GetFileName() const { return m_strFileName; }
 
@@ -56,7 +60,12 @@ public:
 class CLanguageTables
 {
 public:
-    enum LanguageType { TypeNone = -1, TypeResource = 0, TypeFile = 1 };
+    enum LanguageType
+    {
+        TypeNone = -1,
+        TypeResource = 0,
+        TypeFile = 1
+    };
 
     CLanguageTables();
     virtual ~CLanguageTables();
@@ -78,8 +87,8 @@ public:
     CString GetString(const wchar_t* section, const wchar_t* key) const;
     CString Code(const wchar_t* key) const { return GetString(L"Code", key); }
 
-    int FindDefine(const wchar_t* name) const;       // -1 when not defined
-    CString GetDefineName(int number) const;         // empty when not defined
+    int FindDefine(const wchar_t* name) const; // -1 when not defined
+    CString GetDefineName(int number) const;   // empty when not defined
 
     CString GetFileName() const { return m_strFileName; }
     const CLanguageSection* GetSections() const { return m_pSections; }
@@ -100,5 +109,5 @@ private:
 
     CLanguageSection* m_pSections = nullptr;
     CResourceDefine* m_pDefines = nullptr;
-    CLanguageSection* m_pCurrentSection = nullptr;   // parse state
+    CLanguageSection* m_pCurrentSection = nullptr; // parse state
 };

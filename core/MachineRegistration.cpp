@@ -19,7 +19,10 @@ const wchar_t kUninstallKey[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\
 const wchar_t kClassId[] = L"{208209FF-A062-4F75-ACDD-DEF987027F12}";
 const wchar_t kClassIdX64[] = L"{DBB309FE-2069-4977-A61A-88CE354B6176}";
 
-CString ProductKeyName() { return CString(L"Lumetra") + CAllgemein::GetPlatformSuffix(); }
+CString ProductKeyName()
+{
+    return CString(L"Lumetra") + CAllgemein::GetPlatformSuffix();
+}
 
 bool CreateKey(CRegistryKey& key, HKEY parent, const CString& path)
 {
@@ -98,9 +101,15 @@ void WriteCapabilities(const CString& appName, const CString& programPath)
 namespace MachineRegistration
 {
 
-CString ProgIdPath() { return L"SOFTWARE\\Classes\\" + CAllgemein::GetAppName(); }
+CString ProgIdPath()
+{
+    return L"SOFTWARE\\Classes\\" + CAllgemein::GetAppName();
+}
 
-CString CapabilitiesPath() { return CString(kMakerKey) + L"\\" + ProductKeyName() + L"\\Capabilities"; }
+CString CapabilitiesPath()
+{
+    return CString(kMakerKey) + L"\\" + ProductKeyName() + L"\\Capabilities";
+}
 
 void Register(const CFileAssocs* pHead)
 {

@@ -1,7 +1,7 @@
 #include "core/PopupMenu.h"
 
-CPopupMenu::CPopupMenu(CPopupMenu* pNext, const CString& name, HMENU hMenuBarParent,
-                       int nMenuBarPos, HMENU hContextMenuParent, int nContextMenuPos)
+CPopupMenu::CPopupMenu(CPopupMenu* pNext, const CString& name, HMENU hMenuBarParent, int nMenuBarPos,
+                       HMENU hContextMenuParent, int nContextMenuPos)
     : m_pNext(pNext),
       m_strName(name),
       m_hMenuBarParent(hMenuBarParent),
@@ -69,8 +69,8 @@ HMENU CPopupMenu::GetPopup(const wchar_t* name, int side) const
     return nullptr;
 }
 
-bool CPopupMenu::Find(const wchar_t* name, int& nMenuBarPos, HMENU& hMenuBarParent,
-                      int& nContextMenuPos, HMENU& hContextMenuParent) const
+bool CPopupMenu::Find(const wchar_t* name, int& nMenuBarPos, HMENU& hMenuBarParent, int& nContextMenuPos,
+                      HMENU& hContextMenuParent) const
 {
     const CPopupMenu* node = Lookup(name);
     if (node == nullptr)

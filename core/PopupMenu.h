@@ -11,10 +11,14 @@
 class CPopupMenu
 {
 public:
-    enum Side { MenuBar = 1, ContextMenu = 2 };
+    enum Side
+    {
+        MenuBar = 1,
+        ContextMenu = 2
+    };
 
-    CPopupMenu(CPopupMenu* pNext, const CString& name, HMENU hMenuBarParent, int nMenuBarPos,
-               HMENU hContextMenuParent, int nContextMenuPos);
+    CPopupMenu(CPopupMenu* pNext, const CString& name, HMENU hMenuBarParent, int nMenuBarPos, HMENU hContextMenuParent,
+               int nContextMenuPos);
     virtual ~CPopupMenu();
     CPopupMenu(const CPopupMenu&) = delete;
     CPopupMenu& operator=(const CPopupMenu&) = delete;

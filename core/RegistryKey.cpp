@@ -19,8 +19,8 @@ bool CRegistryKey::Open(HKEY parent, const wchar_t* subKey, REGSAM access)
 bool CRegistryKey::Create(HKEY parent, const wchar_t* subKey, REGSAM access)
 {
     Close();
-    if (::RegCreateKeyExW(parent, subKey, 0, nullptr, REG_OPTION_NON_VOLATILE, access, nullptr,
-                          &m_hKey, nullptr) == ERROR_SUCCESS)
+    if (::RegCreateKeyExW(parent, subKey, 0, nullptr, REG_OPTION_NON_VOLATILE, access, nullptr, &m_hKey, nullptr) ==
+        ERROR_SUCCESS)
         return true;
     m_hKey = nullptr;
     return false;
@@ -43,9 +43,9 @@ bool CRegistryKey::QueryDWord(const wchar_t* name, DWORD& value) const
     DWORD type = 0;
     DWORD data = 0;
     DWORD size = sizeof(data);
-    if (!m_hKey
-        || ::RegQueryValueExW(m_hKey, name, nullptr, &type, reinterpret_cast<BYTE*>(&data), &size) != ERROR_SUCCESS
-        || type != REG_DWORD || size != sizeof(data))
+    if (!m_hKey ||
+        ::RegQueryValueExW(m_hKey, name, nullptr, &type, reinterpret_cast<BYTE*>(&data), &size) != ERROR_SUCCESS ||
+        type != REG_DWORD || size != sizeof(data))
         return false;
     value = data;
     return true;
@@ -58,10 +58,10 @@ bool CRegistryKey::QueryString(const wchar_t* name, CString& value, int maxChars
     std::vector<wchar_t> buffer(maxChars);
     DWORD type = 0;
     DWORD size = static_cast<DWORD>(maxChars * sizeof(wchar_t));
-    if (::RegQueryValueExW(m_hKey, name, nullptr, &type, reinterpret_cast<BYTE*>(buffer.data()), &size) != ERROR_SUCCESS
-        || (type != REG_SZ && type != REG_EXPAND_SZ)
-        || size < sizeof(wchar_t) || size % sizeof(wchar_t) != 0
-        || buffer[size / sizeof(wchar_t) - 1] != L'\0')
+    if (::RegQueryValueExW(m_hKey, name, nullptr, &type, reinterpret_cast<BYTE*>(buffer.data()), &size) !=
+            ERROR_SUCCESS ||
+        (type != REG_SZ && type != REG_EXPAND_SZ) || size < sizeof(wchar_t) || size % sizeof(wchar_t) != 0 ||
+        buffer[size / sizeof(wchar_t) - 1] != L'\0')
         return false;
     value = buffer.data();
     return true;
@@ -69,17 +69,15 @@ bool CRegistryKey::QueryString(const wchar_t* name, CString& value, int maxChars
 
 bool CRegistryKey::SetDWord(const wchar_t* name, DWORD value)
 {
-    return m_hKey
-        && ::RegSetValueExW(m_hKey, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof(value))
-               == ERROR_SUCCESS;
+    return m_hKey && ::RegSetValueExW(m_hKey, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value),
+                                      sizeof(value)) == ERROR_SUCCESS;
 }
 
 bool CRegistryKey::SetString(const wchar_t* name, const CString& value)
 {
     const DWORD size = static_cast<DWORD>((value.GetLength() + 1) * sizeof(wchar_t));
-    return m_hKey
-        && ::RegSetValueExW(m_hKey, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.GetString()), size)
-               == ERROR_SUCCESS;
+    return m_hKey && ::RegSetValueExW(m_hKey, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.GetString()),
+                                      size) == ERROR_SUCCESS;
 }
 
 bool CRegistryKey::DeleteValue(const wchar_t* name)
@@ -96,8 +94,14 @@ bool RegistryKeyExists(HKEY parent, const wchar_t* subKey)
 namespace
 {
 
-CString StagingName(const CString& name) { return name + L".new"; }
-CString RetiredName(const CString& name) { return name + L".old"; }
+CString StagingName(const CString& name)
+{
+    return name + L".new";
+}
+CString RetiredName(const CString& name)
+{
+    return name + L".old";
+}
 
 } // namespace
 

@@ -32,7 +32,7 @@ public:
     // fits into maxChars characters, the NUL included, is taken.
     bool QueryString(const wchar_t* name, CString& value, int maxChars) const;
     bool SetDWord(const wchar_t* name, DWORD value);
-    bool SetString(const wchar_t* name, const CString& value);  // REG_SZ, NUL stored
+    bool SetString(const wchar_t* name, const CString& value); // REG_SZ, NUL stored
     bool DeleteValue(const wchar_t* name);
 
 private:

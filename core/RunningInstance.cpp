@@ -92,8 +92,8 @@ HWND CAllgemein::FindRunningInstanceWindow(int& count)
         if (!process)
             continue;
         wchar_t baseName[MAX_PATH] = {};
-        const bool isInstance = ::GetModuleBaseNameW(process, nullptr, baseName, MAX_PATH) > 0
-                                && programName.CompareNoCase(baseName) == 0;
+        const bool isInstance =
+            ::GetModuleBaseNameW(process, nullptr, baseName, MAX_PATH) > 0 && programName.CompareNoCase(baseName) == 0;
         CInstanceProcess instance = {processId, 0};
         const bool timeRead = isInstance && ReadCreationTime(process, instance.nCreationTime);
         ::CloseHandle(process);

@@ -64,8 +64,8 @@ ReplaceResult ReplaceAndRestart(const CString& copyPath, const CString& publicKe
     std::string signature;
     CString installed;
     CAllgemein::GetFileProductVersion(target, installed);
-    if (!ReadSmallFile(files.strSignature, signature)
-        || CheckDownloadedProgram(files.strCopy2, signature, publicKey, installed) != DownloadCheck::Verified)
+    if (!ReadSmallFile(files.strSignature, signature) ||
+        CheckDownloadedProgram(files.strCopy2, signature, publicKey, installed) != DownloadCheck::Verified)
     {
         result.outcome = ReplaceOutcome::NotVerified;
         return result;
@@ -77,7 +77,7 @@ ReplaceResult ReplaceAndRestart(const CString& copyPath, const CString& publicKe
         return result;
     }
     result.outcome = CProcessLauncher::Current().StartProgram(target, L"/update_step_2") ? ReplaceOutcome::Started
-                                                                                          : ReplaceOutcome::StartFailed;
+                                                                                         : ReplaceOutcome::StartFailed;
     return result;
 }
 

@@ -15,14 +15,20 @@ constexpr LONGLONG kLevelOffset = 10000;
 enum class ValueKind
 {
     Number,
-    Level,             // volume or balance, stored with kLevelOffset added
+    Level, // volume or balance, stored with kLevelOffset added
     Text,
-    ScreenshotFolder,  // checked right after it is read
-    ScreenshotType,    // only "jpg" or "bmp"
-    PlaylistWindow,    // one of the four values behind m_rcPlaylistWindow
+    ScreenshotFolder, // checked right after it is read
+    ScreenshotType,   // only "jpg" or "bmp"
+    PlaylistWindow,   // one of the four values behind m_rcPlaylistWindow
 };
 
-enum PlaylistWindowPart { PlaylistX, PlaylistY, PlaylistWidth, PlaylistHeight };
+enum PlaylistWindowPart
+{
+    PlaylistX,
+    PlaylistY,
+    PlaylistWidth,
+    PlaylistHeight
+};
 
 struct CStoredValue
 {
@@ -120,58 +126,58 @@ struct CDefaultGroup
 
 const wchar_t* const kVideoAndAudio[] = {L"ogm", L"mpeg", L"mpg", L"mpe", L"wm"};
 const wchar_t* const kVideo[] = {L"avi", L"divx", L"mkv", L"wmv", L"wmd", L"m1v", L"m2v", L"vob", L"dat"};
-const wchar_t* const kAudio[] = {L"wav", L"ac3", L"mka", L"mp1", L"mp2", L"mp3", L"mpa", L"wma",
-                                 L"snd", L"au", L"aif", L"aifc", L"aiff", L"mid", L"rmi", L"midi"};
+const wchar_t* const kAudio[] = {L"wav", L"ac3", L"mka", L"mp1",  L"mp2",  L"mp3", L"mpa", L"wma",
+                                 L"snd", L"au",  L"aif", L"aifc", L"aiff", L"mid", L"rmi", L"midi"};
 const wchar_t* const kPlaylists[] = {L"m3u", L"ram", L"pls"};
 
 } // namespace
 
 CSettings::CSettings(int bPersistent)
-    : m_bSingleInstanceMode(1)
-    , m_bStartFullscreen(0)
-    , m_bStartMediaAutomatically(1)
-    , m_bJumpToLastPosition(0)
-    , m_bDeactivatePowerManagement(1)
-    , m_bKeepWindowSize(1)
-    , m_bKeepWindowPos(1)
-    , m_bCenterWindow(0)
-    , m_nWindowWidth(-1)
-    , m_nWindowHeight(-1)
-    , m_nWindowPosX(-1)
-    , m_nWindowPosY(-1)
-    , m_bEnableSubtitlesByDefault(0)
-    , m_nProcessPriority(1)
-    , m_strScreenshotFileType(L"jpg")
-    , m_strDisplaySettings(L"Current")
-    , m_strDisplayDevice(L"Current")
-    , m_strVideoRenderer(L"Current")
-    , m_nToolBarPos(0)
-    , m_nPlaybackDelay(5)
-    , m_nJumpingRange(10)
-    , m_bAlwaysOnTop(0)
-    , m_bAspectRatio(1)
-    , m_bTitleBar(1)
-    , m_bMenuBar(1)
-    , m_bToolBar(1)
-    , m_bPositionBar(1)
-    , m_bStatusBar(1)
-    , m_bCompactView(0)
-    , m_nVolume(0)
-    , m_nBalance(0)
-    , m_bPlaylistShuffle(0)
-    , m_rcPlaylistWindow{0, 0, 0, 0}
-    , m_nLanguageType(-1)
-    , m_bPersistent(bPersistent)
-    , m_nFullscreenWidth(0)
-    , m_nFullscreenHeight(0)
-    , m_hMainWnd(nullptr)
-    , m_pFileAssocs(nullptr)
-    , m_bGeneralChanged(0)
-    , m_bDvdChanged(0)
-    , m_bPlaybackChanged(0)
-    , m_bLanguageChanged(0)
-    , m_bFileAssocsChanged(0)
-    , m_bVideoChanged(0)
+    : m_bSingleInstanceMode(1),
+      m_bStartFullscreen(0),
+      m_bStartMediaAutomatically(1),
+      m_bJumpToLastPosition(0),
+      m_bDeactivatePowerManagement(1),
+      m_bKeepWindowSize(1),
+      m_bKeepWindowPos(1),
+      m_bCenterWindow(0),
+      m_nWindowWidth(-1),
+      m_nWindowHeight(-1),
+      m_nWindowPosX(-1),
+      m_nWindowPosY(-1),
+      m_bEnableSubtitlesByDefault(0),
+      m_nProcessPriority(1),
+      m_strScreenshotFileType(L"jpg"),
+      m_strDisplaySettings(L"Current"),
+      m_strDisplayDevice(L"Current"),
+      m_strVideoRenderer(L"Current"),
+      m_nToolBarPos(0),
+      m_nPlaybackDelay(5),
+      m_nJumpingRange(10),
+      m_bAlwaysOnTop(0),
+      m_bAspectRatio(1),
+      m_bTitleBar(1),
+      m_bMenuBar(1),
+      m_bToolBar(1),
+      m_bPositionBar(1),
+      m_bStatusBar(1),
+      m_bCompactView(0),
+      m_nVolume(0),
+      m_nBalance(0),
+      m_bPlaylistShuffle(0),
+      m_rcPlaylistWindow{0, 0, 0, 0},
+      m_nLanguageType(-1),
+      m_bPersistent(bPersistent),
+      m_nFullscreenWidth(0),
+      m_nFullscreenHeight(0),
+      m_hMainWnd(nullptr),
+      m_pFileAssocs(nullptr),
+      m_bGeneralChanged(0),
+      m_bDvdChanged(0),
+      m_bPlaybackChanged(0),
+      m_bLanguageChanged(0),
+      m_bFileAssocsChanged(0),
+      m_bVideoChanged(0)
 {
     if (m_bPersistent)
     {
@@ -222,7 +228,8 @@ void CSettings::LoadFromRegistry()
                     ValidateScreenshotDirectory();
                 break;
             case ValueKind::ScreenshotType:
-                if (settingsKey.QueryString(value.pszName, text, kMaxRegistryText) && (text == L"jpg" || text == L"bmp"))
+                if (settingsKey.QueryString(value.pszName, text, kMaxRegistryText) &&
+                    (text == L"jpg" || text == L"bmp"))
                     this->*value.pText = text;
                 break;
             case ValueKind::PlaylistWindow:
@@ -233,8 +240,10 @@ void CSettings::LoadFromRegistry()
         }
         m_rcPlaylistWindow.left = playlistWindow[PlaylistX];
         m_rcPlaylistWindow.top = playlistWindow[PlaylistY];
-        m_rcPlaylistWindow.right = ClampToInt(static_cast<LONGLONG>(playlistWindow[PlaylistX]) + playlistWindow[PlaylistWidth]);
-        m_rcPlaylistWindow.bottom = ClampToInt(static_cast<LONGLONG>(playlistWindow[PlaylistY]) + playlistWindow[PlaylistHeight]);
+        m_rcPlaylistWindow.right =
+            ClampToInt(static_cast<LONGLONG>(playlistWindow[PlaylistX]) + playlistWindow[PlaylistWidth]);
+        m_rcPlaylistWindow.bottom =
+            ClampToInt(static_cast<LONGLONG>(playlistWindow[PlaylistY]) + playlistWindow[PlaylistHeight]);
         ParseDisplaySettings();
     }
 
@@ -331,7 +340,8 @@ void CSettings::CopyTo(CSettings* pDestination) const
     pDestination->FreeFileAssociations();
     CopyMembers(pDestination, this);
     for (const CFileAssocs* entry = m_pFileAssocs; entry; entry = entry->m_pNext)
-        pDestination->m_pFileAssocs = new CFileAssocs(entry->m_strExtension, entry->m_nFlags, pDestination->m_pFileAssocs);
+        pDestination->m_pFileAssocs =
+            new CFileAssocs(entry->m_strExtension, entry->m_nFlags, pDestination->m_pFileAssocs);
 }
 
 // Neither the shuffle flag nor the persistent flag travels, nor the file
@@ -436,8 +446,8 @@ void CSettings::ResetFileAssociationsToDefault()
             AddFileAssociation(group.ppszExtensions[i], group.nFlags);
     }
     // Only the per-user path takes the player's own lists over by default.
-    const int ownListFlags = CAllgemein::HasAssociationRegistration() ? FILEASSOC_PLAYLIST
-                                                                      : FILEASSOC_PLAYLIST | FILEASSOC_ASSOCIATED;
+    const int ownListFlags =
+        CAllgemein::HasAssociationRegistration() ? FILEASSOC_PLAYLIST : FILEASSOC_PLAYLIST | FILEASSOC_ASSOCIATED;
     AddFileAssociation(L"lmp", ownListFlags);
 }
 

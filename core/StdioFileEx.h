@@ -8,7 +8,10 @@
 class CStdioFileEx : public CStdioFile
 {
 public:
-    enum : UINT { modeWriteUtf16 = 0x200000 };
+    enum : UINT
+    {
+        modeWriteUtf16 = 0x200000
+    };
 
     CStdioFileEx() = default;
 

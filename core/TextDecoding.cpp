@@ -15,8 +15,8 @@ int DecodeUtf16(wchar_t* output, const BYTE* input, int byteCount, bool bigEndia
     {
         const BYTE first = input[i];
         const BYTE second = input[i + 1];
-        output[written++] = bigEndian ? static_cast<wchar_t>((first << 8) | second)
-                                      : static_cast<wchar_t>((second << 8) | first);
+        output[written++] =
+            bigEndian ? static_cast<wchar_t>((first << 8) | second) : static_cast<wchar_t>((second << 8) | first);
     }
     return written;
 }
@@ -26,7 +26,10 @@ int DecodeUtf16(wchar_t* output, const BYTE* input, int byteCount, bool bigEndia
 class CLenientUtf8Decoder
 {
 public:
-    explicit CLenientUtf8Decoder(wchar_t* output) : m_pOutput(output) {}
+    explicit CLenientUtf8Decoder(wchar_t* output)
+        : m_pOutput(output)
+    {
+    }
 
     void Feed(BYTE byte)
     {
@@ -73,8 +76,8 @@ private:
     void ConvertCollected()
     {
         wchar_t units[kMaxSequence];
-        int count = MultiByteToWideChar(CP_UTF8, 0, reinterpret_cast<const char*>(m_Collected),
-                                        m_nCollected, units, kMaxSequence);
+        int count = MultiByteToWideChar(CP_UTF8, 0, reinterpret_cast<const char*>(m_Collected), m_nCollected, units,
+                                        kMaxSequence);
         // Never more units than bytes collected, whatever the conversion gives.
         if (count > m_nCollected)
             count = m_nCollected;

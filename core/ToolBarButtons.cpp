@@ -1,7 +1,9 @@
 #include "core/ToolBarButtons.h"
 
 CToolBarButton::CToolBarButton(const CString& name, const CString& text, int nImage)
-    : m_nImage(nImage), m_strName(name), m_strText(text)
+    : m_nImage(nImage),
+      m_strName(name),
+      m_strText(text)
 {
 }
 

@@ -33,8 +33,8 @@ public:
     CToolBarButtons(const CToolBarButtons&) = delete;
     CToolBarButtons& operator=(const CToolBarButtons&) = delete;
 
-    void Add(const CString& name, const CString& text, int nImage);  // ignored when full
-    int GetImage(const wchar_t* name) const;                         // 0 when unknown
+    void Add(const CString& name, const CString& text, int nImage); // ignored when full
+    int GetImage(const wchar_t* name) const;                        // 0 when unknown
     CString GetText(const wchar_t* name) const;
     void SetText(const wchar_t* name, const CString& text);
     CString GetTextByImage(int nImage) const;

@@ -25,8 +25,7 @@ BOOL SetMenuItemText(HMENU hMenu, UINT item, BOOL byPosition, const CString& tex
 }
 
 // Entries of every section of that name, from the newest section and entry on.
-template <typename Visit>
-void ForEachEntry(const CLanguageTables& language, const wchar_t* section, Visit visit)
+template <typename Visit> void ForEachEntry(const CLanguageTables& language, const wchar_t* section, Visit visit)
 {
     for (const CLanguageSection* s = language.GetSections(); s != nullptr; s = s->m_pNext)
     {
@@ -47,8 +46,7 @@ void TranslateDialog(HWND hDialog, const CLanguageTables* pLanguage, const wchar
     if (!caption.IsEmpty())
         SetWindowTextW(hDialog, caption);
 
-    for (HWND child = GetWindow(hDialog, GW_CHILD); child != nullptr;
-         child = GetWindow(child, GW_HWNDNEXT))
+    for (HWND child = GetWindow(hDialog, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT))
     {
         const CString name = pLanguage->GetDefineName(GetDlgCtrlID(child));
         if (name.IsEmpty())
@@ -63,16 +61,14 @@ bool SetPopupText(const CPopupMenu* pPopups, const wchar_t* name, const wchar_t*
 {
     int menuBarPos = 0, contextMenuPos = 0;
     HMENU menuBarParent = nullptr, contextMenuParent = nullptr;
-    if (pPopups == nullptr ||
-        !pPopups->Find(name, menuBarPos, menuBarParent, contextMenuPos, contextMenuParent))
+    if (pPopups == nullptr || !pPopups->Find(name, menuBarPos, menuBarParent, contextMenuPos, contextMenuParent))
         return false;
     SetMenuItemText(menuBarParent, menuBarPos, TRUE, text);
     SetMenuItemText(contextMenuParent, contextMenuPos, TRUE, text);
     return true;
 }
 
-void TranslateMenus(HMENU hContextMenu, HMENU hMenuBar, const CLanguageTables* pLanguage,
-                    const CPopupMenu* pPopups)
+void TranslateMenus(HMENU hContextMenu, HMENU hMenuBar, const CLanguageTables* pLanguage, const CPopupMenu* pPopups)
 {
     if (pLanguage == nullptr)
         return;
@@ -91,14 +87,12 @@ void TranslateMenus(HMENU hContextMenu, HMENU hMenuBar, const CLanguageTables* p
     SetMenuItemText(hMenuBar, kClearRecentFilesCommand, FALSE, pLanguage->Code(L"DELLIST"));
 }
 
-void TranslateToolBar(CToolBarButtons* pButtons, HWND hToolTip, HWND hToolBar,
-                      const CLanguageTables* pLanguage)
+void TranslateToolBar(CToolBarButtons* pButtons, HWND hToolTip, HWND hToolBar, const CLanguageTables* pLanguage)
 {
     if (pButtons == nullptr || pLanguage == nullptr)
         return;
-    ForEachEntry(*pLanguage, L"ToolBar", [&](const CLanguageEntry& entry) {
-        pButtons->SetText(entry.m_strKey, entry.m_strValue);
-    });
+    ForEachEntry(*pLanguage, L"ToolBar",
+                 [&](const CLanguageEntry& entry) { pButtons->SetText(entry.m_strKey, entry.m_strValue); });
     if (hToolTip == nullptr || hToolBar == nullptr)
         return;
 
@@ -131,8 +125,8 @@ void TranslateToolBar(CToolBarButtons* pButtons, HWND hToolTip, HWND hToolBar,
 }
 
 void TranslateMenusAndToolBar(HMENU hContextMenu, HMENU hMenuBar, const CLanguageTables* pLanguage,
-                              const CPopupMenu* pPopups, CToolBarButtons* pButtons, HWND hToolTip,
-                              HWND hToolBar, HWND hMainWnd)
+                              const CPopupMenu* pPopups, CToolBarButtons* pButtons, HWND hToolTip, HWND hToolBar,
+                              HWND hMainWnd)
 {
     TranslateMenus(hContextMenu, hMenuBar, pLanguage, pPopups);
     TranslateToolBar(pButtons, hToolTip, hToolBar, pLanguage);

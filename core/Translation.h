@@ -15,8 +15,7 @@ void TranslateDialog(HWND hDialog, const CLanguageTables* pLanguage, const wchar
 
 // Both menus from every "MainMenu" section, then the clear-recent-files item.
 // pPopups may be null (no named sub-menus).
-void TranslateMenus(HMENU hContextMenu, HMENU hMenuBar, const CLanguageTables* pLanguage,
-                    const CPopupMenu* pPopups);
+void TranslateMenus(HMENU hContextMenu, HMENU hMenuBar, const CLanguageTables* pLanguage, const CPopupMenu* pPopups);
 
 // Renames the named sub-menu item in the menu bar and the context menu;
 // false when the name is not registered or there is no registry.
@@ -24,9 +23,8 @@ bool SetPopupText(const CPopupMenu* pPopups, const wchar_t* name, const wchar_t*
 
 // Tip texts from the "ToolBar" sections into the button table, then every
 // button's tool registered again with the tool-tip control.
-void TranslateToolBar(CToolBarButtons* pButtons, HWND hToolTip, HWND hToolBar,
-                      const CLanguageTables* pLanguage);
+void TranslateToolBar(CToolBarButtons* pButtons, HWND hToolTip, HWND hToolBar, const CLanguageTables* pLanguage);
 
 void TranslateMenusAndToolBar(HMENU hContextMenu, HMENU hMenuBar, const CLanguageTables* pLanguage,
-                              const CPopupMenu* pPopups, CToolBarButtons* pButtons, HWND hToolTip,
-                              HWND hToolBar, HWND hMainWnd);
+                              const CPopupMenu* pPopups, CToolBarButtons* pButtons, HWND hToolTip, HWND hToolBar,
+                              HWND hMainWnd);

@@ -127,8 +127,8 @@ bool MakeHistoryObjectName(const CString& language, const CString& version, CStr
 {
     if (HasControlCharacter(language) || HasControlCharacter(version))
         return false;
-    object = L"lumetra_update_history.php?lang=" + PercentEncodeUtf8(language) + L"&version="
-             + PercentEncodeUtf8(version);
+    object =
+        L"lumetra_update_history.php?lang=" + PercentEncodeUtf8(language) + L"&version=" + PercentEncodeUtf8(version);
     return true;
 }
 

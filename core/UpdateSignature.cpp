@@ -10,15 +10,14 @@
 
 // A placeholder for the maker's release key: its private half was never
 // kept, so nothing verifies against it until the release key goes in here.
-const wchar_t kDefaultUpdatePublicKey[] =
-    L"BA269CAAEADAF284C5D8F0BF59CD12C20309858C3B8A04135DC64D4FD980D1D0"
-    L"7033612CFD012646246549F8EEBC229EE5CCFBD09B9A92FBD9B5F9FC739054B1"
-    L"2D14E56D1843E1FA95072483955D4D37D8051085B10B1262E133140FA37BF18A"
-    L"71B638DCFBD33415321AC8161E4817C5A9B03A2B5EF4A2E73D0912F6308001BA"
-    L"E36A14C9251B241E5567C3C70B620A4319622731CEA7F638FB17EE08BF0360D8"
-    L"249E5C210D901FD9B886E63AE546F07F190890E727F65675DAC748740CC2BDCB"
-    L"280932FF403ED7C5684CD6C795C43868554C4F49AD1441E49BCC30C9DBA431AC"
-    L"1E08BFF2B131EB0E47DD82214735BA8F0F6754E311DB0253A63975B1EDABBF4D";
+const wchar_t kDefaultUpdatePublicKey[] = L"BA269CAAEADAF284C5D8F0BF59CD12C20309858C3B8A04135DC64D4FD980D1D0"
+                                          L"7033612CFD012646246549F8EEBC229EE5CCFBD09B9A92FBD9B5F9FC739054B1"
+                                          L"2D14E56D1843E1FA95072483955D4D37D8051085B10B1262E133140FA37BF18A"
+                                          L"71B638DCFBD33415321AC8161E4817C5A9B03A2B5EF4A2E73D0912F6308001BA"
+                                          L"E36A14C9251B241E5567C3C70B620A4319622731CEA7F638FB17EE08BF0360D8"
+                                          L"249E5C210D901FD9B886E63AE546F07F190890E727F65675DAC748740CC2BDCB"
+                                          L"280932FF403ED7C5684CD6C795C43868554C4F49AD1441E49BCC30C9DBA431AC"
+                                          L"1E08BFF2B131EB0E47DD82214735BA8F0F6754E311DB0253A63975B1EDABBF4D";
 
 namespace
 {
@@ -80,8 +79,8 @@ bool MakePublicKeyBlob(const CString& publicKey, std::vector<BYTE>& blob)
     const int colon = publicKey.Find(L':');
     if (colon >= 0 && !ParseHex(publicKey.Left(colon), exponent))
         return false;
-    if (!ParseHex(colon >= 0 ? publicKey.Mid(colon + 1) : publicKey, modulus) || modulus.size() < 128
-        || modulus.size() > 2048)
+    if (!ParseHex(colon >= 0 ? publicKey.Mid(colon + 1) : publicKey, modulus) || modulus.size() < 128 ||
+        modulus.size() > 2048)
         return false;
     BCRYPT_RSAKEY_BLOB header = {};
     header.Magic = BCRYPT_RSAPUBLIC_MAGIC;

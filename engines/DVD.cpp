@@ -2,7 +2,6 @@
 
 #include "core/Settings.h"
 
-
 namespace
 {
 
@@ -70,8 +69,7 @@ bool IsRenderFailed(HRESULT hrRender, HRESULT hrVideoWindow, const AM_DVD_RENDER
 }
 
 CDVD::CDVD(CDebugDlg* pDebugDlg, HWND hOwner, HINSTANCE hInstance, CString strPath, COLORREF crBackground,
-           CSettings* pSettings, CString strTitle, HICON hIcon, RECT rcClient, RECT rcVideoArea,
-           const wchar_t* pszPath)
+           CSettings* pSettings, CString strTitle, HICON hIcon, RECT rcClient, RECT rcVideoArea, const wchar_t* pszPath)
     : CDirectShow(hInstance, hOwner, pSettings, strTitle, hIcon, rcVideoArea)
 {
     m_pDebugDlg = pDebugDlg;
@@ -278,9 +276,9 @@ LONGLONG CDVD::GetCurrentFrame()
     if (!m_pDvdInfo || FAILED(m_pDvdInfo->GetCurrentLocation(&location)))
         return -1;
     const DVD_HMSF_TIMECODE& time = location.TimeCode;
-    const double dFrames = FramesPerSecond(location.TimeCodeFlags) *
-                               (time.bHours * 3600 + time.bMinutes * 60 + time.bSeconds) +
-                           time.bFrames;
+    const double dFrames =
+        FramesPerSecond(location.TimeCodeFlags) * (time.bHours * 3600 + time.bMinutes * 60 + time.bSeconds) +
+        time.bFrames;
     return static_cast<LONGLONG>(dFrames);
 }
 
@@ -329,8 +327,8 @@ HRESULT CDVD::GetPreferredAspectRatio(int* pX, int* pY)
 
 HRESULT CDVD::GetNativeVideoSize(int* pWidth, int* pHeight)
 {
-    return GetVideoAttributePair(&DVD_VideoAttributes::ulSourceResolutionX,
-                                 &DVD_VideoAttributes::ulSourceResolutionY, pWidth, pHeight);
+    return GetVideoAttributePair(&DVD_VideoAttributes::ulSourceResolutionX, &DVD_VideoAttributes::ulSourceResolutionY,
+                                 pWidth, pHeight);
 }
 
 // The outputs are written only when the attributes could be read.

@@ -23,8 +23,7 @@ class CDVD : public CDirectShow
 public:
     // pszPath is the path as a string of its own, which builds the graph.
     CDVD(CDebugDlg* pDebugDlg, HWND hOwner, HINSTANCE hInstance, CString strPath, COLORREF crBackground,
-         CSettings* pSettings, CString strTitle, HICON hIcon, RECT rcClient, RECT rcVideoArea,
-         const wchar_t* pszPath);
+         CSettings* pSettings, CString strTitle, HICON hIcon, RECT rcClient, RECT rcVideoArea, const wchar_t* pszPath);
     ~CDVD() override;
 
     // Graph (DVD.cpp)
@@ -75,7 +74,7 @@ public:
     IDvdControl2* m_pDvdControl = nullptr;
     IDvdInfo2* m_pDvdInfo = nullptr;
     IDvdGraphBuilder* m_pDvdGraphBuilder = nullptr;
-    double m_dRate = 1.0;  // last rate the navigator took; negative backwards
+    double m_dRate = 1.0; // last rate the navigator took; negative backwards
 
 protected:
     // For engines that stand in for the navigator in tests: builds nothing.

@@ -46,8 +46,7 @@ CString FilterName(IBaseFilter* pFilter, bool& bRead)
 }
 
 // Calls visit with every filter of the graph, in the graph's order.
-template <class Visit>
-void ForEachFilter(IGraphBuilder* pGraph, Visit&& visit)
+template <class Visit> void ForEachFilter(IGraphBuilder* pGraph, Visit&& visit)
 {
     if (!pGraph)
         return;
@@ -65,8 +64,7 @@ void ForEachFilter(IGraphBuilder* pGraph, Visit&& visit)
     pEnum->Release();
 }
 
-template <class Visit>
-void ForEachPin(IBaseFilter* pFilter, Visit&& visit)
+template <class Visit> void ForEachPin(IBaseFilter* pFilter, Visit&& visit)
 {
     IEnumPins* pEnum = nullptr;
     if (FAILED(pFilter->EnumPins(&pEnum)) || !pEnum)
@@ -95,11 +93,16 @@ const wchar_t* AspectRatioModeName(int nMode)
 {
     switch (nMode)
     {
-    case AM_ARMODE_STRETCHED: return L"AM_ARMODE_STRETCHED";
-    case AM_ARMODE_LETTER_BOX: return L"AM_ARMODE_LETTER_BOX";
-    case AM_ARMODE_CROP: return L"AM_ARMODE_CROP";
-    case AM_ARMODE_STRETCHED_AS_PRIMARY: return L"AM_ARMODE_STRETCHED_AS_PRIMARY";
-    default: return L"unknown";
+    case AM_ARMODE_STRETCHED:
+        return L"AM_ARMODE_STRETCHED";
+    case AM_ARMODE_LETTER_BOX:
+        return L"AM_ARMODE_LETTER_BOX";
+    case AM_ARMODE_CROP:
+        return L"AM_ARMODE_CROP";
+    case AM_ARMODE_STRETCHED_AS_PRIMARY:
+        return L"AM_ARMODE_STRETCHED_AS_PRIMARY";
+    default:
+        return L"unknown";
     }
 }
 
@@ -114,8 +117,8 @@ CDirectShow::CDirectShow(HINSTANCE hInstance, HWND hOwner, CSettings* pSettings,
     CreateVideoWindow();
 }
 
-CDirectShow::CDirectShow(HINSTANCE hInstance, HWND hOwner, CSettings* pSettings, RECT rcVideoArea,
-                         CString strTitle, HICON hIcon)
+CDirectShow::CDirectShow(HINSTANCE hInstance, HWND hOwner, CSettings* pSettings, RECT rcVideoArea, CString strTitle,
+                         HICON hIcon)
     : CMedia(hInstance, hOwner, pSettings, rcVideoArea, strTitle, hIcon)
 {
 }
@@ -391,8 +394,8 @@ void CDirectShow::TraceFilterGraph()
 
             IPin* pConnected = nullptr;
             PIN_INFO info = {};
-            if (SUCCEEDED(pPin->ConnectedTo(&pConnected)) && pConnected &&
-                SUCCEEDED(pConnected->QueryPinInfo(&info)) && info.pFilter)
+            if (SUCCEEDED(pPin->ConnectedTo(&pConnected)) && pConnected && SUCCEEDED(pConnected->QueryPinInfo(&info)) &&
+                info.pFilter)
             {
                 bool bNamed = false;
                 TraceFormat(L"%s\r\n\r\n", FilterName(info.pFilter, bNamed).GetString());
@@ -523,11 +526,11 @@ void CDirectShow::ShowFilterProperties(CString strFilterName, HWND hParent)
         POINT pt = {};
         if (!::GetCursorPos(&pt))
             pt = {50, 50};
-        HWND hFrameOwner = ::CreateWindowExW(0, L"STATIC", L"", WS_POPUP, pt.x - 50, pt.y - 50, 0, 0, hParent,
-                                             nullptr, nullptr, nullptr);
+        HWND hFrameOwner = ::CreateWindowExW(0, L"STATIC", L"", WS_POPUP, pt.x - 50, pt.y - 50, 0, 0, hParent, nullptr,
+                                             nullptr, nullptr);
         IUnknown* pObject = entry.pFilter;
-        ::OleCreatePropertyFrame(hFrameOwner, 0, 0, strFilterName, 1, &pObject, entry.pages.cElems,
-                                 entry.pages.pElems, 0, 0, nullptr);
+        ::OleCreatePropertyFrame(hFrameOwner, 0, 0, strFilterName, 1, &pObject, entry.pages.cElems, entry.pages.pElems,
+                                 0, 0, nullptr);
         if (hFrameOwner)
             ::DestroyWindow(hFrameOwner);
         ::CoTaskMemFree(entry.pages.pElems);

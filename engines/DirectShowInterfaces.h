@@ -7,15 +7,15 @@
 #include <windows.h>
 #include <unknwn.h>
 
-inline constexpr IID kIidMixerPinConfig = {0x593CDDE1, 0x0759, 0x11D1, {0x9E, 0x69, 0x00, 0xC0, 0x4F, 0xD7, 0xC1, 0x5B}};
+inline constexpr IID kIidMixerPinConfig = {
+    0x593CDDE1, 0x0759, 0x11D1, {0x9E, 0x69, 0x00, 0xC0, 0x4F, 0xD7, 0xC1, 0x5B}};
 inline constexpr IID kIidQualProp = {0x1BD0ECB0, 0xF8E2, 0x11CE, {0xAA, 0xC6, 0x00, 0x20, 0xAF, 0x0B, 0x99, 0xA3}};
 inline constexpr IID kIidLine21Decoder = {0x6E8D4A21, 0x310C, 0x11D0, {0xB7, 0x9A, 0x00, 0xAA, 0x00, 0x37, 0x67, 0xA7}};
 
 // Overlay Mixer input pin configuration.
 struct IMixerPinConfig : public IUnknown
 {
-    virtual HRESULT STDMETHODCALLTYPE SetRelativePosition(DWORD dwLeft, DWORD dwTop, DWORD dwRight,
-                                                          DWORD dwBottom) = 0;
+    virtual HRESULT STDMETHODCALLTYPE SetRelativePosition(DWORD dwLeft, DWORD dwTop, DWORD dwRight, DWORD dwBottom) = 0;
     virtual HRESULT STDMETHODCALLTYPE GetRelativePosition(DWORD* pdwLeft, DWORD* pdwTop, DWORD* pdwRight,
                                                           DWORD* pdwBottom) = 0;
     virtual HRESULT STDMETHODCALLTYPE SetZOrder(DWORD dwZOrder) = 0;

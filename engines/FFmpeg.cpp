@@ -12,7 +12,8 @@ extern "C" {
 }
 #include <SDL.h>
 
-namespace {
+namespace
+{
 
 // Packets per present stream below which the reader starts reading, and up
 // to which it goes on.
@@ -41,8 +42,7 @@ bool IsLocalFile(const std::string& url)
 
 bool IsVideo(const AVStream* stream)
 {
-    return stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO
-           && !(stream->disposition & AV_DISPOSITION_ATTACHED_PIC);
+    return stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO && !(stream->disposition & AV_DISPOSITION_ATTACHED_PIC);
 }
 
 // The container's header gives every video stream's size and frame rate,
@@ -52,14 +52,14 @@ bool HeaderDescribesAllVideo(const AVFormatContext* format)
     if (format->ctx_flags & AVFMTCTX_NOHEADER)
         return false;
     bool bAnyVideo = false;
-    for (unsigned i = 0; i < format->nb_streams; ++i) {
+    for (unsigned i = 0; i < format->nb_streams; ++i)
+    {
         const AVStream* stream = format->streams[i];
         if (!IsVideo(stream))
             continue;
         const AVCodecParameters* parameters = stream->codecpar;
-        if (parameters->width <= 0 || parameters->height <= 0 || stream->avg_frame_rate.num <= 0
-            || stream->avg_frame_rate.den <= 0 || stream->r_frame_rate.num <= 0
-            || stream->r_frame_rate.den <= 0)
+        if (parameters->width <= 0 || parameters->height <= 0 || stream->avg_frame_rate.num <= 0 ||
+            stream->avg_frame_rate.den <= 0 || stream->r_frame_rate.num <= 0 || stream->r_frame_rate.den <= 0)
             return false;
         bAnyVideo = true;
     }
@@ -73,12 +73,15 @@ std::string NonVideoDecoders(const AVFormatContext* format)
 {
     std::string list = "-";
     void* iterator = nullptr;
-    while (const AVCodec* codec = av_codec_iterate(&iterator)) {
+    while (const AVCodec* codec = av_codec_iterate(&iterator))
+    {
         if (!av_codec_is_decoder(codec))
             continue;
-        for (unsigned i = 0; i < format->nb_streams; ++i) {
+        for (unsigned i = 0; i < format->nb_streams; ++i)
+        {
             const AVStream* stream = format->streams[i];
-            if (!IsVideo(stream) && stream->codecpar->codec_id == codec->id) {
+            if (!IsVideo(stream) && stream->codecpar->codec_id == codec->id)
+            {
                 list += std::string(",") + codec->name;
                 break;
             }
@@ -97,12 +100,13 @@ std::string AllowedProtocols(const std::string& url)
     return allowed;
 }
 
-}  // namespace
+} // namespace
 
-FFmpeg::FFmpeg(CDebugDlg* pDebugDlg, HINSTANCE hInstance, HWND hOwner, CSettings* pSettings,
-               CString strTitle, CString strPath, COLORREF /*crBackground*/, HICON hIcon,
-               RECT rcClient, RECT rcVideoArea, const FFmpegOptions& options)
-    : CMedia(hInstance, hOwner, pSettings, rcVideoArea, strTitle, hIcon), m_options(options)
+FFmpeg::FFmpeg(CDebugDlg* pDebugDlg, HINSTANCE hInstance, HWND hOwner, CSettings* pSettings, CString strTitle,
+               CString strPath, COLORREF /*crBackground*/, HICON hIcon, RECT rcClient, RECT rcVideoArea,
+               const FFmpegOptions& options)
+    : CMedia(hInstance, hOwner, pSettings, rcVideoArea, strTitle, hIcon),
+      m_options(options)
 {
     m_pDebugDlg = pDebugDlg;
     Trace(L"FFMPEG Init");
@@ -118,7 +122,8 @@ FFmpeg::FFmpeg(CDebugDlg* pDebugDlg, HINSTANCE hInstance, HWND hOwner, CSettings
 
     m_strPath = strPath;
     const int result = OpenInputFile();
-    if (result != 0) {
+    if (result != 0)
+    {
         const FFmpegOpenError error = DescribeOpenError(result);
         CString line;
         line.Format(L"FFMPEG:Error opening file::Code:%i,Message:", error.nCode);
@@ -137,9 +142,11 @@ FFmpeg::FFmpeg(CDebugDlg* pDebugDlg, HINSTANCE hInstance, HWND hOwner, CSettings
     // stream's parameters while the reader may rewrite them; the video
     // thread starts with the reader and decodes the first picture while the
     // prefill and the window's set-up go on.
-    if (HasVideo()) {
+    if (HasVideo())
+    {
         m_pVideoCodecCtx = OpenStreamDecoder(m_nVideoStream);
-        if (m_pVideoCodecCtx) {
+        if (m_pVideoCodecCtx)
+        {
             m_nVideoWidth = m_pVideoCodecCtx->width;
             m_nVideoHeight = m_pVideoCodecCtx->height;
             ComputeTiming();
@@ -155,7 +162,8 @@ FFmpeg::FFmpeg(CDebugDlg* pDebugDlg, HINSTANCE hInstance, HWND hOwner, CSettings
         return;
 
     RefreshSourceVideoSize();
-    if (HWND hVideoWnd = GetVideoWindow()) {
+    if (HWND hVideoWnd = GetVideoWindow())
+    {
         SetVideoWindowPosition(rcClient.right - rcClient.left, rcClient.bottom - rcClient.top);
         ShowWindow(hVideoWnd, SW_SHOW);
         UpdateWindow(hVideoWnd);
@@ -218,8 +226,7 @@ int FFmpeg::FindStreamInfo()
     // local file's header already gives every video stream's size and frame
     // rate, probing may open only the other streams' decoders, and reads no
     // more than it would with them all.
-    const bool bSkipVideoDecoding =
-        IsLocalFile(m_strPath.ToUtf8()) && HeaderDescribesAllVideo(m_pFormatCtx);
+    const bool bSkipVideoDecoding = IsLocalFile(m_strPath.ToUtf8()) && HeaderDescribesAllVideo(m_pFormatCtx);
     if (bSkipVideoDecoding)
         m_pFormatCtx->codec_whitelist = av_strdup(NonVideoDecoders(m_pFormatCtx).c_str());
     const int result = avformat_find_stream_info(m_pFormatCtx, nullptr);
@@ -235,17 +242,20 @@ int FFmpeg::InterruptCallback(void* pEngine)
 
 void FFmpeg::ChooseStreams()
 {
-    for (unsigned i = 0; i < m_pFormatCtx->nb_streams; ++i) {
+    for (unsigned i = 0; i < m_pFormatCtx->nb_streams; ++i)
+    {
         AVStream* stream = m_pFormatCtx->streams[i];
         const AVMediaType type = stream->codecpar->codec_type;
         // A cover picture comes as a video stream of one packet: it is not
         // the video, and waiting for more of its packets would read the
         // whole file.
-        if (type == AVMEDIA_TYPE_VIDEO && m_nVideoStream < 0
-            && !(stream->disposition & AV_DISPOSITION_ATTACHED_PIC)) {
+        if (type == AVMEDIA_TYPE_VIDEO && m_nVideoStream < 0 && !(stream->disposition & AV_DISPOSITION_ATTACHED_PIC))
+        {
             m_nVideoStream = static_cast<int>(i);
             m_pVideoStream = stream;
-        } else if (type == AVMEDIA_TYPE_AUDIO && m_nAudioStream < 0) {
+        }
+        else if (type == AVMEDIA_TYPE_AUDIO && m_nAudioStream < 0)
+        {
             m_nAudioStream = static_cast<int>(i);
             m_pAudioStream = stream;
         }
@@ -257,7 +267,8 @@ AVCodecContext* FFmpeg::OpenStreamDecoder(std::atomic<int>& nStreamIndex)
     const AVStream* stream = m_pFormatCtx->streams[nStreamIndex];
     const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
     AVCodecContext* context = codec ? avcodec_alloc_context3(codec) : nullptr;
-    if (context && avcodec_parameters_to_context(context, stream->codecpar) >= 0) {
+    if (context && avcodec_parameters_to_context(context, stream->codecpar) >= 0)
+    {
         context->pkt_timebase = stream->time_base;
         if (avcodec_open2(context, codec, nullptr) >= 0)
             return context;
@@ -272,14 +283,15 @@ void FFmpeg::WaitForPrefill()
     const bool hasVideo = HasVideo();
     const bool hasAudio = HasAudio();
     const auto deadline = std::chrono::steady_clock::now() + kPrefillTimeout;
-    while (!m_bStopDemux && !m_bStopVideo && m_nLastReadResult == 0) {
+    while (!m_bStopDemux && !m_bStopVideo && m_nLastReadResult == 0)
+    {
         const bool videoShort = hasVideo && m_videoQueue.GetCount() < kRefillThreshold;
-        const bool audioShort =
-            hasAudio && !m_bPrefillSkipsAudio && m_audioQueue.GetCount() < kRefillThreshold;
+        const bool audioShort = hasAudio && !m_bPrefillSkipsAudio && m_audioQueue.GetCount() < kRefillThreshold;
         // With the video queue full, the reader reads nothing more for the audio.
         if (!videoShort && (!audioShort || VideoQueueFull()))
             return;
-        if (std::chrono::steady_clock::now() >= deadline) {
+        if (std::chrono::steady_clock::now() >= deadline)
+        {
             if (audioShort)
                 m_bPrefillSkipsAudio = true;
             return;
@@ -307,21 +319,26 @@ void FFmpeg::ReadPackets()
     // The audio stream keeps the reader going only while the video queue
     // has room.
     const auto anyQueueBelow = [&](int count) {
-        return (hasVideo && m_videoQueue.GetCount() < count)
-               || (hasAudio && m_audioQueue.GetCount() < count && !VideoQueueFull());
+        return (hasVideo && m_videoQueue.GetCount() < count) ||
+               (hasAudio && m_audioQueue.GetCount() < count && !VideoQueueFull());
     };
 
     AVPacket* packet = av_packet_alloc();
     bool bFirstVideoPacketRead = false;
-    while (packet && !m_bStopDemux) {
-        if (anyQueueBelow(kRefillThreshold)) {
-            while (anyQueueBelow(kRefillTarget) && !m_bStopDemux) {
+    while (packet && !m_bStopDemux)
+    {
+        if (anyQueueBelow(kRefillThreshold))
+        {
+            while (anyQueueBelow(kRefillTarget) && !m_bStopDemux)
+            {
                 const int result = ReadPacket(packet);
                 m_nLastReadResult = result;
                 if (result != 0)
                     break;
-                if (packet->stream_index == m_nReaderVideoStream) {
-                    if (!bFirstVideoPacketRead) {
+                if (packet->stream_index == m_nReaderVideoStream)
+                {
+                    if (!bFirstVideoPacketRead)
+                    {
                         m_pFirstVideoPacket = av_packet_clone(packet);
                         bFirstVideoPacketRead = true;
                     }
@@ -340,8 +357,7 @@ void FFmpeg::ReadPackets()
 
 int FFmpeg::ReadPacket(AVPacket* pPacket)
 {
-    return m_options.readPacket ? m_options.readPacket(m_pFormatCtx, pPacket)
-                                : av_read_frame(m_pFormatCtx, pPacket);
+    return m_options.readPacket ? m_options.readPacket(m_pFormatCtx, pPacket) : av_read_frame(m_pFormatCtx, pPacket);
 }
 
 int FFmpeg::GetDuration()

@@ -23,7 +23,7 @@ class VideoPacer;
 // What the video thread reports about each picture it shows.
 struct FFmpegShownPicture
 {
-    long long nTimeStamp;  // in the stream's time base; INT64_MIN when the picture had none
+    long long nTimeStamp; // in the stream's time base; INT64_MIN when the picture had none
     double dSecondsPerTick;
     // When the pacer wanted it on screen (the decoding time when unpaced),
     // and when it got there.
@@ -54,9 +54,9 @@ struct FFmpegOptions
 class FFmpeg : public CMedia
 {
 public:
-    FFmpeg(CDebugDlg* pDebugDlg, HINSTANCE hInstance, HWND hOwner, CSettings* pSettings,
-           CString strTitle, CString strPath, COLORREF crBackground, HICON hIcon, RECT rcClient,
-           RECT rcVideoArea, const FFmpegOptions& options = FFmpegOptions());
+    FFmpeg(CDebugDlg* pDebugDlg, HINSTANCE hInstance, HWND hOwner, CSettings* pSettings, CString strTitle,
+           CString strPath, COLORREF crBackground, HICON hIcon, RECT rcClient, RECT rcVideoArea,
+           const FFmpegOptions& options = FFmpegOptions());
     ~FFmpeg() override;
 
     void SaveState() override {}
@@ -147,8 +147,7 @@ private:
     void ShowVideo();
     bool HasSurface();
     void ShowFirstPictureEarly(AVFrame* pFrame, VideoPacer& pacer, int64_t* pShownTimeStamp);
-    void DecodeAndShow(const AVPacket* pPacket, AVFrame* pFrame, VideoPacer& pacer,
-                       int64_t* pShownAhead);
+    void DecodeAndShow(const AVPacket* pPacket, AVFrame* pFrame, VideoPacer& pacer, int64_t* pShownAhead);
     void ShowPicture(const AVFrame* pFrame, VideoPacer& pacer);
     // Converts and shows; the caller holds the video queue's mutex.
     bool DrawPicture(const AVFrame* pFrame);
@@ -156,12 +155,12 @@ private:
     bool FitOverlayToPicture(int nWidth, int nHeight);
     void ComputeTiming();
 
-    AVCodecContext* m_pVideoCodecCtx = nullptr;  // owned
+    AVCodecContext* m_pVideoCodecCtx = nullptr; // owned
     // From the stream, before the threads start: the reader may change the
     // stream's fields while it reads.
     double m_dSecondsPerTick = 0;
-    double m_dClockFactor = 0;  // hundredths of a second per time-stamp unit
-    double m_dFrameDuration = 0;  // seconds
+    double m_dClockFactor = 0;   // hundredths of a second per time-stamp unit
+    double m_dFrameDuration = 0; // seconds
 
     // Guarded by the video queue's mutex.
     SDL_Surface* m_pSurface = nullptr;

@@ -11,7 +11,8 @@ FFmpegOpenError DescribeOpenError(int result)
     // Current FFmpeg reports some of these with its own tags instead of errno
     // values: a format no demuxer recognised comes back as invalid data, and
     // an unknown scheme as a missing protocol.
-    switch (result) {
+    switch (result)
+    {
     case AVERROR(ENOENT):
         return {-2, L"no such file or directory"};
     case AVERROR(EIO):

@@ -11,7 +11,8 @@ extern "C" {
 }
 #include <SDL.h>
 
-namespace {
+namespace
+{
 
 constexpr double kDefaultFrameDuration = 1.0 / 25;
 // Longest single sleep while waiting for a picture's time, so a stop request
@@ -27,8 +28,9 @@ AVCodecContext* OpenDecoderLike(const AVCodecContext* pModel)
     AVCodecContext* context = avcodec_alloc_context3(pModel->codec);
     AVCodecParameters* parameters = avcodec_parameters_alloc();
     bool bOpened = false;
-    if (context && parameters && avcodec_parameters_from_context(parameters, pModel) >= 0
-        && avcodec_parameters_to_context(context, parameters) >= 0) {
+    if (context && parameters && avcodec_parameters_from_context(parameters, pModel) >= 0 &&
+        avcodec_parameters_to_context(context, parameters) >= 0)
+    {
         context->pkt_timebase = pModel->pkt_timebase;
         bOpened = avcodec_open2(context, pModel->codec, nullptr) >= 0;
     }
@@ -38,7 +40,7 @@ AVCodecContext* OpenDecoderLike(const AVCodecContext* pModel)
     return context;
 }
 
-}  // namespace
+} // namespace
 
 int FFmpeg::VideoThread(void* pEngine)
 {
@@ -64,21 +66,25 @@ void FFmpeg::ShowVideo()
     ShowFirstPictureEarly(frame, pacer, &shownAhead);
     bool bDecoderDrained = false;
 
-    while (!m_bStopVideo) {
+    while (!m_bStopVideo)
+    {
         WaitForPrefill();
         AVPacket* packet = m_videoQueue.PeekFirst();
-        if (!packet) {
+        if (!packet)
+        {
             Trace(L"FFMPEG:VIDEO_NOFIRSTPACKET!!!");
             packet = m_videoQueue.PeekFirst();
         }
         // Without a surface (a window without a size) nothing is consumed:
         // picture and clock stand still.
         const bool bHasSurface = HasSurface();
-        if (!packet || !bHasSurface) {
+        if (!packet || !bHasSurface)
+        {
             // At the end of the input the decoder still holds the last
             // pictures. A passing read error (a network hiccup) is no end:
             // draining there would cost the pictures after it their references.
-            if (!packet && bHasSurface && !bDecoderDrained && m_nLastReadResult == AVERROR_EOF) {
+            if (!packet && bHasSurface && !bDecoderDrained && m_nLastReadResult == AVERROR_EOF)
+            {
                 DecodeAndShow(nullptr, frame, pacer, &shownAhead);
                 bDecoderDrained = true;
             }
@@ -86,7 +92,8 @@ void FFmpeg::ShowVideo()
             continue;
         }
 
-        if (bDecoderDrained) {
+        if (bDecoderDrained)
+        {
             avcodec_flush_buffers(m_pVideoCodecCtx);
             bDecoderDrained = false;
         }
@@ -114,20 +121,18 @@ void FFmpeg::ShowFirstPictureEarly(AVFrame* pFrame, VideoPacer& pacer, int64_t* 
     // constructor sets the window up.
     AVCodecContext* decoder = OpenDecoderLike(m_pVideoCodecCtx);
     AVPacket* packet = nullptr;
-    while (decoder && !m_bStopVideo && !(packet = m_pFirstVideoPacket.exchange(nullptr))
-           && m_nLastReadResult == 0)
+    while (decoder && !m_bStopVideo && !(packet = m_pFirstVideoPacket.exchange(nullptr)) && m_nLastReadResult == 0)
         SDL_Delay(1);
-    const bool bDecoded = packet && (packet->flags & AV_PKT_FLAG_KEY)
-                          && avcodec_send_packet(decoder, packet) >= 0
-                          && avcodec_send_packet(decoder, nullptr) >= 0
-                          && avcodec_receive_frame(decoder, pFrame) == 0;
+    const bool bDecoded = packet && (packet->flags & AV_PKT_FLAG_KEY) && avcodec_send_packet(decoder, packet) >= 0 &&
+                          avcodec_send_packet(decoder, nullptr) >= 0 && avcodec_receive_frame(decoder, pFrame) == 0;
     av_packet_free(&packet);
     avcodec_free_context(&decoder);
     if (!bDecoded)
         return;
 
     // Without a time stamp the stream decoder's copy could not be told apart.
-    if (pFrame->best_effort_timestamp != AV_NOPTS_VALUE) {
+    if (pFrame->best_effort_timestamp != AV_NOPTS_VALUE)
+    {
         while (!m_bStopVideo && !(m_bWindowReady && HasSurface()))
             SDL_Delay(1);
         ShowPicture(pFrame, pacer);
@@ -136,18 +141,18 @@ void FFmpeg::ShowFirstPictureEarly(AVFrame* pFrame, VideoPacer& pacer, int64_t* 
     av_frame_unref(pFrame);
 }
 
-void FFmpeg::DecodeAndShow(const AVPacket* pPacket, AVFrame* pFrame, VideoPacer& pacer,
-                           int64_t* pShownAhead)
+void FFmpeg::DecodeAndShow(const AVPacket* pPacket, AVFrame* pFrame, VideoPacer& pacer, int64_t* pShownAhead)
 {
     // A packet the decoder refuses is skipped like one that gives no picture.
     if (avcodec_send_packet(m_pVideoCodecCtx, pPacket) < 0)
         return;
-    while (!m_bStopVideo && avcodec_receive_frame(m_pVideoCodecCtx, pFrame) == 0) {
+    while (!m_bStopVideo && avcodec_receive_frame(m_pVideoCodecCtx, pFrame) == 0)
+    {
         // The decoder's own copy of the picture shown ahead, and any the
         // reordering puts before it, would step back in time.
         const int64_t timeStamp = pFrame->best_effort_timestamp;
-        if (*pShownAhead == kNothingShownAhead || timeStamp == AV_NOPTS_VALUE
-            || timeStamp > *pShownAhead) {
+        if (*pShownAhead == kNothingShownAhead || timeStamp == AV_NOPTS_VALUE || timeStamp > *pShownAhead)
+        {
             *pShownAhead = kNothingShownAhead;
             ShowPicture(pFrame, pacer);
         }
@@ -158,7 +163,8 @@ void FFmpeg::DecodeAndShow(const AVPacket* pPacket, AVFrame* pFrame, VideoPacer&
 void FFmpeg::ShowPicture(const AVFrame* pFrame, VideoPacer& pacer)
 {
     auto due = std::chrono::steady_clock::now();
-    if (m_options.bPaced) {
+    if (m_options.bPaced)
+    {
         due = pacer.Schedule(pFrame->best_effort_timestamp, due);
         WaitUntil(due);
     }
@@ -168,21 +174,21 @@ void FFmpeg::ShowPicture(const AVFrame* pFrame, VideoPacer& pacer)
         SdlMutexLock lock(m_videoQueue.GetMutex());
         if (!DrawPicture(pFrame))
             return;
-        if (m_pShownPicture) {
+        if (m_pShownPicture)
+        {
             av_frame_unref(m_pShownPicture);
             av_frame_ref(m_pShownPicture, pFrame);
         }
     }
     if (m_options.onPictureShown)
         m_options.onPictureShown({pFrame->best_effort_timestamp, m_dSecondsPerTick, due,
-                                  std::chrono::steady_clock::now(), pFrame->width,
-                                  pFrame->height});
+                                  std::chrono::steady_clock::now(), pFrame->width, pFrame->height});
 }
 
 bool FFmpeg::DrawPicture(const AVFrame* pFrame)
 {
-    if (!m_pSurface || !FitOverlayToPicture(pFrame->width, pFrame->height)
-        || !m_pConverter->Convert(pFrame, m_pOverlay))
+    if (!m_pSurface || !FitOverlayToPicture(pFrame->width, pFrame->height) ||
+        !m_pConverter->Convert(pFrame, m_pOverlay))
         return false;
     SDL_Rect rect{0, 0, static_cast<Uint16>(m_nDisplayWidth), static_cast<Uint16>(m_nDisplayHeight)};
     SDL_DisplayYUVOverlay(m_pOverlay, &rect);
@@ -191,9 +197,10 @@ bool FFmpeg::DrawPicture(const AVFrame* pFrame)
 
 void FFmpeg::WaitUntil(std::chrono::steady_clock::time_point due)
 {
-    while (!m_bStopVideo) {
-        const auto remaining = std::chrono::duration_cast<std::chrono::milliseconds>(
-            due - std::chrono::steady_clock::now());
+    while (!m_bStopVideo)
+    {
+        const auto remaining =
+            std::chrono::duration_cast<std::chrono::milliseconds>(due - std::chrono::steady_clock::now());
         if (remaining.count() <= 0)
             return;
         SDL_Delay(static_cast<Uint32>(std::min<long long>(remaining.count(), kMaxWaitStepMs)));
@@ -220,7 +227,8 @@ bool FFmpeg::FitOverlayToPicture(int nWidth, int nHeight)
 
 void FFmpeg::SetVideoWindowPosition(int nWidth, int nHeight)
 {
-    if (HasVideo() && m_videoQueue.GetMutex()) {
+    if (HasVideo() && m_videoQueue.GetMutex())
+    {
         SdlMutexLock lock(m_videoQueue.GetMutex());
         m_nDisplayWidth = nWidth;
         m_nDisplayHeight = nHeight;
@@ -251,7 +259,8 @@ void FFmpeg::RepaintVideo()
 
 HRESULT FFmpeg::GetNativeVideoSize(int* pWidth, int* pHeight)
 {
-    if (!HasVideo()) {
+    if (!HasVideo())
+    {
         *pWidth = *pHeight = 0;
         return S_FALSE;
     }

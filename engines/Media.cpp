@@ -4,8 +4,7 @@
 #include "core/Settings.h"
 #include "engines/VideoWindow.h"
 
-CMedia::CMedia(HINSTANCE hInstance, HWND hOwner, CSettings* pSettings, RECT rcVideoArea,
-               CString strTitle, HICON hIcon)
+CMedia::CMedia(HINSTANCE hInstance, HWND hOwner, CSettings* pSettings, RECT rcVideoArea, CString strTitle, HICON hIcon)
     : m_hInstance(hInstance),
       m_pSettings(pSettings),
       m_hOwner(hOwner),
@@ -17,8 +16,7 @@ CMedia::CMedia(HINSTANCE hInstance, HWND hOwner, CSettings* pSettings, RECT rcVi
 
 CMedia::~CMedia()
 {
-    if (m_pSettings && m_pSettings->m_bKeepWindowSize && m_nWindowedWidth != -1 &&
-        m_nWindowedHeight != -1)
+    if (m_pSettings && m_pSettings->m_bKeepWindowSize && m_nWindowedWidth != -1 && m_nWindowedHeight != -1)
     {
         m_pSettings->m_nWindowWidth = m_nWindowedWidth;
         m_pSettings->m_nWindowHeight = m_nWindowedHeight;
@@ -62,8 +60,7 @@ void CMedia::GetSourceVideoSize(int* pWidth, int* pHeight)
 void CMedia::SetVideoWindowPosition(int nWidth, int nHeight)
 {
     const bool bOwnerNormal = !m_hOwner || (!IsZoomed(m_hOwner) && !IsIconic(m_hOwner));
-    if (!g_bFullscreen && g_hVideoWnd && IsWindowVisible(g_hVideoWnd) && bOwnerNormal &&
-        !m_bClosing)
+    if (!g_bFullscreen && g_hVideoWnd && IsWindowVisible(g_hVideoWnd) && bOwnerNormal && !m_bClosing)
     {
         m_nWindowedWidth = nWidth;
         m_nWindowedHeight = nHeight;
@@ -86,11 +83,10 @@ void CMedia::RefreshSourceVideoSize()
     int nAspectY = 0;
     // A picture without width has no shape to correct (and its ratio 0 would
     // be divided by below).
-    if (m_nSourceWidth != 0 && m_nSourceHeight != 0 &&
-        GetPreferredAspectRatio(&nAspectX, &nAspectY) == 0 && nAspectY != 0)
+    if (m_nSourceWidth != 0 && m_nSourceHeight != 0 && GetPreferredAspectRatio(&nAspectX, &nAspectY) == 0 &&
+        nAspectY != 0)
     {
-        const double dPictureRatio =
-            static_cast<double>(m_nSourceWidth) / static_cast<double>(m_nSourceHeight);
+        const double dPictureRatio = static_cast<double>(m_nSourceWidth) / static_cast<double>(m_nSourceHeight);
         const double dAspectRatio = static_cast<double>(nAspectX) / static_cast<double>(nAspectY);
         if (dPictureRatio != dAspectRatio)
         {

@@ -27,8 +27,8 @@ enum PlaybackState
 // Stream kinds of GetStreamCount, GetStreamInfo and SelectStream; indexes are 0-based.
 enum StreamKind
 {
-    STREAM_KIND_GROUPS = 0,      // stream-selection groups (no engine has any)
-    STREAM_KIND_CHAPTERS = 1,    // chapters of the current title
+    STREAM_KIND_GROUPS = 0,   // stream-selection groups (no engine has any)
+    STREAM_KIND_CHAPTERS = 1, // chapters of the current title
     STREAM_KIND_AUDIO = 2,
     STREAM_KIND_SUBPICTURE = 3,
     STREAM_KIND_ANGLES = 4,
@@ -44,10 +44,10 @@ enum SubpictureSwitch
 // Values of g_nZoomMode.
 enum VideoZoomMode
 {
-    ZOOM_OWN_SIZE = 0,   // the video's own size
-    ZOOM_CUSTOM = 1,     // the factors last given to SetVideoZoom
-    ZOOM_FILL = 2,       // fill the window, cropping what overflows
-    ZOOM_FIT = 3,        // fit into the window without clipping
+    ZOOM_OWN_SIZE = 0, // the video's own size
+    ZOOM_CUSTOM = 1,   // the factors last given to SetVideoZoom
+    ZOOM_FILL = 2,     // fill the window, cropping what overflows
+    ZOOM_FIT = 3,      // fit into the window without clipping
 };
 
 // Picture size / source size, horizontally and vertically.
@@ -65,8 +65,7 @@ struct ZoomFactors
 class CMedia
 {
 public:
-    CMedia(HINSTANCE hInstance, HWND hOwner, CSettings* pSettings, RECT rcVideoArea,
-           CString strTitle, HICON hIcon);
+    CMedia(HINSTANCE hInstance, HWND hOwner, CSettings* pSettings, RECT rcVideoArea, CString strTitle, HICON hIcon);
     CMedia(const CMedia&) = delete;
     CMedia& operator=(const CMedia&) = delete;
 
@@ -76,7 +75,7 @@ public:
     // Stores the remembered windowed size into the settings (with KeepWindowSize)
     // and detaches from the video window, which stays.
     virtual ~CMedia();
-    virtual LONGLONG GetCurrentFrame() = 0;  // -1 on failure
+    virtual LONGLONG GetCurrentFrame() = 0; // -1 on failure
     virtual void SaveScreenshot(CString strPathPrefix, CString strExtension) = 0;
     // The base body only traces; engines that place a renderer call it after doing so.
     virtual void SetBasicVideoDestinationPosition(int x, int y, int nWidth, int nHeight) = 0;
@@ -99,8 +98,8 @@ public:
     virtual HRESULT GetPreferredAspectRatio(int* pX, int* pY) = 0;
     virtual int GetStreamCount(int nKind) = 0;
     // pMajorType and pExtra may be null.
-    virtual HRESULT GetStreamInfo(int nIndex, GUID* pMajorType, BOOL* pIsCurrent, int* pKind,
-                                  CString* pName, LONGLONG* pExtra) = 0;
+    virtual HRESULT GetStreamInfo(int nIndex, GUID* pMajorType, BOOL* pIsCurrent, int* pKind, CString* pName,
+                                  LONGLONG* pExtra) = 0;
     virtual HRESULT SelectStream(int nIndex, int nKind) = 0;
     virtual HRESULT SetRate(double dRate) = 0;
     virtual double GetRate() = 0;
@@ -124,8 +123,7 @@ public:
     void RefreshSourceVideoSize();
     void Trace(const CString& strText);
     // Formats only when tracing is on.
-    template <class... Args>
-    void TraceFormat(const wchar_t* pszFormat, const Args&... args)
+    template <class... Args> void TraceFormat(const wchar_t* pszFormat, const Args&... args)
     {
         if (!m_pDebugDlg)
             return;
@@ -156,17 +154,17 @@ public:
 
     int m_nSourceWidth = 0;
     int m_nSourceHeight = 0;
-    CDebugDlg* m_pDebugDlg = nullptr;  // null: tracing off
+    CDebugDlg* m_pDebugDlg = nullptr; // null: tracing off
     HINSTANCE m_hInstance;
-    CSettings* m_pSettings;            // not owned
+    CSettings* m_pSettings; // not owned
     int m_nSavedState = MEDIA_STATE_STOPPED;
     bool m_bOpened = false;
     CString m_strPath;
     HWND m_hOwner;
-    int m_nWindowedWidth = -1;         // -1: none remembered yet
+    int m_nWindowedWidth = -1; // -1: none remembered yet
     int m_nWindowedHeight = -1;
-    DWORD m_dwWindowStyle = WS_CHILD;  // style of the video window outside full screen
-    RECT m_rcVideoArea;                // in the owner's client coordinates
+    DWORD m_dwWindowStyle = WS_CHILD; // style of the video window outside full screen
+    RECT m_rcVideoArea;               // in the owner's client coordinates
     CString m_strTitle;
     bool m_bClosing = false;
     HICON m_hIcon;

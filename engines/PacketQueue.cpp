@@ -8,7 +8,8 @@ extern "C" {
 #include <SDL.h>
 
 PacketQueue::PacketQueue(Storage storage)
-    : m_pMutex(SDL_CreateMutex()), m_storage(storage)
+    : m_pMutex(SDL_CreateMutex()),
+      m_storage(storage)
 {
 }
 
@@ -21,7 +22,8 @@ PacketQueue::~PacketQueue()
 
 void PacketQueue::Put(AVPacket* packet)
 {
-    if (m_storage == Storage::CountOnly) {
+    if (m_storage == Storage::CountOnly)
+    {
         av_packet_unref(packet);
         ++m_nCount;
         return;
@@ -29,7 +31,8 @@ void PacketQueue::Put(AVPacket* packet)
 
     // A packet that cannot be stored is dropped, as if it had never been read.
     PacketQueueNode* node = new (std::nothrow) PacketQueueNode{av_packet_alloc(), nullptr};
-    if (!node || !node->pPacket || av_packet_make_refcounted(packet) < 0) {
+    if (!node || !node->pPacket || av_packet_make_refcounted(packet) < 0)
+    {
         if (node)
             av_packet_free(&node->pPacket);
         delete node;
@@ -51,7 +54,8 @@ void PacketQueue::Put(AVPacket* packet)
 void PacketQueue::Flush()
 {
     SdlMutexLock lock(m_pMutex);
-    for (PacketQueueNode* node = m_pFirst; node;) {
+    for (PacketQueueNode* node = m_pFirst; node;)
+    {
         PacketQueueNode* next = node->pNext;
         av_packet_free(&node->pPacket);
         delete node;
@@ -86,7 +90,8 @@ void PacketQueue::RemoveFirst()
     delete node;
 }
 
-SdlMutexLock::SdlMutexLock(SDL_mutex* mutex) : m_pMutex(mutex)
+SdlMutexLock::SdlMutexLock(SDL_mutex* mutex)
+    : m_pMutex(mutex)
 {
     if (m_pMutex)
         SDL_mutexP(m_pMutex);

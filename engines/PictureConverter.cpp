@@ -15,10 +15,9 @@ bool PictureConverter::Convert(const AVFrame* frame, SDL_Overlay* overlay)
 {
     if (frame->width != overlay->w || frame->height != overlay->h)
         return false;
-    m_pContext = sws_getCachedContext(m_pContext, frame->width, frame->height,
-                                      static_cast<AVPixelFormat>(frame->format), frame->width,
-                                      frame->height, AV_PIX_FMT_YUV420P, SWS_BICUBIC, nullptr,
-                                      nullptr, nullptr);
+    m_pContext =
+        sws_getCachedContext(m_pContext, frame->width, frame->height, static_cast<AVPixelFormat>(frame->format),
+                             frame->width, frame->height, AV_PIX_FMT_YUV420P, SWS_BICUBIC, nullptr, nullptr, nullptr);
     if (!m_pContext)
         return false;
 

@@ -129,7 +129,7 @@ CString MakeScreenshotFileName(const CString& strPathPrefix, const CString& strF
     const size_t nFolderLength = static_cast<size_t>(strFolder.GetLength());
     if (nFolderLength > 0 && nFolderLength <= prefix.size() && IsSeparator(prefix[nFolderLength - 1]) &&
         strPathPrefix.Left(strFolder.GetLength()).CompareNoCase(strFolder) == 0)
-        nNameStart = nFolderLength;  // everything after the folder is the name
+        nNameStart = nFolderLength; // everything after the folder is the name
     else
         while (nNameStart > 0 && !IsSeparator(prefix[nNameStart - 1]))
             --nNameStart;

@@ -13,9 +13,9 @@ struct CapturedImage
 {
     const BITMAPINFO* pInfo = nullptr;
     const BYTE* pBits = nullptr;
-    size_t nBitsSize = 0;   // stride x rows
+    size_t nBitsSize = 0; // stride x rows
     int nWidth = 0;
-    int nHeight = 0;        // rows, whichever way they run
+    int nHeight = 0; // rows, whichever way they run
 };
 
 // The renderer's buffer is outside input: false unless the header is whole,

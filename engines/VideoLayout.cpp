@@ -7,8 +7,7 @@ ZoomFactors ComputeZoomFactors(const VideoLayoutInput& in)
     // An empty window, or a source without size in the modes that divide by
     // it, shows nothing rather than dividing by zero.
     const bool bScalesToWindow = in.nZoomMode == ZOOM_FILL || in.nZoomMode == ZOOM_FIT;
-    if (in.nWidth <= 0 || in.nHeight <= 0 ||
-        (bScalesToWindow && (in.nSourceWidth <= 0 || in.nSourceHeight <= 0)))
+    if (in.nWidth <= 0 || in.nHeight <= 0 || (bScalesToWindow && (in.nSourceWidth <= 0 || in.nSourceHeight <= 0)))
         return {0.0, 0.0};
     if (in.nZoomMode == ZOOM_OWN_SIZE)
         return {1.0, 1.0};
@@ -22,12 +21,11 @@ ZoomFactors ComputeZoomFactors(const VideoLayoutInput& in)
 
     const double dWindowRatio = static_cast<double>(in.nWidth) / in.nHeight;
     // Fill: the larger factor fits, so the other side overflows; fit: the smaller.
-    const bool bFitHeight =
-        in.nZoomMode == ZOOM_FILL ? in.dRatio > dWindowRatio : in.dRatio <= dWindowRatio;
+    const bool bFitHeight = in.nZoomMode == ZOOM_FILL ? in.dRatio > dWindowRatio : in.dRatio <= dWindowRatio;
     const double dFactor = bFitHeight ? dToHeight : dToWidth;
     return {dFactor, dFactor};
 }
-}
+} // namespace
 
 VideoPlacement ComputeVideoLayout(const VideoLayoutInput& input)
 {

@@ -5,9 +5,9 @@
 // What the picture layout of the video window depends on.
 struct VideoLayoutInput
 {
-    int nWidth;          // window client size
+    int nWidth; // window client size
     int nHeight;
-    int nSourceWidth;    // source size after aspect correction
+    int nSourceWidth; // source size after aspect correction
     int nSourceHeight;
     double dRatio;       // source width / source height
     int nZoomMode;       // a VideoZoomMode

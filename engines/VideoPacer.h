@@ -27,7 +27,7 @@ private:
     const double m_dSecondsPerTick;
     const Clock::duration m_frameDuration;
     bool m_bStarted = false;
-    double m_dAnchorMediaTime = 0;    // seconds on the stream's timeline
+    double m_dAnchorMediaTime = 0; // seconds on the stream's timeline
     Clock::time_point m_anchorWallTime;
     double m_dLastMediaTime = 0;
     Clock::time_point m_lastDue;

@@ -65,7 +65,7 @@ CString GetMonitorDeviceName(HMONITOR hMonitor)
         return CString();
     return CString(info.szDevice);
 }
-}
+} // namespace
 
 LRESULT CALLBACK VideoWindowProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam)
 {
@@ -144,11 +144,10 @@ void CMedia::CreateVideoWindow()
         if (RegisterClassW(&wc))
         {
             const CString strTitle = m_strTitle + L" - FULLSCREEN";
-            g_hVideoWnd = CreateWindowExW(0, kVideoWindowClassName, strTitle, m_dwWindowStyle,
-                                          m_rcVideoArea.left, m_rcVideoArea.top,
-                                          m_rcVideoArea.right - m_rcVideoArea.left,
-                                          m_rcVideoArea.bottom - m_rcVideoArea.top, m_hOwner,
-                                          nullptr, m_hInstance, this);
+            g_hVideoWnd =
+                CreateWindowExW(0, kVideoWindowClassName, strTitle, m_dwWindowStyle, m_rcVideoArea.left,
+                                m_rcVideoArea.top, m_rcVideoArea.right - m_rcVideoArea.left,
+                                m_rcVideoArea.bottom - m_rcVideoArea.top, m_hOwner, nullptr, m_hInstance, this);
         }
     }
     if (g_hVideoWnd && g_bFullscreen)
@@ -183,8 +182,7 @@ ZoomFactors CMedia::UpdateVideoLayout(int nWidth, int nHeight)
     const VideoPlacement placement = ComputeVideoLayout(input);
     g_dZoomX = placement.zoom.x;
     g_dZoomY = placement.zoom.y;
-    SetBasicVideoDestinationPosition(placement.x, placement.y, placement.nWidth,
-                                     placement.nHeight);
+    SetBasicVideoDestinationPosition(placement.x, placement.y, placement.nWidth, placement.nHeight);
     return placement.zoom;
 }
 
@@ -231,9 +229,8 @@ void CMedia::RestoreVideoWindowRect()
 
 void CMedia::MoveVideoWindowToArea()
 {
-    SetWindowPos(g_hVideoWnd, nullptr, m_rcVideoArea.left, m_rcVideoArea.top,
-                 m_rcVideoArea.right - m_rcVideoArea.left, m_rcVideoArea.bottom - m_rcVideoArea.top,
-                 SWP_NOZORDER);
+    SetWindowPos(g_hVideoWnd, nullptr, m_rcVideoArea.left, m_rcVideoArea.top, m_rcVideoArea.right - m_rcVideoArea.left,
+                 m_rcVideoArea.bottom - m_rcVideoArea.top, SWP_NOZORDER);
 }
 
 void CMedia::GetVideoWindowSize(int* pWidth, int* pHeight) const
@@ -266,8 +263,7 @@ void CMedia::EnterFullscreen()
     else
         strDevice = GetMonitorDeviceName(MonitorFromWindow(m_hOwner, MONITOR_DEFAULTTONEAREST));
 
-    if (m_pSettings && m_pSettings->m_nFullscreenWidth != 0 &&
-        m_pSettings->m_nFullscreenHeight != 0)
+    if (m_pSettings && m_pSettings->m_nFullscreenWidth != 0 && m_pSettings->m_nFullscreenHeight != 0)
     {
         // Temporary: CDS_FULLSCREEN keeps the registry's mode for the restore.
         DEVMODEW mode = {};
@@ -276,8 +272,7 @@ void CMedia::EnterFullscreen()
         mode.dmPelsHeight = m_pSettings->m_nFullscreenHeight;
         mode.dmFields = DM_PELSWIDTH | DM_PELSHEIGHT;
         const wchar_t* pszDevice = strDevice.IsEmpty() ? nullptr : strDevice.GetString();
-        if (system.ChangeDisplaySettingsEx(pszDevice, &mode, CDS_FULLSCREEN) ==
-            DISP_CHANGE_SUCCESSFUL)
+        if (system.ChangeDisplaySettingsEx(pszDevice, &mode, CDS_FULLSCREEN) == DISP_CHANGE_SUCCESSFUL)
             g_bDisplayModeChanged = true;
     }
 

@@ -18,8 +18,7 @@ int CVideoWindowSystem::ShowCursor(BOOL bShow)
     return ::ShowCursor(bShow);
 }
 
-LONG CVideoWindowSystem::ChangeDisplaySettingsEx(const wchar_t* pszDeviceName, DEVMODEW* pDevMode,
-                                                 DWORD dwFlags)
+LONG CVideoWindowSystem::ChangeDisplaySettingsEx(const wchar_t* pszDeviceName, DEVMODEW* pDevMode, DWORD dwFlags)
 {
     return ::ChangeDisplaySettingsExW(pszDeviceName, pDevMode, nullptr, dwFlags, nullptr);
 }
@@ -38,7 +37,7 @@ namespace
 {
 CVideoWindowSystem g_realSystem;
 CVideoWindowSystem* g_pSystem = &g_realSystem;
-}
+} // namespace
 
 CVideoWindowSystem& VideoWindowSystem()
 {

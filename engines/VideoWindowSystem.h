@@ -15,8 +15,7 @@ public:
     virtual HWND GetWindowUnderCursor();
     virtual int ShowCursor(BOOL bShow);
     // pDevMode null with flags 0 restores the mode stored in the registry.
-    virtual LONG ChangeDisplaySettingsEx(const wchar_t* pszDeviceName, DEVMODEW* pDevMode,
-                                         DWORD dwFlags);
+    virtual LONG ChangeDisplaySettingsEx(const wchar_t* pszDeviceName, DEVMODEW* pDevMode, DWORD dwFlags);
     virtual void SetTimer(HWND hWnd, UINT_PTR nId, UINT nElapse);
     virtual void KillTimer(HWND hWnd, UINT_PTR nId);
 };

@@ -14,7 +14,8 @@ BEGIN_MESSAGE_TABLE(CAudioSettingsDlg, CDialog)
     MSG_BN_CLICKED(IDC_BUTTON_ABBRECHEN, &CAudioSettingsDlg::OnBnClickedButtonAbbrechen)
 END_MESSAGE_TABLE()
 
-CAudioSettingsDlg::CAudioSettingsDlg() : CDialog(IDD_AUDIO_SETTINGS)
+CAudioSettingsDlg::CAudioSettingsDlg()
+    : CDialog(IDD_AUDIO_SETTINGS)
 {
 }
 
@@ -52,8 +53,8 @@ BOOL CAudioSettingsDlg::OnInitDialog()
 // still counts on OK.
 void CAudioSettingsDlg::OnHScroll(UINT nSBCode, UINT /*nPos*/, HWND hScrollBar)
 {
-    const bool bMove = nSBCode == TB_PAGEUP || nSBCode == TB_PAGEDOWN || nSBCode == TB_THUMBPOSITION ||
-                       nSBCode == TB_THUMBTRACK;
+    const bool bMove =
+        nSBCode == TB_PAGEUP || nSBCode == TB_PAGEDOWN || nSBCode == TB_THUMBPOSITION || nSBCode == TB_THUMBTRACK;
     if (bMove && m_pMedia)
     {
         if (hScrollBar == m_sldVolume.m_hWnd)

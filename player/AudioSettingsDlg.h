@@ -26,9 +26,9 @@ public:
 
     BOOL PreTranslateMessage(MSG* pMsg) override;
 
-    CLumeSliderCtrl m_sldVolume;   // percent, 0 to 100
-    CLumeSliderCtrl m_sldBalance;  // -10000 to 10000
-    CMedia* m_pMedia = nullptr;    // not owned
+    CLumeSliderCtrl m_sldVolume;  // percent, 0 to 100
+    CLumeSliderCtrl m_sldBalance; // -10000 to 10000
+    CMedia* m_pMedia = nullptr;   // not owned
     CSettings* m_pSettings = nullptr;
     CLanguageTables* m_pLanguage = nullptr;
     int m_nSavedVolume = 0;

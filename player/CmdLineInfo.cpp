@@ -29,15 +29,12 @@ struct CStartLanguage
 };
 
 const CStartLanguage kStartLanguages[] = {
-    {L"deutsch", L"IDR_LNG_GERMAN"},       {L"english", L"IDR_LNG_ENGLISH"},
-    {L"francais", L"IDR_LNG_FRANCAIS"},    {L"espanol", L"IDR_LNG_ESPANOL"},
-    {L"galego", L"IDR_LNG_GALEGO"},        {L"italiano", L"IDR_LNG_ITALIANO"},
-    {L"magyar", L"IDR_LNG_MAGYAR"},        {L"nederlands", L"IDR_LNG_NEDERLANDS"},
-    {L"polski", L"IDR_LNG_POLSKI"},        {L"russian", L"IDR_LNG_RUSSIAN"},
-    {L"slovak", L"IDR_LNG_SLOVAK"},        {L"ellenika", L"IDR_LNG_ELLENIKA"},
-    {L"turkish", L"IDR_LNG_TURKISH"},      {L"portbr", L"IDR_LNG_PORTBR"},
-    {L"bosanski", L"IDR_LNG_BOSANSKI"},    {L"hrvatski", L"IDR_LNG_HRVATSKI"},
-    {L"srpski", L"IDR_LNG_SRPSKI"},        {L"japanese", L"IDR_LNG_JAPANESE"},
+    {L"deutsch", L"IDR_LNG_GERMAN"},    {L"english", L"IDR_LNG_ENGLISH"},       {L"francais", L"IDR_LNG_FRANCAIS"},
+    {L"espanol", L"IDR_LNG_ESPANOL"},   {L"galego", L"IDR_LNG_GALEGO"},         {L"italiano", L"IDR_LNG_ITALIANO"},
+    {L"magyar", L"IDR_LNG_MAGYAR"},     {L"nederlands", L"IDR_LNG_NEDERLANDS"}, {L"polski", L"IDR_LNG_POLSKI"},
+    {L"russian", L"IDR_LNG_RUSSIAN"},   {L"slovak", L"IDR_LNG_SLOVAK"},         {L"ellenika", L"IDR_LNG_ELLENIKA"},
+    {L"turkish", L"IDR_LNG_TURKISH"},   {L"portbr", L"IDR_LNG_PORTBR"},         {L"bosanski", L"IDR_LNG_BOSANSKI"},
+    {L"hrvatski", L"IDR_LNG_HRVATSKI"}, {L"srpski", L"IDR_LNG_SRPSKI"},         {L"japanese", L"IDR_LNG_JAPANESE"},
 };
 
 const wchar_t kLanguagePrefix[] = L"language:";
@@ -85,7 +82,8 @@ const wchar_t* const kUsageLines[] = {
 
 } // namespace
 
-CCmdLineInfo::CCmdLineInfo(CLumetraApp* pApp) : m_pApp(pApp)
+CCmdLineInfo::CCmdLineInfo(CLumetraApp* pApp)
+    : m_pApp(pApp)
 {
 }
 
@@ -114,16 +112,25 @@ void CCmdLineInfo::ParseWord(const wchar_t* param)
         const wchar_t* pszWord;
         int CCmdLineInfo::*pFlag;
     } kWords[] = {
-        {L"help", &CCmdLineInfo::m_bHelp},           {L"?", &CCmdLineInfo::m_bHelp},
-        {L"center", &CCmdLineInfo::m_bCenter},       {L"debug", &CCmdLineInfo::m_bDebug},
-        {L"play", &CCmdLineInfo::m_bPlay},           {L"pause", &CCmdLineInfo::m_bPause},
-        {L"nosplash", &CCmdLineInfo::m_bNoSplash},   {L"loop", &CCmdLineInfo::m_bLoop},
-        {L"noloop", &CCmdLineInfo::m_bNoLoop},       {L"mute", &CCmdLineInfo::m_bMute},
-        {L"nomute", &CCmdLineInfo::m_bNoMute},       {L"border", &CCmdLineInfo::m_bBorder},
-        {L"systray", &CCmdLineInfo::m_bSystray},     {L"hide", &CCmdLineInfo::m_bHide},
-        {L"noborder", &CCmdLineInfo::m_bNoBorder},   {L"fullscreen", &CCmdLineInfo::m_bFullscreen},
+        {L"help", &CCmdLineInfo::m_bHelp},
+        {L"?", &CCmdLineInfo::m_bHelp},
+        {L"center", &CCmdLineInfo::m_bCenter},
+        {L"debug", &CCmdLineInfo::m_bDebug},
+        {L"play", &CCmdLineInfo::m_bPlay},
+        {L"pause", &CCmdLineInfo::m_bPause},
+        {L"nosplash", &CCmdLineInfo::m_bNoSplash},
+        {L"loop", &CCmdLineInfo::m_bLoop},
+        {L"noloop", &CCmdLineInfo::m_bNoLoop},
+        {L"mute", &CCmdLineInfo::m_bMute},
+        {L"nomute", &CCmdLineInfo::m_bNoMute},
+        {L"border", &CCmdLineInfo::m_bBorder},
+        {L"systray", &CCmdLineInfo::m_bSystray},
+        {L"hide", &CCmdLineInfo::m_bHide},
+        {L"noborder", &CCmdLineInfo::m_bNoBorder},
+        {L"fullscreen", &CCmdLineInfo::m_bFullscreen},
         {L"nofullscreen", &CCmdLineInfo::m_bNoFullscreen},
-        {L"compact", &CCmdLineInfo::m_bCompact},     {L"nocompact", &CCmdLineInfo::m_bNoCompact},
+        {L"compact", &CCmdLineInfo::m_bCompact},
+        {L"nocompact", &CCmdLineInfo::m_bNoCompact},
         {L"close", &CCmdLineInfo::m_bClose},
     };
     const CString word(param);
@@ -150,10 +157,8 @@ bool CCmdLineInfo::ParseValuedOptions(const CString& param, const CString& lower
         const wchar_t* pszPrefix;
         CString CCmdLineInfo::*pText;
     } kValued[] = {
-        {L"audio:", &CCmdLineInfo::m_strAudio},
-        {L"bordercol:", &CCmdLineInfo::m_strBorderCol},
-        {L"size:", &CCmdLineInfo::m_strSize},
-        {L"wndpos:", &CCmdLineInfo::m_strWndPos},
+        {L"audio:", &CCmdLineInfo::m_strAudio},         {L"bordercol:", &CCmdLineInfo::m_strBorderCol},
+        {L"size:", &CCmdLineInfo::m_strSize},           {L"wndpos:", &CCmdLineInfo::m_strWndPos},
         {L"jumptopos:", &CCmdLineInfo::m_strJumpToPos},
     };
     bool found = false;

@@ -22,7 +22,8 @@ CString FormatCodecDuration(int nHundredths)
     return text;
 }
 
-CCodecDialog::CCodecDialog(CWnd* pParent) : CDialog(IDD_CODEC_DIALOG, pParent)
+CCodecDialog::CCodecDialog(CWnd* pParent)
+    : CDialog(IDD_CODEC_DIALOG, pParent)
 {
 }
 

@@ -9,8 +9,8 @@
 namespace
 {
 
-const double kFastestRate = 64.0;  // doubling reaches this: back to normal speed
-const int kCoarseVolumeStep = 10;  // percent
+const double kFastestRate = 64.0; // doubling reaches this: back to normal speed
+const int kCoarseVolumeStep = 10; // percent
 const int kFineVolumeStep = 1;
 
 } // namespace

@@ -76,7 +76,10 @@ void CCountdownDialog::ShowCountdown()
     UpdateData(FALSE);
 }
 
-CShutdownDialog::CShutdownDialog() : CCountdownDialog(IDD_SHUTDOWN, L"IDD_SHUTDOWN", nullptr, kSeconds) {}
+CShutdownDialog::CShutdownDialog()
+    : CCountdownDialog(IDD_SHUTDOWN, L"IDD_SHUTDOWN", nullptr, kSeconds)
+{
+}
 
 INT_PTR CShutdownDialog::DoModal(CLanguageTables* pLanguage)
 {

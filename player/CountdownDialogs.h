@@ -26,8 +26,8 @@ public:
 
     // Countdown dialogs (CountdownDialogs.cpp)
     CString m_strCountdown;
-    CLanguageTables* m_pLanguage;  // not owned; null translates nothing
-    int m_nSeconds;                // seconds still to show
+    CLanguageTables* m_pLanguage; // not owned; null translates nothing
+    int m_nSeconds;               // seconds still to show
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;

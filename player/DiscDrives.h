@@ -21,8 +21,8 @@ public:
 
 struct DiscDriveItem
 {
-    CString text;   // "<label> (D:)", or "<no disc text> (D:)"
-    bool bEnabled;  // false without a disc
+    CString text;  // "<label> (D:)", or "<no disc text> (D:)"
+    bool bEnabled; // false without a disc
 };
 
 // One item per CD-ROM drive, in the system's order.

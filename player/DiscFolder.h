@@ -10,9 +10,9 @@ class CFileAssocs;
 // What a chosen folder or drive holds, in the order it is recognised.
 enum class DiscFolderKind
 {
-    DvdVideoSubfolder,  // the folder holds a VIDEO_TS folder
-    DvdVideo,           // the folder holds VIDEO_TS.IFO itself
-    Media,              // anything else: its media files, maybe none
+    DvdVideoSubfolder, // the folder holds a VIDEO_TS folder
+    DvdVideo,          // the folder holds VIDEO_TS.IFO itself
+    Media,             // anything else: its media files, maybe none
 };
 
 // folder ends in a backslash.

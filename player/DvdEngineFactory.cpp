@@ -11,6 +11,5 @@ CDVD* CreateDvdEngine(const FileEngineParams& params)
     std::vector<wchar_t> path(static_cast<size_t>(params.strPath.GetLength()) + 2, L'\0');
     std::copy(params.strPath.GetString(), params.strPath.GetString() + params.strPath.GetLength(), path.begin());
     return new CDVD(params.pDebugDlg, params.hOwner, params.hInstance, params.strPath, params.crBackground,
-                    params.pSettings, params.strTitle, params.hIcon, params.rcClient, params.rcVideoArea,
-                    path.data());
+                    params.pSettings, params.strTitle, params.hIcon, params.rcClient, params.rcVideoArea, path.data());
 }

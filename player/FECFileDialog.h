@@ -33,6 +33,6 @@ private:
     // empty otherwise.
     bool m_bNamesSplit = false;
     CString m_strFolder;
-    CString m_strNames;          // the name field as the dialog showed it
+    CString m_strNames;           // the name field as the dialog showed it
     std::vector<CString> m_names; // split from it on the first GetStartPosition
 };

@@ -11,7 +11,7 @@ class CSettings;
 // What the main window hands to the engine it creates for a media path.
 struct FileEngineParams
 {
-    CDebugDlg* pDebugDlg;   // null: no tracing
+    CDebugDlg* pDebugDlg; // null: no tracing
     HINSTANCE hInstance;
     HWND hOwner;
     CSettings* pSettings;

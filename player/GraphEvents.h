@@ -6,8 +6,7 @@
 // until none is left. The engine pointer is read again before every event: a
 // handler may close the engine (the end of the media opening the next entry
 // deletes it), and the drain then ends instead of calling into freed memory.
-template <class Handler>
-void DrainGraphEvents(CDirectShow* const& rpEngine, Handler&& handle)
+template <class Handler> void DrainGraphEvents(CDirectShow* const& rpEngine, Handler&& handle)
 {
     long nCode = 0;
     long nParam1 = 0;

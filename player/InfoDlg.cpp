@@ -7,7 +7,8 @@
 const wchar_t CInfoDlg::kHomepageUrl[] = L"https://lumetra.example.org/";
 const wchar_t CInfoDlg::kSupportUrl[] = L"mailto:support@lumetra.example.org";
 
-CInfoDlg::CInfoDlg() : CDialog(IDD_INFO)
+CInfoDlg::CInfoDlg()
+    : CDialog(IDD_INFO)
 {
 }
 

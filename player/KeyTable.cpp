@@ -8,14 +8,14 @@ namespace
 enum class Argument
 {
     AsGiven,
-    PlaylistCount,  // the number of playlist entries
+    PlaylistCount, // the number of playlist entries
 };
 
 struct KeyBinding
 {
     UINT nVirtualKey;
     InputCommand command;
-    InputCommand ctrlCommand;  // None: as without Ctrl
+    InputCommand ctrlCommand; // None: as without Ctrl
     Argument argument = Argument::AsGiven;
 };
 
@@ -83,7 +83,7 @@ bool ConditionHolds(PlayerCommand command, const KeyContext& context)
     }
 }
 
-const int kWheelNotch = 120;  // WHEEL_DELTA
+const int kWheelNotch = 120; // WHEEL_DELTA
 
 bool IsOpen(EngineKind engine)
 {
@@ -115,7 +115,7 @@ int CWheelNotches::Add(int nDelta)
     if ((nDelta > 0 && m_nPending < 0) || (nDelta < 0 && m_nPending > 0))
         m_nPending = 0;
     m_nPending += nDelta;
-    const int nNotches = m_nPending / kWheelNotch;  // toward zero
+    const int nNotches = m_nPending / kWheelNotch; // toward zero
     m_nPending -= nNotches * kWheelNotch;
     return nNotches;
 }
@@ -144,8 +144,11 @@ InputCommand ExtraButtonCommand(WORD nButton)
 {
     switch (nButton)
     {
-    case XBUTTON1: return {C::Quieter};
-    case XBUTTON2: return {C::Louder};
-    default: return {};
+    case XBUTTON1:
+        return {C::Quieter};
+    case XBUTTON2:
+        return {C::Louder};
+    default:
+        return {};
     }
 }

@@ -9,9 +9,9 @@
 
 enum class EngineKind
 {
-    None,   // no media open
-    File,   // the FFmpeg engine
-    Dvd,    // the DVD engine, whose navigator the keys drive directly
+    None, // no media open
+    File, // the FFmpeg engine
+    Dvd,  // the DVD engine, whose navigator the keys drive directly
 };
 
 // What the bindings look at besides the key.

@@ -30,8 +30,7 @@ void CLastPositions::Save(const CString& mediaName, int position)
 bool CLastPositions::Read(const CString& mediaName, CString& text)
 {
     CRegistryKey key;
-    return key.Open(HKEY_CURRENT_USER, VideosKeyPath(), KEY_READ)
-        && key.QueryString(mediaName, text, kMaxRegistryText);
+    return key.Open(HKEY_CURRENT_USER, VideosKeyPath(), KEY_READ) && key.QueryString(mediaName, text, kMaxRegistryText);
 }
 
 bool CLastPositions::HasPosition(const CString& mediaName)

@@ -39,7 +39,8 @@ void PostHandOverText(HWND target, int code, const CString& text)
 
 } // namespace
 
-CLumetraApp::CLumetraApp(const CSettingsUi& settingsUi) : m_SettingsUi(settingsUi)
+CLumetraApp::CLumetraApp(const CSettingsUi& settingsUi)
+    : m_SettingsUi(settingsUi)
 {
     const HRESULT comResult = ::CoInitialize(nullptr);
     m_bComInitialized = SUCCEEDED(comResult);
@@ -138,7 +139,8 @@ bool CLumetraApp::LoadStoredLanguage()
 void CLumetraApp::ChooseLanguageDialog()
 {
     m_bLanguageOk = 0;
-    if (m_SettingsUi.pfnRunLanguageChooser && m_SettingsUi.pfnRunLanguageChooser(&m_LanguageTables, m_pSettings.get()) == IDOK)
+    if (m_SettingsUi.pfnRunLanguageChooser &&
+        m_SettingsUi.pfnRunLanguageChooser(&m_LanguageTables, m_pSettings.get()) == IDOK)
         m_bLanguageOk = 1;
 }
 
@@ -162,7 +164,7 @@ void CLumetraApp::HandOverCommandLine(HWND target, const CCmdLineInfo& cmdLineIn
         int nCode;
         CString strText;
     } texts[] = {
-        {kHandOverFile, cmdLineInfo.m_strFileName},     {kHandOverSize, cmdLineInfo.GetSize()},
+        {kHandOverFile, cmdLineInfo.m_strFileName},       {kHandOverSize, cmdLineInfo.GetSize()},
         {kHandOverWndPos, cmdLineInfo.GetWndPos()},       {kHandOverJumpToPos, cmdLineInfo.GetJumpToPos()},
         {kHandOverBorderCol, cmdLineInfo.GetBorderCol()}, {kHandOverAudio, cmdLineInfo.GetAudio()},
     };
@@ -174,13 +176,20 @@ void CLumetraApp::HandOverCommandLine(HWND target, const CCmdLineInfo& cmdLineIn
         int nCode;
         int bOn;
     } flags[] = {
-        {kHandOverFullscreen, cmdLineInfo.GetFullscreen()}, {kHandOverNoFullscreen, cmdLineInfo.GetNoFullscreen()},
-        {kHandOverCompact, cmdLineInfo.GetCompact()},       {kHandOverNoCompact, cmdLineInfo.GetNoCompact()},
-        {kHandOverLoop, cmdLineInfo.GetLoop()},             {kHandOverNoLoop, cmdLineInfo.GetNoLoop()},
-        {kHandOverCenter, cmdLineInfo.GetCenter()},         {kHandOverNoSplash, cmdLineInfo.GetNoSplash()},
-        {kHandOverPlay, cmdLineInfo.GetPlay()},             {kHandOverPause, cmdLineInfo.GetPause()},
-        {kHandOverBorder, cmdLineInfo.GetBorder()},         {kHandOverNoBorder, cmdLineInfo.GetNoBorder()},
-        {kHandOverMute, cmdLineInfo.GetMute()},             {kHandOverNoMute, cmdLineInfo.GetNoMute()},
+        {kHandOverFullscreen, cmdLineInfo.GetFullscreen()},
+        {kHandOverNoFullscreen, cmdLineInfo.GetNoFullscreen()},
+        {kHandOverCompact, cmdLineInfo.GetCompact()},
+        {kHandOverNoCompact, cmdLineInfo.GetNoCompact()},
+        {kHandOverLoop, cmdLineInfo.GetLoop()},
+        {kHandOverNoLoop, cmdLineInfo.GetNoLoop()},
+        {kHandOverCenter, cmdLineInfo.GetCenter()},
+        {kHandOverNoSplash, cmdLineInfo.GetNoSplash()},
+        {kHandOverPlay, cmdLineInfo.GetPlay()},
+        {kHandOverPause, cmdLineInfo.GetPause()},
+        {kHandOverBorder, cmdLineInfo.GetBorder()},
+        {kHandOverNoBorder, cmdLineInfo.GetNoBorder()},
+        {kHandOverMute, cmdLineInfo.GetMute()},
+        {kHandOverNoMute, cmdLineInfo.GetNoMute()},
     };
     for (const auto& flag : flags)
         PostHandOverMessage(target, flag.nCode, flag.bOn);

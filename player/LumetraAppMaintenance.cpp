@@ -83,7 +83,8 @@ void CLumetraApp::UninstallProgram()
 
 void CLumetraApp::UpdateStep1()
 {
-    const ReplaceResult result = ReplaceAndRestart(CAllgemein::GetModulePath(), ReadUpdatePublicKeySetting(), kUpdateWaitMs);
+    const ReplaceResult result =
+        ReplaceAndRestart(CAllgemein::GetModulePath(), ReadUpdatePublicKeySetting(), kUpdateWaitMs);
     CString text;
     switch (result.outcome)
     {
@@ -100,8 +101,8 @@ void CLumetraApp::UpdateStep1()
     case ReplaceOutcome::StartFailed:
     {
         const DWORD error = result.outcome == ReplaceOutcome::NotACopy ? ERROR_FILE_NOT_FOUND
-                            : result.dwError                         ? result.dwError
-                                                                     : ERROR_ACCESS_DENIED;
+                            : result.dwError                           ? result.dwError
+                                                                       : ERROR_ACCESS_DENIED;
         text.Format(m_LanguageTables.Code(L"UPDATE_MSGBOX_FILEERROR"),
                     CAllgemein::GetFileExceptionText(CFileException::OsErrorToCause(static_cast<LONG>(error))));
         break;

@@ -71,8 +71,7 @@ BEGIN_MESSAGE_TABLE(CLumetraDlg, CDialog)
     MSG_WM_LBUTTONDOWN(&CLumetraDlg::OnLButtonDown)
 END_MESSAGE_TABLE()
 
-CLumetraDlg::CLumetraDlg(CCmdLineInfo* pCmdLineInfo, CLanguageTables* pLanguage, CSettings* pSettings,
-                         CWnd* pParent)
+CLumetraDlg::CLumetraDlg(CCmdLineInfo* pCmdLineInfo, CLanguageTables* pLanguage, CSettings* pSettings, CWnd* pParent)
     : CDialog(IDD_LUMETRA_DIALOG, pParent),
       m_hIcon(::LoadIconW(GetResourceInstance(), MAKEINTRESOURCEW(IDR_MAINFRAME))),
       m_nIdleHeight(250),

@@ -64,8 +64,7 @@ class CLumetraDlg : public CDialog
     DECLARE_MESSAGE_TABLE()
 
 public:
-    CLumetraDlg(CCmdLineInfo* pCmdLineInfo, CLanguageTables* pLanguage, CSettings* pSettings,
-                CWnd* pParent = nullptr);
+    CLumetraDlg(CCmdLineInfo* pCmdLineInfo, CLanguageTables* pLanguage, CSettings* pSettings, CWnd* pParent = nullptr);
     ~CLumetraDlg() override;
 
     // Restores what the window changed outside itself and releases what it
@@ -85,9 +84,9 @@ public:
     HMENU m_pDiscMenu = nullptr;
     HMENU m_pHistoryMenu = nullptr;
     HMENU m_pFilterMenu = nullptr;
-    std::unique_ptr<CPopupMenu> m_pPopupMenus;  // head of the chain
+    std::unique_ptr<CPopupMenu> m_pPopupMenus; // head of the chain
     HCURSOR m_hHandCursor;
-    int m_nLastPreviewPos = -1;    // 1/100 s
+    int m_nLastPreviewPos = -1; // 1/100 s
     DWORD m_dwLastSliderTick = 0;
     int m_bDragging;
     int m_nVolumeSliderWidth;
@@ -120,8 +119,8 @@ public:
     int m_nToolBarButtonWidth;
     int m_nToolBarButtonHeight;
     CToolTipCtrl m_ToolTip;
-    int m_nMarkEnd = 0;            // 1/100 s
-    int m_nMarkStart = 0;          // 1/100 s
+    int m_nMarkEnd = 0;   // 1/100 s
+    int m_nMarkStart = 0; // 1/100 s
     CCmdLineInfo* m_pCmdLineInfo;
     CString m_strModulePath;
     CString m_strProductVersion;
@@ -135,7 +134,7 @@ public:
     RECT m_rcStatusBar = {};
     int m_nVolumeBeforeMute;
     CString m_strAppTitle;
-    PlaybackState m_nPlayState;  // as the engine reported it, then as the window set it
+    PlaybackState m_nPlayState; // as the engine reported it, then as the window set it
     std::unique_ptr<CDebugDlg> m_pDebugDlg;
     HMENU m_pMenuBar;
     bool m_bFullScreen;
@@ -145,11 +144,11 @@ public:
     RECT m_rcPositionSlider = {};
     RECT m_rcVolumeSlider = {};
     RECT m_rcMuteButton = {};
-    CMedia* m_pMedia;              // owned; null without media
-    FFmpeg* m_pFFmpeg;             // the same engine when it is the FFmpeg one
+    CMedia* m_pMedia;  // owned; null without media
+    FFmpeg* m_pFFmpeg; // the same engine when it is the FFmpeg one
     DWORD m_dwHandOverTick;
     int m_nHandOverIndex;
-    HBRUSH m_hBackgroundBrush;     // owned
+    HBRUSH m_hBackgroundBrush; // owned
 
     // Main window: initialisation and first paint
     static constexpr UINT kTrayIconId = 1;
@@ -162,15 +161,14 @@ public:
 
     // Tool bar
     void CreateToolBar();
-    void InsertToolBarButton(CToolBarCtrl* pToolBar, int nPosition, UINT nCommand, int nImage,
-                             const CString& strTip, int nTipImage, BYTE fsState, BYTE fsStyle);
+    void InsertToolBarButton(CToolBarCtrl* pToolBar, int nPosition, UINT nCommand, int nImage, const CString& strTip,
+                             int nTipImage, BYTE fsState, BYTE fsStyle);
     // pToolBar null: the current tool bar.
-    void SetToolBarButtonImage(UINT nCommand, int nImage, const CString& strTip,
-                               CToolBarCtrl* pToolBar = nullptr);
+    void SetToolBarButtonImage(UINT nCommand, int nImage, const CString& strTip, CToolBarCtrl* pToolBar = nullptr);
 
     // Menus
-    void AttachSubMenu(const wchar_t* pszName, UINT nCommand, UINT nMenuResource, HMENU hMenuBarParent,
-                       int nMenuBarPos, HMENU hContextMenuParent, int nContextMenuPos);
+    void AttachSubMenu(const wchar_t* pszName, UINT nCommand, UINT nMenuResource, HMENU hMenuBarParent, int nMenuBarPos,
+                       HMENU hContextMenuParent, int nContextMenuPos);
     void CheckMenuItemBoth(UINT nFlags, UINT nCommand);
     void EnableMenuItemBoth(UINT nFlags, UINT nCommand);
     void ShowContextMenu();
@@ -203,7 +201,7 @@ public:
     int GetToolBarHeight() const;    // 0 while hidden, on either side
     int GetTopToolBarHeight() const; // 0 unless docked on top
     SIZE GetVideoAreaSize() const;
-    RECT GetVideoRect() const;       // client coordinates
+    RECT GetVideoRect() const; // client coordinates
     void ResizeToVideoSize(int nWidth, int nHeight);
     void RelayoutWindow();
     void LayoutControlRow();
@@ -243,7 +241,7 @@ public:
     CPlaylist m_Playlist;
 
     // Playlist window and commands: LumetraDlgPlaylist.cpp, LumetraDlgPlaylistBuild.cpp
-    CPlaylistDlg m_PlaylistDlg;    // created hidden at initialisation
+    CPlaylistDlg m_PlaylistDlg; // created hidden at initialisation
     void OnDateiOffnen();
     // Sorts the paths and, when there are any, makes them the playlist and
     // opens entry 1.
@@ -310,8 +308,8 @@ public:
     // Message dispatch, graph events and input
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     BOOL PreTranslateMessage(MSG* pMsg) override;
-    CDirectShow* m_pDirectShow = nullptr;  // the open engine when it is the DVD engine
-    CDVD* m_pDVD = nullptr;                // the same engine
+    CDirectShow* m_pDirectShow = nullptr; // the open engine when it is the DVD engine
+    CDVD* m_pDVD = nullptr;               // the same engine
 
     // Command table (LumetraDlgCommands.cpp)
     //
@@ -323,17 +321,20 @@ public:
     // enum's order (a compile-time check finds a missing or misplaced row).
     enum class CommandNeeds
     {
-        Nothing,  // always applies
-        Media,    // an engine is open
-        Video,    // an engine with video is open
-        Dvd,      // the DVD engine is open
+        Nothing, // always applies
+        Media,   // an engine is open
+        Video,   // an engine with video is open
+        Dvd,     // the DVD engine is open
     };
     // A handler without argument (the menu commands) or with the command's.
     class CommandHandler
     {
     public:
-        constexpr CommandHandler() = default;  // a command whose handler comes with a later part
-        constexpr CommandHandler(void (CLumetraDlg::*pfnPlain)()) : m_pfnPlain(pfnPlain) {}
+        constexpr CommandHandler() = default; // a command whose handler comes with a later part
+        constexpr CommandHandler(void (CLumetraDlg::*pfnPlain)())
+            : m_pfnPlain(pfnPlain)
+        {
+        }
         constexpr CommandHandler(void (CLumetraDlg::*pfnWithArgument)(int))
             : m_pfnWithArgument(pfnWithArgument)
         {
@@ -348,8 +349,8 @@ public:
     struct CommandRow
     {
         PlayerCommand command;
-        UINT nMenuId;     // 0: no menu item
-        UINT nToolBarId;  // 0: no tool-bar button
+        UINT nMenuId;    // 0: no menu item
+        UINT nToolBarId; // 0: no tool-bar button
         CommandNeeds needs;
         CommandHandler handler;
     };
@@ -424,7 +425,7 @@ public:
     CInfoDlg m_InfoDlg;
 
     // Settings and help (LumetraDlgSettings.cpp)
-    CSettingsUi m_SettingsUi;              // the settings layer's dialogs, from the application
+    CSettingsUi m_SettingsUi; // the settings layer's dialogs, from the application
     CPowerManagement m_PowerManagement;
     AddressOpener m_pfnOpenAddress = OpenAddressInBrowser;
     void SuspendPowerManagement();
@@ -514,7 +515,7 @@ private:
     void OnRButtonDown(UINT nFlags, POINT point);
     HBRUSH OnCtlColor(HDC hDC, HWND hWnd, UINT nCtlColor);
     BarHeights MeasureBars() const;
-    SIZE MeasureFrame() const;       // window size less client size
+    SIZE MeasureFrame() const; // window size less client size
     SIZE GetClientSize() const;
     void SetWindowSize(SIZE size);
     // The window size that gives the video area this size.
@@ -544,8 +545,8 @@ private:
     enum class OpenOutcome
     {
         Opened,
-        Failed,      // the path was empty or the engine could not open it
-        Superseded,  // the teardown ran, or another road closed or replaced the engine meanwhile
+        Failed,     // the path was empty or the engine could not open it
+        Superseded, // the teardown ran, or another road closed or replaced the engine meanwhile
     };
     OpenOutcome MediaFileOpen(CString strPath);
     CMedia* CreateFileEngine(const CString& strPath);
@@ -604,7 +605,7 @@ private:
     void OpenPlaylistItemAt(int nPosition);
 
     // Video commands
-    CCodecDialog* m_pCodecDialog = nullptr;  // while the media properties are open
+    CCodecDialog* m_pCodecDialog = nullptr; // while the media properties are open
     void StepZoomCommand(ZoomAxis axis, double dDelta);
     // Fit or fill, and the clipping button naming it.
     void SetFitOrFill(int nZoomMode, const wchar_t* pszButtonKey);

@@ -39,13 +39,11 @@ const CLumetraDlg::CommandRow* CLumetraDlg::CommandRows(size_t* pnCount)
         {C::SeekSteps, 0, 0, N::Media, &D::SeekSteps},
         {C::SlowForwards, IDM_PLAYSPEED_PLAYSLOWFORWARDS, 0, N::Media, &D::OnPlayspeedPlayslowforwards},
         {C::NormalSpeed, IDM_WIEDERGABE_NORMAL, 0, N::Media, &D::OnWiedergabeNormal},
-        {C::FastForwards, IDM_PLAYSPEED_PLAYFASTFORWARDS, IDTBB_FASTFORWARD, N::Media,
-         &D::OnPlayspeedPlayfastforwards},
+        {C::FastForwards, IDM_PLAYSPEED_PLAYFASTFORWARDS, IDTBB_FASTFORWARD, N::Media, &D::OnPlayspeedPlayfastforwards},
         {C::FastBackwards, IDM_PLAYSPEED_PLAYFASTBACKWARDS, IDTBB_FASTBACKWARD, N::Media,
          &D::OnPlayspeedPlayfastbackwards},
         {C::ResetMarks, IDM_WIEDERGABE_ALLESMARKIEREN, 0, N::Media, &D::OnWiedergabeAllesmarkieren},
-        {C::SetMarkStart, IDM_WIEDERGABE_MARKIERUNGSANFANGSETZEN, 0, N::Media,
-         &D::OnWiedergabeMarkierungsanfangsetzen},
+        {C::SetMarkStart, IDM_WIEDERGABE_MARKIERUNGSANFANGSETZEN, 0, N::Media, &D::OnWiedergabeMarkierungsanfangsetzen},
         {C::SetMarkEnd, IDM_WIEDERGABE_MARKIERUNGSENDESETZEN, 0, N::Media, &D::OnWiedergabeMarkierungsendesetzen},
         {C::EndlessLoop, IDM_WIEDERGABE_ENDLOSSCHLEIFE, IDTBB_LOOP, N::Nothing, &D::OnWiedergabeEndlosschleife},
         {C::ShutdownAfterPlayback, IDM_WIEDERGABE_SHUTDOWN, IDTBB_SHUTDOWN, N::Nothing, &D::OnWiedergabeShutdown},
@@ -61,8 +59,7 @@ const CLumetraDlg::CommandRow* CLumetraDlg::CommandRows(size_t* pnCount)
         {C::DvdActivateButton, 0, 0, N::Dvd, &D::ActivateDvdButton},
         {C::DvdSelectButton, 0, 0, N::Dvd, &D::SelectDvdButton},
         {C::DvdNextChapter, IDM_NAVIGATION_PLAYNEXTCHAPTER, 0, N::Dvd, &D::OnNavigationPlaynextchapter},
-        {C::DvdPreviousChapter, IDM_NAVIGATION_PLAYPREVIOUSCHAPTER, 0, N::Dvd,
-         &D::OnNavigationPlaypreviouschapter},
+        {C::DvdPreviousChapter, IDM_NAVIGATION_PLAYPREVIOUSCHAPTER, 0, N::Dvd, &D::OnNavigationPlaypreviouschapter},
         {C::Resume, IDM_NAVIGATION_RESUME, IDTBB_RESUME, N::Dvd, &D::OnNavigationResume},
         {C::RootMenu, IDM_NAVIGATION_SHOWROOTMENU, IDTBB_ROOTMENU, N::Dvd, &D::OnNavigationShowrootmenu},
         // Video
@@ -101,8 +98,7 @@ const CLumetraDlg::CommandRow* CLumetraDlg::CommandRows(size_t* pnCount)
         {C::ZoomFit, IDM_VIDEO_FILLSCREENWITHOUTCLIPPING, 0, N::Media, &D::OnVideoFillscreenwithoutclipping},
         {C::ZoomFill, IDM_VIDEO_FILLSCREEN, 0, N::Media, &D::OnVideoFillscreen},
         {C::SlowBackwards, IDM_PLAYSPEED_PLAYSLOWBACKWARDS, 0, N::Media, &D::OnPlayspeedPlayslowbackwards},
-        {C::SeekBackward, IDM_WIEDERGABE_SCHNELLESZURUECKSPULEN, 0, N::Media,
-         &D::OnWiedergabeSchnelleszurueckspulen},
+        {C::SeekBackward, IDM_WIEDERGABE_SCHNELLESZURUECKSPULEN, 0, N::Media, &D::OnWiedergabeSchnelleszurueckspulen},
         {C::SeekForward, IDM_WIEDERGABE_SCHNELLESVORSPULEN, 0, N::Media, &D::OnWiedergabeSchnellesvorspulen},
         {C::DvdReplayChapter, IDM_NAVIGATION_REPLAYCHAPTER, 0, N::Dvd, &D::OnNavigationReplaychapter},
         {C::DvdReturnFromSubmenu, IDM_NAVIGATION_RETURNFROMSUBMENU, 0, N::Dvd, &D::OnNavigationReturnfromsubmenu},
@@ -179,10 +175,14 @@ bool CLumetraDlg::CommandApplies(CommandNeeds needs) const
 {
     switch (needs)
     {
-    case CommandNeeds::Nothing: return true;
-    case CommandNeeds::Media: return m_pMedia != nullptr;
-    case CommandNeeds::Video: return m_pMedia && m_pMedia->HasVideo();
-    case CommandNeeds::Dvd: return m_pDVD != nullptr;
+    case CommandNeeds::Nothing:
+        return true;
+    case CommandNeeds::Media:
+        return m_pMedia != nullptr;
+    case CommandNeeds::Video:
+        return m_pMedia && m_pMedia->HasVideo();
+    case CommandNeeds::Dvd:
+        return m_pDVD != nullptr;
     }
     return false;
 }

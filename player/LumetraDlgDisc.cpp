@@ -32,8 +32,9 @@ bool IsLeftToTheDisc(UINT nCommand)
            std::end(kDvdCommandsLeftToTheDisc);
 }
 
-const UINT kDvdButtons[] = {IDTBB_PLAY, IDTBB_PAUSE, IDTBB_STOP, IDTBB_PREVTRACKCHAPTER, IDTBB_NEXTTRACKCHAPTER,
-                            IDTBB_FASTBACKWARD, IDTBB_FASTFORWARD};
+const UINT kDvdButtons[] = {
+    IDTBB_PLAY,         IDTBB_PAUSE,      IDTBB_STOP, IDTBB_PREVTRACKCHAPTER, IDTBB_NEXTTRACKCHAPTER,
+    IDTBB_FASTBACKWARD, IDTBB_FASTFORWARD};
 
 // The DVD stream sub-menus: kind, registered name and the prohibited-operation
 // flag that empties it.

@@ -57,7 +57,7 @@ LRESULT CLumetraDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         break;
     case WM_SYSCOMMAND:
         if (OnSysCommand(wParam))
-            wParam = 0;  // done here: the system must not carry it out again
+            wParam = 0; // done here: the system must not carry it out again
         break;
     case WM_COMMAND:
         OnDynamicCommand(LOWORD(wParam));

@@ -23,7 +23,7 @@ const UINT kButtonAllowed = TBSTATE_ENABLED;
 struct UserOperation
 {
     ULONG nFlag;
-    UINT nCommands[2];  // 0: none
+    UINT nCommands[2]; // 0: none
     UINT nToolBarButton;
 };
 
@@ -49,9 +49,8 @@ void CLumetraDlg::OnGraphNotify()
     // Once a selection fails, the subtitles-off item stays grayed for the
     // rest of this drain.
     bool bSubtitlesOffGrayed = false;
-    DrainGraphEvents(m_pDirectShow, [&](long nCode, long nParam1, long) {
-        HandleGraphEvent(nCode, nParam1, bSubtitlesOffGrayed);
-    });
+    DrainGraphEvents(m_pDirectShow,
+                     [&](long nCode, long nParam1, long) { HandleGraphEvent(nCode, nParam1, bSubtitlesOffGrayed); });
 }
 
 void CLumetraDlg::HandleGraphEvent(long nCode, long nParam1, bool& bSubtitlesOffGrayed)

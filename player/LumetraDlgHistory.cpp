@@ -54,7 +54,7 @@ void CLumetraDlg::ClearHistory()
 
 void CLumetraDlg::BuildHistoryMenu()
 {
-    if (!m_pHistoryMenu)  // before the menus exist
+    if (!m_pHistoryMenu) // before the menus exist
         return;
     const CString clearText = m_pLanguage ? m_pLanguage->Code(L"DELLIST") : CString();
     const bool any = CRecentFiles::FillMenu(m_pHistoryMenu, clearText) > 0;

@@ -61,8 +61,8 @@ struct TopLevelMenu
 };
 
 const TopLevelMenu kTopLevelMenus[] = {
-    {L"IDM_DATEI", 0, -1},     {L"IDM_WIEDERGABE", 1, 21}, {L"IDM_NAVIGATION", 2, 22},
-    {L"IDM_ANSICHT", 3, 23},   {L"IDM_EXTRAS", 4, 24},     {L"IDM_HILFE", 5, -1},
+    {L"IDM_DATEI", 0, -1},   {L"IDM_WIEDERGABE", 1, 21}, {L"IDM_NAVIGATION", 2, 22},
+    {L"IDM_ANSICHT", 3, 23}, {L"IDM_EXTRAS", 4, 24},     {L"IDM_HILFE", 5, -1},
 };
 
 // The media's status parts are as wide as these texts in the bar's font;
@@ -133,8 +133,7 @@ BOOL CLumetraDlg::OnInitDialog()
     // A frameless compact start without logo has nothing to wait for: its
     // media opens before the first paint.
     if (HasOption(&CCmdLineInfo::GetNoBorder) &&
-        (m_pSettings->m_bCompactView || HasOption(&CCmdLineInfo::GetCompact)) &&
-        HasOption(&CCmdLineInfo::GetNoSplash))
+        (m_pSettings->m_bCompactView || HasOption(&CCmdLineInfo::GetCompact)) && HasOption(&CCmdLineInfo::GetNoSplash))
     {
         m_bCommandLineOpened = true;
         OpenCommandLineMedia();
@@ -256,8 +255,7 @@ void CLumetraDlg::MakeRoomForControlBars()
         RECT rect = {};
         ::GetWindowRect(child, &rect);
         ScreenToClient(&rect);
-        ::SetWindowPos(child, nullptr, rect.left + dx, rect.top + dy, 0, 0,
-                       SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        ::SetWindowPos(child, nullptr, rect.left + dx, rect.top + dy, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
     RECT window = {};
     GetWindowRect(&window);
@@ -306,8 +304,8 @@ void CLumetraDlg::ReplaySavedWindowModes()
 
 void CLumetraDlg::CreateTraceWindow()
 {
-    const CString logPath = CAllgemein::GetFolder(m_strModulePath) + L"Lumetra" +
-                            CAllgemein::GetPlatformSuffix() + L".log";
+    const CString logPath =
+        CAllgemein::GetFolder(m_strModulePath) + L"Lumetra" + CAllgemein::GetPlatformSuffix() + L".log";
     m_pDebugDlg = std::make_unique<CDebugDlg>(logPath, this);
     m_pDebugDlg->Create(IDD_DEBUG, this);
     m_pDebugDlg->ShowWindow(SW_SHOW);

@@ -15,8 +15,8 @@ BOOL CLumetraDlg::PreTranslateMessage(MSG* pMsg)
         return TRUE;
     case WM_MOUSEWHEEL:
         if (m_pMedia)
-            RunPlayerCommand(WheelSeekCommand(m_WheelNotches.Add(GET_WHEEL_DELTA_WPARAM(pMsg->wParam)),
-                                              GetEngineKind()));
+            RunPlayerCommand(
+                WheelSeekCommand(m_WheelNotches.Add(GET_WHEEL_DELTA_WPARAM(pMsg->wParam)), GetEngineKind()));
         else
             m_WheelNotches.Reset();
         return TRUE;

@@ -135,8 +135,8 @@ void CLumetraDlg::LayoutControlRow()
     UpdateZoomStatus();
     const ControlRowHeights heights = {OuterSize(m_PositionSlider.m_hWnd).cy, OuterSize(m_VolumeSlider.m_hWnd).cy,
                                        m_pMuteButton ? OuterSize(m_pMuteButton->m_hWnd).cy : 0};
-    PlaceControlRow(LayoutControlRowRects(video.cx, GetTopToolBarHeight() + video.cy, heights,
-                                          m_nVolumeSliderWidth, m_nToolBarButtonWidth));
+    PlaceControlRow(LayoutControlRowRects(video.cx, GetTopToolBarHeight() + video.cy, heights, m_nVolumeSliderWidth,
+                                          m_nToolBarButtonWidth));
 }
 
 void CLumetraDlg::PlaceControlRow(const ControlRowRects& row)

@@ -12,8 +12,7 @@ void CLumetraDlg::AttachSubMenu(const wchar_t* pszName, UINT nCommand, UINT nMen
     m_pPopupMenus = std::make_unique<CPopupMenu>(m_pPopupMenus.release(), pszName, hMenuBarParent, nMenuBarPos,
                                                  hContextMenuParent, nContextMenuPos);
 
-    HMENU hSubMenu = nMenuResource ? ::LoadMenuW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(nMenuResource))
-                                   : nullptr;
+    HMENU hSubMenu = nMenuResource ? ::LoadMenuW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(nMenuResource)) : nullptr;
     if (!hSubMenu)
         hSubMenu = ::CreatePopupMenu();
 

@@ -61,8 +61,8 @@ void CLumetraDlg::SeekSteps(int nSteps)
     // In 64 bits, so that a huge stored step cannot overflow; the engine
     // holds a position past the end at the end.
     const long long nStep = m_pSettings->m_nJumpingRange * 100LL;
-    long long nPosition = std::clamp(m_pMedia->GetCurrentPosition() + nSteps * nStep,
-                                     static_cast<long long>(INT_MIN), static_cast<long long>(INT_MAX));
+    long long nPosition = std::clamp(m_pMedia->GetCurrentPosition() + nSteps * nStep, static_cast<long long>(INT_MIN),
+                                     static_cast<long long>(INT_MAX));
     if (nPosition < 0)
     {
         nPosition = 0;
@@ -195,8 +195,7 @@ void CLumetraDlg::OnWiedergabeEndlosschleife()
     {
         CheckMenuItemBoth(MF_UNCHECKED, IDM_WIEDERGABE_ENDLOSSCHLEIFE);
         m_bLoop = false;
-        SetToolBarButtonImage(IDTBB_LOOP, m_ToolBarButtons.GetImage(L"NoLoop"),
-                              m_ToolBarButtons.GetText(L"Loop"));
+        SetToolBarButtonImage(IDTBB_LOOP, m_ToolBarButtons.GetImage(L"NoLoop"), m_ToolBarButtons.GetText(L"Loop"));
         m_PositionSlider.SendMessage(TBM_CLEARSEL, FALSE);
         m_PositionSlider.Invalidate();
         return;

@@ -16,7 +16,7 @@ namespace
 {
 
 const UINT kClockIntervalMs = 250;
-const int kPositionPageSize = 1000;  // ten seconds
+const int kPositionPageSize = 1000; // ten seconds
 
 const UINT kOpenMediaButtons[] = {IDTBB_FASTBACKWARD, IDTBB_FASTFORWARD, IDTBB_PLAY, IDTBB_PAUSE, IDTBB_STOP};
 

@@ -48,8 +48,8 @@ const wchar_t* const kMediaSubMenus[] = {
 };
 
 const UINT kMediaButtons[] = {
-    IDTBB_FASTBACKWARD, IDTBB_FASTFORWARD, IDTBB_PLAY,   IDTBB_PAUSE,    IDTBB_STOP,
-    IDTBB_JUMPLASTPOSITION, IDTBB_ROOTMENU, IDTBB_RESUME, IDTBB_CLIPPING, IDTBB_SCREENSHOT,
+    IDTBB_FASTBACKWARD,     IDTBB_FASTFORWARD, IDTBB_PLAY,   IDTBB_PAUSE,    IDTBB_STOP,
+    IDTBB_JUMPLASTPOSITION, IDTBB_ROOTMENU,    IDTBB_RESUME, IDTBB_CLIPPING, IDTBB_SCREENSHOT,
 };
 
 } // namespace
@@ -299,7 +299,7 @@ void CLumetraDlg::OpenNeighbourFile(bool bNext)
     const CString strPath = m_Playlist.GetPath(1);
     if (strPath.Find(L"://") >= 0)
         return;
-    const CString strFolder = CAllgemein::GetFolder(strPath);  // with its backslash
+    const CString strFolder = CAllgemein::GetFolder(strPath); // with its backslash
     if (strFolder.IsEmpty())
         return;
 

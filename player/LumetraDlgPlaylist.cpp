@@ -63,7 +63,7 @@ std::wstring ShellPathList(const CString& strPath)
 {
     std::wstring list = strPath.Str();
     list.push_back(L'\0');
-    return list;  // c_str() adds the second
+    return list; // c_str() adds the second
 }
 
 } // namespace

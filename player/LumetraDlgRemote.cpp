@@ -36,21 +36,36 @@ FlagSetter HandOverFlagSetter(int nCode)
 {
     switch (nCode)
     {
-    case kHandOverFullscreen: return &CCmdLineInfo::SetFullscreen;
-    case kHandOverNoFullscreen: return &CCmdLineInfo::SetNoFullscreen;
-    case kHandOverCompact: return &CCmdLineInfo::SetCompact;
-    case kHandOverNoCompact: return &CCmdLineInfo::SetNoCompact;
-    case kHandOverLoop: return &CCmdLineInfo::SetLoop;
-    case kHandOverNoLoop: return &CCmdLineInfo::SetNoLoop;
-    case kHandOverCenter: return &CCmdLineInfo::SetCenter;
-    case kHandOverNoSplash: return &CCmdLineInfo::SetNoSplash;
-    case kHandOverPlay: return &CCmdLineInfo::SetPlay;
-    case kHandOverPause: return &CCmdLineInfo::SetPause;
-    case kHandOverBorder: return &CCmdLineInfo::SetBorder;
-    case kHandOverNoBorder: return &CCmdLineInfo::SetNoBorder;
-    case kHandOverMute: return &CCmdLineInfo::SetMute;
-    case kHandOverNoMute: return &CCmdLineInfo::SetNoMute;
-    default: return nullptr;
+    case kHandOverFullscreen:
+        return &CCmdLineInfo::SetFullscreen;
+    case kHandOverNoFullscreen:
+        return &CCmdLineInfo::SetNoFullscreen;
+    case kHandOverCompact:
+        return &CCmdLineInfo::SetCompact;
+    case kHandOverNoCompact:
+        return &CCmdLineInfo::SetNoCompact;
+    case kHandOverLoop:
+        return &CCmdLineInfo::SetLoop;
+    case kHandOverNoLoop:
+        return &CCmdLineInfo::SetNoLoop;
+    case kHandOverCenter:
+        return &CCmdLineInfo::SetCenter;
+    case kHandOverNoSplash:
+        return &CCmdLineInfo::SetNoSplash;
+    case kHandOverPlay:
+        return &CCmdLineInfo::SetPlay;
+    case kHandOverPause:
+        return &CCmdLineInfo::SetPause;
+    case kHandOverBorder:
+        return &CCmdLineInfo::SetBorder;
+    case kHandOverNoBorder:
+        return &CCmdLineInfo::SetNoBorder;
+    case kHandOverMute:
+        return &CCmdLineInfo::SetMute;
+    case kHandOverNoMute:
+        return &CCmdLineInfo::SetNoMute;
+    default:
+        return nullptr;
     }
 }
 
@@ -60,12 +75,18 @@ TextSetter HandOverTextSetter(int nCode)
 {
     switch (nCode)
     {
-    case kHandOverSize: return &CCmdLineInfo::SetSize;
-    case kHandOverWndPos: return &CCmdLineInfo::SetWndPos;
-    case kHandOverJumpToPos: return &CCmdLineInfo::SetJumpToPos;
-    case kHandOverBorderCol: return &CCmdLineInfo::SetBorderCol;
-    case kHandOverAudio: return &CCmdLineInfo::SetAudio;
-    default: return nullptr;
+    case kHandOverSize:
+        return &CCmdLineInfo::SetSize;
+    case kHandOverWndPos:
+        return &CCmdLineInfo::SetWndPos;
+    case kHandOverJumpToPos:
+        return &CCmdLineInfo::SetJumpToPos;
+    case kHandOverBorderCol:
+        return &CCmdLineInfo::SetBorderCol;
+    case kHandOverAudio:
+        return &CCmdLineInfo::SetAudio;
+    default:
+        return nullptr;
     }
 }
 
@@ -74,7 +95,8 @@ TextSetter HandOverTextSetter(int nCode)
 class CTopmostWhileModal
 {
 public:
-    CTopmostWhileModal() : m_hHook(::SetWindowsHookExW(WH_CBT, &CTopmostWhileModal::Hook, nullptr, ::GetCurrentThreadId()))
+    CTopmostWhileModal()
+        : m_hHook(::SetWindowsHookExW(WH_CBT, &CTopmostWhileModal::Hook, nullptr, ::GetCurrentThreadId()))
     {
     }
     ~CTopmostWhileModal()
@@ -152,18 +174,31 @@ CString CLumetraDlg::GetRemoteAnswerText(int nCode)
     CString strText;
     switch (static_cast<RemoteCode>(nCode))
     {
-    case RemoteCode::MediaTitle: return GetMediaTitleText();
-    case RemoteCode::Volume: strText.Format(L"%i", VolumeToPercent(m_pSettings->m_nVolume)); return strText;
-    case RemoteCode::Position: return GetPositionText();
-    case RemoteCode::DisplayWidth: return GetDisplayWidthText();
-    case RemoteCode::DisplayHeight: return GetDisplayHeightText();
-    case RemoteCode::SourceWidth: return GetSourceWidthText();
-    case RemoteCode::SourceHeight: return GetSourceHeightText();
-    case RemoteCode::Version: return CAllgemein::GetProductVersion();
-    case RemoteCode::FrameRate: return GetFrameRateText();
-    case RemoteCode::Duration: return GetDurationText();
-    case RemoteCode::MediaPath: return GetMediaPathText();
-    default: return strText;
+    case RemoteCode::MediaTitle:
+        return GetMediaTitleText();
+    case RemoteCode::Volume:
+        strText.Format(L"%i", VolumeToPercent(m_pSettings->m_nVolume));
+        return strText;
+    case RemoteCode::Position:
+        return GetPositionText();
+    case RemoteCode::DisplayWidth:
+        return GetDisplayWidthText();
+    case RemoteCode::DisplayHeight:
+        return GetDisplayHeightText();
+    case RemoteCode::SourceWidth:
+        return GetSourceWidthText();
+    case RemoteCode::SourceHeight:
+        return GetSourceHeightText();
+    case RemoteCode::Version:
+        return CAllgemein::GetProductVersion();
+    case RemoteCode::FrameRate:
+        return GetFrameRateText();
+    case RemoteCode::Duration:
+        return GetDurationText();
+    case RemoteCode::MediaPath:
+        return GetMediaPathText();
+    default:
+        return strText;
     }
 }
 

@@ -20,8 +20,7 @@ const int kLoopCatchHundredths = 50;
 
 bool IsSliderMove(UINT nSBCode)
 {
-    return nSBCode == TB_PAGEUP || nSBCode == TB_PAGEDOWN || nSBCode == TB_THUMBPOSITION ||
-           nSBCode == TB_THUMBTRACK;
+    return nSBCode == TB_PAGEUP || nSBCode == TB_PAGEDOWN || nSBCode == TB_THUMBPOSITION || nSBCode == TB_THUMBTRACK;
 }
 
 } // namespace
@@ -68,8 +67,8 @@ void CLumetraDlg::OnClockTick()
 void CLumetraDlg::KeepEndlessLoop()
 {
     const int nPosition = m_pMedia->GetCurrentPosition();
-    if (m_bLoop && m_nPlayState == MEDIA_STATE_RUNNING && nPosition >= m_nMarkEnd && nPosition - m_nMarkEnd <= kLoopCatchHundredths &&
-        m_nMarkEnd < m_PositionSlider.GetRangeMax())
+    if (m_bLoop && m_nPlayState == MEDIA_STATE_RUNNING && nPosition >= m_nMarkEnd &&
+        nPosition - m_nMarkEnd <= kLoopCatchHundredths && m_nMarkEnd < m_PositionSlider.GetRangeMax())
         m_pMedia->SetPosition(m_nMarkStart);
 }
 

@@ -71,8 +71,7 @@ void CLumetraDlg::CreateToolBar()
                             bSeparator ? 0 : m_ToolBarButtons.GetImage(item.pszPictureKey),
                             bSeparator ? CString() : m_ToolBarButtons.GetText(item.pszTipKey),
                             bSeparator ? 0 : m_ToolBarButtons.GetImage(item.pszTipKey),
-                            item.bEnabled ? TBSTATE_ENABLED : TBSTATE_INDETERMINATE,
-                            bSeparator ? TBSTYLE_SEP : 0);
+                            item.bEnabled ? TBSTATE_ENABLED : TBSTATE_INDETERMINATE, bSeparator ? TBSTYLE_SEP : 0);
     }
 
     if (pOldToolBar)
@@ -91,8 +90,7 @@ void CLumetraDlg::CreateToolBar()
             SetToolBarButtonImage(button.idCommand, button.iBitmap, strTip, m_pToolBar.get());
         }
         if (!(pOldToolBar->GetStyle() & WS_VISIBLE))
-            m_pToolBar->SetWindowPos(nullptr, 0, 0, 0, 0,
-                                     SWP_HIDEWINDOW | SWP_NOZORDER | SWP_NOMOVE | SWP_NOSIZE);
+            m_pToolBar->SetWindowPos(nullptr, 0, 0, 0, 0, SWP_HIDEWINDOW | SWP_NOZORDER | SWP_NOMOVE | SWP_NOSIZE);
         // A tool bar destroys its tip control with itself; the tips stay ours.
         pOldToolBar->SetToolTips(nullptr);
     }

@@ -35,6 +35,6 @@ inline constexpr UINT kOpenMediaCommands[] = {
 // Playlist commands that have nothing to work on without entries; saving
 // under the playlist's own name also needs that name.
 inline constexpr UINT kPlaylistEntryCommands[] = {
-    IDM_PLAYLIST_SPEICHERNUNTER, IDM_PLAYLIST_ERSTERTITEL,     IDM_PLAYLIST_LETZTERTITEL,
+    IDM_PLAYLIST_SPEICHERNUNTER,  IDM_PLAYLIST_ERSTERTITEL,    IDM_PLAYLIST_LETZTERTITEL,
     IDM_PLAYLIST_VORHERIGERTITEL, IDM_PLAYLIST_NAECHSTERTITEL,
 };

@@ -20,7 +20,7 @@ enum class PlayerCommand
     JumpToMarkStart,
     JumpToMarkEnd,
     JumpToLastPosition,
-    SeekSteps,             // argument: steps, negative backwards
+    SeekSteps, // argument: steps, negative backwards
     SlowForwards,
     NormalSpeed,
     FastForwards,
@@ -32,7 +32,7 @@ enum class PlayerCommand
     ShutdownAfterPlayback,
     // Files, playlist, chapters
     OpenFiles,
-    OpenPlaylistItem,      // argument: 1-based position
+    OpenPlaylistItem, // argument: 1-based position
     PreviousChapterOrTitle,
     NextChapterOrTitle,
     PlaylistNextTitle,
@@ -40,7 +40,7 @@ enum class PlayerCommand
     TogglePlaylistWindow,
     // DVD navigator
     DvdActivateButton,
-    DvdSelectButton,       // argument: DVD_RELATIVE_BUTTON
+    DvdSelectButton, // argument: DVD_RELATIVE_BUTTON
     DvdNextChapter,
     DvdPreviousChapter,
     Resume,

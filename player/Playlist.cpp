@@ -3,10 +3,10 @@
 #include "platform/framework/ListCtrl.h"
 
 CPlaylist::CPlaylist()
-    : m_pTail(nullptr)
-    , m_pHead(nullptr)
-    , m_pListCtrl(nullptr)
-    , m_nCurrentId(0)
+    : m_pTail(nullptr),
+      m_pHead(nullptr),
+      m_pListCtrl(nullptr),
+      m_nCurrentId(0)
 {
 }
 

@@ -48,7 +48,7 @@ public:
     CPlaylistEntry* m_pTail;
     CString m_strFileName;
     CPlaylistEntry* m_pHead;
-    CListCtrl* m_pListCtrl;  // set by the playlist window once it exists
+    CListCtrl* m_pListCtrl; // set by the playlist window once it exists
     int m_nCurrentId;
 
 private:

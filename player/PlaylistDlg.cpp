@@ -71,8 +71,7 @@ bool SavePlaylistOrTell(CPlaylist& playlist, const CLanguageTables* pLanguage, H
     CString strText = pLanguage ? pLanguage->Code(L"PLAYLIST_NOT_SAVED") : CString();
     if (strText.IsEmpty())
         strText = L"The playlist could not be saved.";
-    ::MessageBoxW(hOwner, strText + L"\n\n" + playlist.GetFileName(), CAllgemein::GetAppName(),
-                  MB_OK | MB_ICONERROR);
+    ::MessageBoxW(hOwner, strText + L"\n\n" + playlist.GetFileName(), CAllgemein::GetAppName(), MB_OK | MB_ICONERROR);
     return false;
 }
 
@@ -164,7 +163,10 @@ BEGIN_MESSAGE_TABLE(CPlaylistDlg, CDialog)
 END_MESSAGE_TABLE()
 
 CPlaylistDlg::CPlaylistDlg(CPlaylist* pPlaylist, CSettings* pSettings, CWnd* pParent)
-    : CDialog(IDD_PLAYLIST_DIALOG, pParent), m_ctrlList(pPlaylist), m_pPlaylist(pPlaylist), m_pSettings(pSettings)
+    : CDialog(IDD_PLAYLIST_DIALOG, pParent),
+      m_ctrlList(pPlaylist),
+      m_pPlaylist(pPlaylist),
+      m_pSettings(pSettings)
 {
 }
 
@@ -351,8 +353,7 @@ void CPlaylistDlg::OnBnClickedAdd()
 {
     const bool bWasEmpty = !HasEntries(*m_pPlaylist);
     const int nFirstNew = m_pPlaylist->GetCount() + 1;
-    CFECFileDialog dialog(FileFilters::ForAddMedia(m_pSettings->m_pFileAssocs, m_pLanguage), kMultiSelectFlags,
-                          this);
+    CFECFileDialog dialog(FileFilters::ForAddMedia(m_pSettings->m_pFileAssocs, m_pLanguage), kMultiSelectFlags, this);
     if (dialog.DoModal() != IDOK)
         return;
     std::list<CString> paths;

@@ -13,8 +13,8 @@ class CSettings;
 // with the code in wParam and 0 in lParam.
 enum PlaylistNotice : WPARAM
 {
-    kNoticePlayCurrent = 10000,    // sent: open the current entry
-    kNoticeMouseActivity = 10001,  // sent: the mouse moved over the window
+    kNoticePlayCurrent = 10000,     // sent: open the current entry
+    kNoticeMouseActivity = 10001,   // sent: the mouse moved over the window
     kNoticePlaylistChanged = 10002, // posted: refresh the playlist commands
 };
 
@@ -26,7 +26,10 @@ class CFileDropListCtrl : public CListCtrl
     DECLARE_MESSAGE_TABLE()
 
 public:
-    explicit CFileDropListCtrl(CPlaylist* pPlaylist) : m_pPlaylist(pPlaylist) {}
+    explicit CFileDropListCtrl(CPlaylist* pPlaylist)
+        : m_pPlaylist(pPlaylist)
+    {
+    }
 
     BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
 
@@ -67,7 +70,7 @@ public:
     CButton m_btnDeleteAll;
     CButton m_btnOpen;
     CButton m_btnAdd;
-    RECT m_rcInitial = {};  // the template's size: the smallest the window gets
+    RECT m_rcInitial = {}; // the template's size: the smallest the window gets
     bool m_bInitialized = false;
     CButton m_btnSpeichern;
     CImageList m_ImageList;

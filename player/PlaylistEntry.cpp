@@ -6,12 +6,12 @@ int CPlaylistEntry::s_nCount = 0;
 int CPlaylistEntry::s_nNextId = 0;
 
 CPlaylistEntry::CPlaylistEntry(const CString& path, CPlaylistEntry* previousTail)
-    : m_pPrev(previousTail)
-    , m_pNext(nullptr)
-    , m_strPath(path)
-    , m_bNoChainDelete(0)
-    , m_nId(s_nNextId++)
-    , m_bSelected(0)
+    : m_pPrev(previousTail),
+      m_pNext(nullptr),
+      m_strPath(path),
+      m_bNoChainDelete(0),
+      m_nId(s_nNextId++),
+      m_bSelected(0)
 {
     ++s_nCount;
     if (m_pPrev)

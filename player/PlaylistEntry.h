@@ -35,6 +35,6 @@ public:
     int m_nId;
     BYTE m_bSelected;
 
-    static int s_nCount;   // entries alive
-    static int s_nNextId;  // id of the next entry; ids are never reused in a run
+    static int s_nCount;  // entries alive
+    static int s_nNextId; // id of the next entry; ids are never reused in a run
 };

@@ -11,8 +11,7 @@ namespace
 // Schemes of the addresses a list fetched from the web may hand on: those the
 // engine streams from. The engine's own protocol whitelist still applies.
 const wchar_t* const kWebSchemes[] = {
-    L"http", L"https", L"mms", L"mmsh", L"mmst", L"rtsp",
-    L"rtmp", L"rtmps", L"rtmpt", L"rtmpts",
+    L"http", L"https", L"mms", L"mmsh", L"mmst", L"rtsp", L"rtmp", L"rtmps", L"rtmpt", L"rtmpts",
 };
 
 // Decoded text without its terminating NUL; empty when nothing decodes.
@@ -31,7 +30,9 @@ class CEntryCollector
 {
 public:
     CEntryCollector(const CString& folder, PlaylistOrigin origin, std::vector<CString>& entries)
-        : m_strFolder(folder), m_origin(origin), m_entries(entries)
+        : m_strFolder(folder),
+          m_origin(origin),
+          m_entries(entries)
     {
     }
 
@@ -102,8 +103,7 @@ void ParseAsx(const wchar_t* text, int length, PlaylistContent& content, CEntryC
 void ParseLmp(const wchar_t* text, int length, PlaylistContent& content, CEntryCollector& collector)
 {
     CXmlDocument document;
-    if (!document.Parse(text, length) || !document.FindElement(L"lumetra")
-        || !document.FindChild(L"playlist"))
+    if (!document.Parse(text, length) || !document.FindElement(L"lumetra") || !document.FindChild(L"playlist"))
         return;
     content.bReplaces = true;
     document.EnterElement();
@@ -128,8 +128,8 @@ PlaylistKind GetPlaylistKind(const CString& path)
     return PlaylistKind::None;
 }
 
-PlaylistContent ParsePlaylist(PlaylistKind kind, const BYTE* bytes, size_t byteCount,
-                              const CString& folder, PlaylistOrigin origin)
+PlaylistContent ParsePlaylist(PlaylistKind kind, const BYTE* bytes, size_t byteCount, const CString& folder,
+                              PlaylistOrigin origin)
 {
     PlaylistContent content;
     int length = 0;

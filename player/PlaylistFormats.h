@@ -11,18 +11,18 @@
 
 enum class PlaylistKind
 {
-    None,   // no list: the extension is none of ours
-    Lines,  // m3u, ram: every line that is no comment
-    Pls,    // only the FileN= lines
-    Asx,    // href of the first ref of every entry
-    Lmp,    // our own XML list
+    None,  // no list: the extension is none of ours
+    Lines, // m3u, ram: every line that is no comment
+    Pls,   // only the FileN= lines
+    Asx,   // href of the first ref of every entry
+    Lmp,   // our own XML list
 };
 
 // Where a list came from decides which entries it may give.
 enum class PlaylistOrigin
 {
-    Local,  // any entry; relative ones are completed by the list's folder
-    Web,    // only absolute addresses of streaming protocols
+    Local, // any entry; relative ones are completed by the list's folder
+    Web,   // only absolute addresses of streaming protocols
 };
 
 // By the text after the last dot, in any case; ".m3u8" or "list.m3u?x=1" are
@@ -37,8 +37,8 @@ struct PlaylistContent
     std::vector<CString> entries;
 };
 
-PlaylistContent ParsePlaylist(PlaylistKind kind, const BYTE* bytes, size_t byteCount,
-                              const CString& folder, PlaylistOrigin origin);
+PlaylistContent ParsePlaylist(PlaylistKind kind, const BYTE* bytes, size_t byteCount, const CString& folder,
+                              PlaylistOrigin origin);
 
 // No ':' and no leading backslash: relative to the list's folder. UNC paths
 // (\\server\share) and root paths (\dir\x.mp3) are absolute.

@@ -12,10 +12,7 @@ public:
     {
         return ::SystemParametersInfoW(getAction, 0, &active, 0) != FALSE;
     }
-    void SetActive(UINT setAction, BOOL active) override
-    {
-        ::SystemParametersInfoW(setAction, active, nullptr, 0);
-    }
+    void SetActive(UINT setAction, BOOL active) override { ::SystemParametersInfoW(setAction, active, nullptr, 0); }
     EXECUTION_STATE SetExecutionState(EXECUTION_STATE state) override { return ::SetThreadExecutionState(state); }
     bool HasExecutionState() override { return CAllgemein::HasAssociationRegistration(); }
 };

@@ -29,7 +29,10 @@ IPowerSystem& GetSystemPowerSystem();
 class CPowerManagement
 {
 public:
-    explicit CPowerManagement(IPowerSystem* pSystem = &GetSystemPowerSystem()) : m_pSystem(pSystem) {}
+    explicit CPowerManagement(IPowerSystem* pSystem = &GetSystemPowerSystem())
+        : m_pSystem(pSystem)
+    {
+    }
 
     // Once until the next Restore: a second call keeps the first saved values.
     void Suspend();

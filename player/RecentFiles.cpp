@@ -30,8 +30,8 @@ CString PathValue(int slot)
 bool ReadValue(const CString& valueName, CString& text)
 {
     CRegistryKey key;
-    return key.Open(HKEY_CURRENT_USER, HistoryKeyPath(), KEY_READ)
-        && key.QueryString(valueName, text, kMaxRegistryText);
+    return key.Open(HKEY_CURRENT_USER, HistoryKeyPath(), KEY_READ) &&
+           key.QueryString(valueName, text, kMaxRegistryText);
 }
 
 // Copies one value a slot down. A missing value removes the one below, so a

@@ -12,8 +12,8 @@ class CRecentFiles
 {
 public:
     static constexpr int kSlots = 5;
-    static constexpr UINT kClearCommand = 58000;    // deletes the list
-    static constexpr UINT kFirstFileCommand = 58001;  // slot 1; slot n is 58000 + n
+    static constexpr UINT kClearCommand = 58000;     // deletes the list
+    static constexpr UINT kFirstFileCommand = 58001; // slot 1; slot n is 58000 + n
 
     // Puts the file into slot 1, moving the slots above its old place (or
     // all of them) down by one. False when the list did not change: the file

@@ -25,19 +25,32 @@ InputCommand RemoteControlCommand(int nCode)
 {
     switch (static_cast<RemoteCode>(nCode))
     {
-    case RemoteCode::Pause: return {PlayerCommand::PausePlayback};
-    case RemoteCode::Play: return {PlayerCommand::StartPlayback};
-    case RemoteCode::PlayPause: return {PlayerCommand::TogglePlayPause};
-    case RemoteCode::Stop: return {PlayerCommand::Stop};
-    case RemoteCode::StepForwards: return {PlayerCommand::SeekSteps, 1};
-    case RemoteCode::StepBackwards: return {PlayerCommand::SeekSteps, -1};
-    case RemoteCode::Close: return {PlayerCommand::CloseMedia};
-    case RemoteCode::Quit: return {PlayerCommand::Quit};
-    case RemoteCode::PreviousChapterOrTitle: return {PlayerCommand::PreviousChapterOrTitle};
-    case RemoteCode::NextChapterOrTitle: return {PlayerCommand::NextChapterOrTitle};
-    case RemoteCode::ShowPlaylist: return {PlayerCommand::PlaylistEditor};
-    case RemoteCode::HidePlaylist: return {PlayerCommand::HidePlaylistWindow};
-    default: return {};
+    case RemoteCode::Pause:
+        return {PlayerCommand::PausePlayback};
+    case RemoteCode::Play:
+        return {PlayerCommand::StartPlayback};
+    case RemoteCode::PlayPause:
+        return {PlayerCommand::TogglePlayPause};
+    case RemoteCode::Stop:
+        return {PlayerCommand::Stop};
+    case RemoteCode::StepForwards:
+        return {PlayerCommand::SeekSteps, 1};
+    case RemoteCode::StepBackwards:
+        return {PlayerCommand::SeekSteps, -1};
+    case RemoteCode::Close:
+        return {PlayerCommand::CloseMedia};
+    case RemoteCode::Quit:
+        return {PlayerCommand::Quit};
+    case RemoteCode::PreviousChapterOrTitle:
+        return {PlayerCommand::PreviousChapterOrTitle};
+    case RemoteCode::NextChapterOrTitle:
+        return {PlayerCommand::NextChapterOrTitle};
+    case RemoteCode::ShowPlaylist:
+        return {PlayerCommand::PlaylistEditor};
+    case RemoteCode::HidePlaylist:
+        return {PlayerCommand::HidePlaylistWindow};
+    default:
+        return {};
     }
 }
 

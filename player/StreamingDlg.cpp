@@ -7,7 +7,10 @@ BEGIN_MESSAGE_TABLE(StreamingDlg, CDialog)
     MSG_BN_CLICKED(IDC_BUTTON_STREAM, &StreamingDlg::OnBnClickedButtonStream)
 END_MESSAGE_TABLE()
 
-StreamingDlg::StreamingDlg(CWnd* pParent) : CDialog(IDD_STREAMING, pParent) {}
+StreamingDlg::StreamingDlg(CWnd* pParent)
+    : CDialog(IDD_STREAMING, pParent)
+{
+}
 
 void StreamingDlg::DoDataExchange(CDataExchange* pDX)
 {

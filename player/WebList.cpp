@@ -6,11 +6,10 @@ namespace
 {
 
 // Other players send these; some servers answer differently without them.
-const wchar_t kRequestHeaders[] =
-    L"User-Agent: MP3\r\n"
-    L"Accept: */*\r\n"
-    L"Icy-MetaData: 1\r\n"
-    L"Connection: close\r\n";
+const wchar_t kRequestHeaders[] = L"User-Agent: MP3\r\n"
+                                  L"Accept: */*\r\n"
+                                  L"Icy-MetaData: 1\r\n"
+                                  L"Connection: close\r\n";
 
 constexpr DWORD_PTR kContext = 1;
 
@@ -50,8 +49,7 @@ WebListResult FetchWebList(const CString& url, std::vector<BYTE>& bytes, const W
         CInternetSession session(nullptr, kContext);
         session.SetTimeouts(limits.nConnectTimeoutMs, limits.nReceiveTimeoutMs);
         // A list is read fresh each time: it may change on the server.
-        const DWORD flags = INTERNET_FLAG_TRANSFER_BINARY | INTERNET_FLAG_RELOAD
-                            | INTERNET_FLAG_NO_CACHE_WRITE;
+        const DWORD flags = INTERNET_FLAG_TRANSFER_BINARY | INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE;
         std::unique_ptr<CHttpFile> file = session.OpenURL(url, kContext, flags, kRequestHeaders);
         DWORD status = 0;
         // An error page is no list.

@@ -20,8 +20,8 @@ SIZE WindowSizeForVideoArea(SIZE video, const BarHeights& bars, SIZE frame)
     return {video.cx + frame.cx, video.cy + bars.Total() + frame.cy};
 }
 
-ControlRowRects LayoutControlRowRects(int nWidth, int y, const ControlRowHeights& heights,
-                                      int nVolumeSliderWidth, int nMuteButtonWidth)
+ControlRowRects LayoutControlRowRects(int nWidth, int y, const ControlRowHeights& heights, int nVolumeSliderWidth,
+                                      int nMuteButtonWidth)
 {
     const int xVolume = nWidth - nMuteButtonWidth - nVolumeSliderWidth;
     const int xMute = nWidth - nMuteButtonWidth;
@@ -72,7 +72,7 @@ int CountFromFarEdge(int nExtent, int value)
 {
     return ClampToInt(static_cast<long long>(nExtent) - value);
 }
-}
+} // namespace
 
 WindowPosOption ParseWindowPosOption(const CString& strValue)
 {

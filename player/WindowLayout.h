@@ -47,8 +47,8 @@ struct ControlRowHeights
 
 // The row at client y across `nWidth`: the position slider takes what the
 // volume slider and the mute button at the right edge leave.
-ControlRowRects LayoutControlRowRects(int nWidth, int y, const ControlRowHeights& heights,
-                                      int nVolumeSliderWidth, int nMuteButtonWidth);
+ControlRowRects LayoutControlRowRects(int nWidth, int y, const ControlRowHeights& heights, int nVolumeSliderWidth,
+                                      int nMuteButtonWidth);
 
 // Start-up rule for the compact view from "/compact", "/nocompact" and the
 // saved CompactView: "/compact" alone switches it on, "/nocompact" alone
@@ -68,10 +68,10 @@ enum class WindowCorner
 
 struct WindowPosOption
 {
-    bool bHasValue;       // the option carried a value at all
-    bool bMove;           // x and y were both given
-    POINT pt;             // as typed, before the corner is applied
-    WindowCorner corner;  // unknown corner names count as LeftTop
+    bool bHasValue;      // the option carried a value at all
+    bool bMove;          // x and y were both given
+    POINT pt;            // as typed, before the corner is applied
+    WindowCorner corner; // unknown corner names count as LeftTop
 };
 
 WindowPosOption ParseWindowPosOption(const CString& strValue);

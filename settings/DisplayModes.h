@@ -27,7 +27,7 @@ IDisplaySystem& GetSystemDisplaySystem();
 // A display device the user can pick for full screen.
 struct CMonitorEntry
 {
-    CString strText;        // device name, " (primary) " for the primary one, then the adapter
+    CString strText; // device name, " (primary) " for the primary one, then the adapter
     CString strDeviceName;
     int nDevice;
 };

@@ -86,8 +86,8 @@ CSettingsDialog::CSettingsDialog(CLanguageTables* pLanguage, CSettings* pAppSett
       m_pAppSettings(pAppSettings),
       m_pParent(pParent),
       m_pLanguage(pLanguage),
-      m_hShieldIcon(static_cast<HICON>(::LoadImageW(GetResourceInstance(), MAKEINTRESOURCEW(IDR_SHIELD), IMAGE_ICON,
-                                                    16, 16, 0)))
+      m_hShieldIcon(
+          static_cast<HICON>(::LoadImageW(GetResourceInstance(), MAKEINTRESOURCEW(IDR_SHIELD), IMAGE_ICON, 16, 16, 0)))
 {
     if (m_pAppSettings)
         m_pAppSettings->CopyTo(&m_settings);
@@ -207,19 +207,27 @@ HTREEITEM CSettingsDialog::GetPageItem(UINT nTemplateId, int nCategoryMask) cons
 {
     switch (nTemplateId)
     {
-    case IDD_SETTINGS_GENERAL: return m_hItemGeneral;
-    case IDD_SETTINGS_VIDEO: return m_hItemVideo;
-    case IDD_SETTINGS_LANGUAGE: return m_hItemLanguage;
-    case IDD_SETTINGS_PLAYBACK: return m_hItemPlayback;
-    case IDD_SETTINGS_DVD: return m_hItemDvd;
-    case IDD_SETTINGS_DREAMBOX: return m_hItemDreambox;
-    case IDD_SETTINGS_VDR: return m_hItemVdr;
+    case IDD_SETTINGS_GENERAL:
+        return m_hItemGeneral;
+    case IDD_SETTINGS_VIDEO:
+        return m_hItemVideo;
+    case IDD_SETTINGS_LANGUAGE:
+        return m_hItemLanguage;
+    case IDD_SETTINGS_PLAYBACK:
+        return m_hItemPlayback;
+    case IDD_SETTINGS_DVD:
+        return m_hItemDvd;
+    case IDD_SETTINGS_DREAMBOX:
+        return m_hItemDreambox;
+    case IDD_SETTINGS_VDR:
+        return m_hItemVdr;
     case IDD_SETTINGS_FILEASSOCS:
-        return nCategoryMask == FILEASSOC_VIDEO   ? m_hItemFileAssocsVideo
-               : nCategoryMask == FILEASSOC_AUDIO ? m_hItemFileAssocsAudio
+        return nCategoryMask == FILEASSOC_VIDEO      ? m_hItemFileAssocsVideo
+               : nCategoryMask == FILEASSOC_AUDIO    ? m_hItemFileAssocsAudio
                : nCategoryMask == FILEASSOC_PLAYLIST ? m_hItemFileAssocsPlaylist
                                                      : nullptr;
-    default: return nullptr;
+    default:
+        return nullptr;
     }
 }
 

@@ -43,7 +43,7 @@ public:
     HTREEITEM GetPageItem(UINT nTemplateId, int nCategoryMask = 0) const;
 
     // Settings dialog: data model (SettingsDialog.cpp)
-    CSettings m_settings{0};                 // the working copy: never loads or saves
+    CSettings m_settings{0}; // the working copy: never loads or saves
     CSettingsSeams m_seams;
     bool m_bShieldShown = false;
 
@@ -69,7 +69,7 @@ private:
 
     HWND m_hTxtCategory = nullptr;
     HWND m_hTree = nullptr;
-    CSettings* m_pAppSettings;               // not owned
+    CSettings* m_pAppSettings; // not owned
     CWnd* m_pParent;
     CFont m_titleFont;
     CFont m_fontTree;
@@ -87,8 +87,8 @@ private:
     HTREEITEM m_hItemStreaming = nullptr;
     HTREEITEM m_hItemDreambox = nullptr;
     HTREEITEM m_hItemVdr = nullptr;
-    CLanguageTables* m_pLanguage;            // not owned
-    HICON m_hShieldIcon;                     // owned
+    CLanguageTables* m_pLanguage; // not owned
+    HICON m_hShieldIcon;          // owned
     CXPButton m_btnOk;
 };
 

@@ -73,9 +73,8 @@ BOOL CSettingsFileAssocs::OnInitDialog()
     m_btnAssociateCategory.SetIcon(m_hIconAssociateAll);
     m_btnUnassociateCategory.SetIcon(m_hIconUnassociateAll);
 
-    m_hToolTip = ::CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP, CW_USEDEFAULT,
-                                   CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, m_hWnd, nullptr,
-                                   GetResourceInstance(), nullptr);
+    m_hToolTip = ::CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP, CW_USEDEFAULT, CW_USEDEFAULT,
+                                   CW_USEDEFAULT, CW_USEDEFAULT, m_hWnd, nullptr, GetResourceInstance(), nullptr);
     AddToolTip(IDC_BUTTON_ADD, L"ADD");
     AddToolTip(IDC_BUTTON_DELETE, L"DELETE");
     AddToolTip(IDC_BUTTON_ASSOCIATE_CATEGORY, L"ASSOCALLEXT");

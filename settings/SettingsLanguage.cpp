@@ -43,7 +43,8 @@ BEGIN_MESSAGE_TABLE(CSettingsLanguage, CSettingsPage)
 END_MESSAGE_TABLE()
 
 CSettingsLanguage::CSettingsLanguage(CWnd* pParent, CLanguageTables* pLanguage, CSettings* pSettings)
-    : CSettingsPage(IDD_SETTINGS_LANGUAGE, pLanguage, pSettings, pParent), m_pParent(pParent)
+    : CSettingsPage(IDD_SETTINGS_LANGUAGE, pLanguage, pSettings, pParent),
+      m_pParent(pParent)
 {
 }
 
@@ -81,7 +82,7 @@ BOOL CSettingsLanguage::OnInitDialog()
     const int nWidth = rcWindow.right - rcWindow.left;
     for (int i = 0; i < static_cast<int>(std::size(kColumns)); ++i)
     {
-        const CString strHeading = m_bModal ? CString(kColumns[i].pszChooserHeading)
+        const CString strHeading = m_bModal      ? CString(kColumns[i].pszChooserHeading)
                                    : m_pLanguage ? m_pLanguage->Code(kColumns[i].pszCodeKey)
                                                  : CString();
         LVCOLUMNW column = {};
@@ -128,7 +129,8 @@ BOOL CSettingsLanguage::OnInitDialog()
 BOOL CALLBACK CSettingsLanguage::EnumLanguageResourcesProc(HMODULE, LPCWSTR, LPWSTR pszName, LONG_PTR lParam)
 {
     if (IS_INTRESOURCE(pszName))
-        reinterpret_cast<CSettingsLanguage*>(lParam)->AddLanguageResource(static_cast<int>(reinterpret_cast<ULONG_PTR>(pszName)));
+        reinterpret_cast<CSettingsLanguage*>(lParam)->AddLanguageResource(
+            static_cast<int>(reinterpret_cast<ULONG_PTR>(pszName)));
     return TRUE;
 }
 
@@ -224,9 +226,9 @@ CLanguageListItem* CSettingsLanguage::GetSelectedItem() const
 void CSettingsLanguage::StoreChoice(const CLanguageListItem& item)
 {
     m_pSettings->m_strLanguageFile = item.m_strFileName;
-    m_pSettings->m_strLanguageResource =
-        item.m_nType == CLanguageTables::TypeResource && m_pLanguage ? m_pLanguage->GetDefineName(item.m_nResourceId)
-                                                                     : CString();
+    m_pSettings->m_strLanguageResource = item.m_nType == CLanguageTables::TypeResource && m_pLanguage
+                                             ? m_pLanguage->GetDefineName(item.m_nResourceId)
+                                             : CString();
     m_pSettings->m_nLanguageType = item.m_nType;
 }
 

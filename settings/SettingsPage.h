@@ -15,7 +15,10 @@ class CSettingsPage : public CDialog
 {
 public:
     CSettingsPage(UINT nTemplateId, CLanguageTables* pLanguage, CSettings* pSettings, CWnd* pParent)
-        : CDialog(nTemplateId, pParent), m_pSettings(pSettings), m_pLanguage(pLanguage), m_nTemplateId(nTemplateId)
+        : CDialog(nTemplateId, pParent),
+          m_pSettings(pSettings),
+          m_pLanguage(pLanguage),
+          m_nTemplateId(nTemplateId)
     {
     }
 
@@ -29,8 +32,8 @@ protected:
     // At 0, 0 with no size, z-order kept: the settings dialog places it.
     void LeavePlacingToDialog();
 
-    CSettings* m_pSettings;          // the working copy; not owned
-    CLanguageTables* m_pLanguage;    // not owned
+    CSettings* m_pSettings;       // the working copy; not owned
+    CLanguageTables* m_pLanguage; // not owned
 
 private:
     UINT m_nTemplateId;

@@ -40,7 +40,7 @@ private:
     int m_bKeepWindowSize = 0;
     int m_bKeepWindowPos = 0;
     int m_bCenterWindow = 0;
-    HICON m_hFolderIcon;                 // owned
+    HICON m_hFolderIcon; // owned
 };
 
 // Full-screen display device and resolution, and the video renderer.
@@ -109,7 +109,7 @@ private:
     HWND m_hList = nullptr;
     CWnd* m_pParent;
     bool m_bModal = false;
-    CLanguageListItem* m_pItems = nullptr;   // owned, newest first
+    CLanguageListItem* m_pItems = nullptr; // owned, newest first
     CImageList m_imageList;
 };
 
@@ -149,14 +149,14 @@ private:
     HWND m_hList = nullptr;
     CString m_strNewFileAssoc;
     int m_nCategoryMask;
-    HICON m_hIconDelete;                 // shared icons: not destroyed
+    HICON m_hIconDelete; // shared icons: not destroyed
     HICON m_hIconAdd;
     HICON m_hIconAssociateAll;
     HICON m_hIconUnassociateAll;
     // Set while rows are put in or taken out, when the list's notices say
     // nothing about the user's ticks.
     bool m_bFilling = false;
-    HWND m_hToolTip = nullptr;           // destroyed with the page
+    HWND m_hToolTip = nullptr; // destroyed with the page
 };
 
 // Start behaviour, playback delay and jumping range.

@@ -15,7 +15,8 @@ const int kNoDevice = -1;
 
 int AddEntry(HWND hCombo, const CString& strText, LPARAM data = 0)
 {
-    const int nIndex = static_cast<int>(::SendMessageW(hCombo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(strText.GetString())));
+    const int nIndex =
+        static_cast<int>(::SendMessageW(hCombo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(strText.GetString())));
     if (nIndex >= 0)
         ::SendMessageW(hCombo, CB_SETITEMDATA, nIndex, data);
     return nIndex;

@@ -31,7 +31,10 @@ const size_t kMaxSignatureBytes = 16 * 1024;
 class CDownloadFiles
 {
 public:
-    explicit CDownloadFiles(const UpdateFiles& files) : m_files(files) {}
+    explicit CDownloadFiles(const UpdateFiles& files)
+        : m_files(files)
+    {
+    }
     ~CDownloadFiles()
     {
         CloseCopies();
@@ -47,7 +50,8 @@ public:
         for (auto* pair : {&m_copy1, &m_copy2})
         {
             const CString& path = pair == &m_copy1 ? m_files.strCopy1 : m_files.strCopy2;
-            pair->handle = ::CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+            pair->handle =
+                ::CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
             if (pair->handle == INVALID_HANDLE_VALUE)
             {
                 failedPath = path;
@@ -86,8 +90,8 @@ public:
         if (file == INVALID_HANDLE_VALUE)
             return false;
         DWORD written = 0;
-        const bool bOk = ::WriteFile(file, signature.data(), static_cast<DWORD>(signature.size()), &written, nullptr)
-                         && written == signature.size();
+        const bool bOk = ::WriteFile(file, signature.data(), static_cast<DWORD>(signature.size()), &written, nullptr) &&
+                         written == signature.size();
         ::CloseHandle(file);
         return bOk;
     }
@@ -128,8 +132,8 @@ bool ReadReply(CHttpFile& file, size_t maxBytes, std::string& bytes)
 std::unique_ptr<CHttpFile> SendGet(CHttpConnection& connection, const CString& strObject, DWORD& status)
 {
     std::unique_ptr<CHttpFile> file =
-        connection.OpenRequest(strObject, INTERNET_FLAG_EXISTING_CONNECT | INTERNET_FLAG_RELOAD
-                                              | INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_TRANSFER_BINARY);
+        connection.OpenRequest(strObject, INTERNET_FLAG_EXISTING_CONNECT | INTERNET_FLAG_RELOAD |
+                                              INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_TRANSFER_BINARY);
     file->SendRequest();
     status = 0;
     file->QueryInfoStatusCode(status);

@@ -25,8 +25,8 @@ class CUpdateDlg : public CDialog
 public:
     enum class State : int
     {
-        Working = 0,   // connecting, checking, downloading or finished
-        Asking = 4,    // the button reads Yes
+        Working = 0, // connecting, checking, downloading or finished
+        Asking = 4,  // the button reads Yes
         Accepted = 6,
         Cancelled = 7, // the dialog is ending
     };

@@ -4,8 +4,7 @@
 #include <unknwn.h>
 
 // Releases a COM pointer when held and forgets it.
-template <class T>
-void SafeRelease(T*& p)
+template <class T> void SafeRelease(T*& p)
 {
     if (p)
     {
@@ -16,8 +15,7 @@ void SafeRelease(T*& p)
 
 // Reference counting and QueryInterface for an object that offers one
 // interface; created with a count of 1, deleted by its last Release.
-template <class Interface, const IID& InterfaceId>
-class CComObject : public Interface
+template <class Interface, const IID& InterfaceId> class CComObject : public Interface
 {
 public:
     STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override

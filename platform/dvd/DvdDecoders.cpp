@@ -1,7 +1,6 @@
 #include "platform/dvd/DvdDecoders.h"
 
-extern "C"
-{
+extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavutil/opt.h>
 #include <libswresample/swresample.h>
@@ -117,8 +116,8 @@ namespace
 // Cuts a packet into the units the decoder takes and hands each over in
 // packet; a time belongs to the first unit that starts in the packet.
 template <class OnUnit>
-void ParseUnits(AVCodecParserContext* parser, AVCodecContext* context, AVPacket* packet, const uint8_t* data,
-                int size, int64_t pts, OnUnit onUnit)
+void ParseUnits(AVCodecParserContext* parser, AVCodecContext* context, AVPacket* packet, const uint8_t* data, int size,
+                int64_t pts, OnUnit onUnit)
 {
     while (size > 0)
     {
@@ -258,11 +257,20 @@ bool CDvdAudioDecoder::Open(SDvdPacket::Kind kind)
     AVCodecID id = AV_CODEC_ID_NONE;
     switch (kind)
     {
-    case SDvdPacket::Kind::Ac3: id = AV_CODEC_ID_AC3; break;
-    case SDvdPacket::Kind::Mpeg: id = AV_CODEC_ID_MP2; break;
-    case SDvdPacket::Kind::Lpcm: id = AV_CODEC_ID_PCM_DVD; break;
-    case SDvdPacket::Kind::Dts: id = AV_CODEC_ID_DTS; break;
-    default: return false;
+    case SDvdPacket::Kind::Ac3:
+        id = AV_CODEC_ID_AC3;
+        break;
+    case SDvdPacket::Kind::Mpeg:
+        id = AV_CODEC_ID_MP2;
+        break;
+    case SDvdPacket::Kind::Lpcm:
+        id = AV_CODEC_ID_PCM_DVD;
+        break;
+    case SDvdPacket::Kind::Dts:
+        id = AV_CODEC_ID_DTS;
+        break;
+    default:
+        return false;
     }
     const AVCodec* codec = avcodec_find_decoder(id);
     if (!codec)
@@ -279,8 +287,7 @@ bool CDvdAudioDecoder::Open(SDvdPacket::Kind kind)
     return true;
 }
 
-void CDvdAudioDecoder::Decode(SDvdPacket::Kind kind, const uint8_t* data, int size, int64_t pts,
-                              const PcmSink& sink)
+void CDvdAudioDecoder::Decode(SDvdPacket::Kind kind, const uint8_t* data, int size, int64_t pts, const PcmSink& sink)
 {
     if (kind != m_kind && !Open(kind))
         return;
@@ -444,7 +451,8 @@ void CDvdSubpictureDecoder::Decode(const uint8_t* data, int size, int64_t pts,
 // --- Composition -----------------------------------------------------------
 
 CDvdPictureComposer::CDvdPictureComposer(int width, int height)
-    : m_width(width), m_height(height)
+    : m_width(width),
+      m_height(height)
 {
     // Black until the first picture.
     m_image.assign(static_cast<size_t>(ImageSize()), 0);
@@ -470,8 +478,7 @@ void CDvdPictureComposer::SetPicture(const AVFrame& frame)
     sws_scale(m_scaler, frame.data, frame.linesize, 0, frame.height, dst, dstStride);
 }
 
-void CDvdPictureComposer::Compose(const SDvdOverlay* overlay, const SDvdHighlight& highlight,
-                                  const uint32_t* rgbTable)
+void CDvdPictureComposer::Compose(const SDvdOverlay* overlay, const SDvdHighlight& highlight, const uint32_t* rgbTable)
 {
     if (m_base.empty())
         return;

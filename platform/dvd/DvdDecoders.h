@@ -121,7 +121,7 @@ struct SDvdHighlight
 {
     bool active = false;
     RECT area{};
-    uint8_t colour[4] = {}; // indexes into the colour table
+    uint8_t colour[4] = {};   // indexes into the colour table
     uint8_t contrast[4] = {}; // 0 (clear) to 15 (solid)
 };
 
@@ -172,8 +172,8 @@ public:
     const std::vector<uint8_t>& Image() const { return m_image; }
 
     // Blends codes into a bottom-up RGB32 image; exposed for tests.
-    static void Blend(uint8_t* image, int width, int height, const SDvdOverlay& overlay,
-                      const SDvdHighlight& highlight, const uint32_t* rgbTable);
+    static void Blend(uint8_t* image, int width, int height, const SDvdOverlay& overlay, const SDvdHighlight& highlight,
+                      const uint32_t* rgbTable);
 
 private:
     int m_width;

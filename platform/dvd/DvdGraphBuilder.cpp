@@ -205,8 +205,8 @@ DWORD RegisterDvdGraphBuilder()
 {
     auto* factory = new CDvdGraphBuilderFactory;
     DWORD cookie = 0;
-    const HRESULT hr = ::CoRegisterClassObject(CLSID_DvdGraphBuilder, factory, CLSCTX_INPROC_SERVER,
-                                               REGCLS_MULTIPLEUSE, &cookie);
+    const HRESULT hr =
+        ::CoRegisterClassObject(CLSID_DvdGraphBuilder, factory, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &cookie);
     factory->Release(); // COM holds it while registered
     return SUCCEEDED(hr) ? cookie : 0;
 }

@@ -25,12 +25,31 @@ std::string ToUtf8(const std::wstring& text)
 uint32_t ProhibitedBits(const user_ops_t& u)
 {
     const unsigned bits[] = {
-        u.title_or_time_play, u.chapter_search_or_play, u.title_play, u.stop, u.go_up,
-        u.time_or_chapter_search, u.prev_or_top_pg_search, u.next_pg_search, u.forward_scan,
-        u.backward_scan, u.title_menu_call, u.root_menu_call, u.subpic_menu_call, u.audio_menu_call,
-        u.angle_menu_call, u.chapter_menu_call, u.resume, u.button_select_or_activate, u.still_off,
-        u.pause_on, u.audio_stream_change, u.subpic_stream_change, u.angle_change,
-        u.karaoke_audio_pres_mode_change, u.video_pres_mode_change,
+        u.title_or_time_play,
+        u.chapter_search_or_play,
+        u.title_play,
+        u.stop,
+        u.go_up,
+        u.time_or_chapter_search,
+        u.prev_or_top_pg_search,
+        u.next_pg_search,
+        u.forward_scan,
+        u.backward_scan,
+        u.title_menu_call,
+        u.root_menu_call,
+        u.subpic_menu_call,
+        u.audio_menu_call,
+        u.angle_menu_call,
+        u.chapter_menu_call,
+        u.resume,
+        u.button_select_or_activate,
+        u.still_off,
+        u.pause_on,
+        u.audio_stream_change,
+        u.subpic_stream_change,
+        u.angle_change,
+        u.karaoke_audio_pres_mode_change,
+        u.video_pres_mode_change,
     };
     uint32_t result = 0;
     for (size_t i = 0; i < sizeof(bits) / sizeof(bits[0]); ++i)
@@ -192,12 +211,21 @@ bool CDvdNavSession::AudioStream(int logical, SDvdPacket::Kind& kind, int& physi
         return false;
     switch (dvdnav_audio_stream_format(m_nav, static_cast<uint8_t>(logical)))
     {
-    case DVD_AUDIO_FORMAT_AC3: kind = SDvdPacket::Kind::Ac3; break;
+    case DVD_AUDIO_FORMAT_AC3:
+        kind = SDvdPacket::Kind::Ac3;
+        break;
     case DVD_AUDIO_FORMAT_MPEG:
-    case DVD_AUDIO_FORMAT_MPEG2_EXT: kind = SDvdPacket::Kind::Mpeg; break;
-    case DVD_AUDIO_FORMAT_LPCM: kind = SDvdPacket::Kind::Lpcm; break;
-    case DVD_AUDIO_FORMAT_DTS: kind = SDvdPacket::Kind::Dts; break;
-    default: return false;
+    case DVD_AUDIO_FORMAT_MPEG2_EXT:
+        kind = SDvdPacket::Kind::Mpeg;
+        break;
+    case DVD_AUDIO_FORMAT_LPCM:
+        kind = SDvdPacket::Kind::Lpcm;
+        break;
+    case DVD_AUDIO_FORMAT_DTS:
+        kind = SDvdPacket::Kind::Dts;
+        break;
+    default:
+        return false;
     }
     return true;
 }
@@ -330,8 +358,8 @@ bool CDvdNavSession::TitleDuration(int64_t& duration)
 {
     Lock lock(m_lock);
     int32_t title = 0, part = 0;
-    if (!m_nav || !dvdnav_is_domain_vts(m_nav) ||
-        dvdnav_current_title_info(m_nav, &title, &part) != DVDNAV_STATUS_OK || title <= 0)
+    if (!m_nav || !dvdnav_is_domain_vts(m_nav) || dvdnav_current_title_info(m_nav, &title, &part) != DVDNAV_STATUS_OK ||
+        title <= 0)
         return false;
     uint64_t* times = nullptr;
     uint64_t total = 0;
@@ -387,19 +415,46 @@ bool CDvdNavSession::ButtonRect(int button, RECT& rect)
     Lock lock(m_lock);                                                                                                 \
     return m_nav && (expr) == DVDNAV_STATUS_OK
 
-bool CDvdNavSession::PlayTitle(int title) { DVDNAV_CALL(dvdnav_title_play(m_nav, title)); }
-bool CDvdNavSession::PlayChapterInTitle(int title, int chapter) { DVDNAV_CALL(dvdnav_part_play(m_nav, title, chapter)); }
+bool CDvdNavSession::PlayTitle(int title)
+{
+    DVDNAV_CALL(dvdnav_title_play(m_nav, title));
+}
+bool CDvdNavSession::PlayChapterInTitle(int title, int chapter)
+{
+    DVDNAV_CALL(dvdnav_part_play(m_nav, title, chapter));
+}
 bool CDvdNavSession::PlayAtTimeInTitle(int title, int64_t time)
 {
     DVDNAV_CALL(dvdnav_time_play(m_nav, title, static_cast<uint64_t>(time)));
 }
-bool CDvdNavSession::PlayAtTime(int64_t time) { DVDNAV_CALL(dvdnav_time_search(m_nav, static_cast<uint64_t>(time))); }
-bool CDvdNavSession::PlayPrevChapter() { DVDNAV_CALL(dvdnav_prev_pg_search(m_nav)); }
-bool CDvdNavSession::PlayNextChapter() { DVDNAV_CALL(dvdnav_next_pg_search(m_nav)); }
-bool CDvdNavSession::ReplayChapter() { DVDNAV_CALL(dvdnav_top_pg_search(m_nav)); }
-bool CDvdNavSession::ReturnFromSubmenu() { DVDNAV_CALL(dvdnav_go_up(m_nav)); }
-bool CDvdNavSession::SelectAngle(int angle) { DVDNAV_CALL(dvdnav_angle_change(m_nav, angle)); }
-bool CDvdNavSession::Stop() { DVDNAV_CALL(dvdnav_stop(m_nav)); }
+bool CDvdNavSession::PlayAtTime(int64_t time)
+{
+    DVDNAV_CALL(dvdnav_time_search(m_nav, static_cast<uint64_t>(time)));
+}
+bool CDvdNavSession::PlayPrevChapter()
+{
+    DVDNAV_CALL(dvdnav_prev_pg_search(m_nav));
+}
+bool CDvdNavSession::PlayNextChapter()
+{
+    DVDNAV_CALL(dvdnav_next_pg_search(m_nav));
+}
+bool CDvdNavSession::ReplayChapter()
+{
+    DVDNAV_CALL(dvdnav_top_pg_search(m_nav));
+}
+bool CDvdNavSession::ReturnFromSubmenu()
+{
+    DVDNAV_CALL(dvdnav_go_up(m_nav));
+}
+bool CDvdNavSession::SelectAngle(int angle)
+{
+    DVDNAV_CALL(dvdnav_angle_change(m_nav, angle));
+}
+bool CDvdNavSession::Stop()
+{
+    DVDNAV_CALL(dvdnav_stop(m_nav));
+}
 
 bool CDvdNavSession::PlayChapter(int chapter)
 {
@@ -417,12 +472,24 @@ bool CDvdNavSession::ShowMenu(EDvdMenu menu)
     DVDMenuID_t id = DVD_MENU_Root;
     switch (menu)
     {
-    case EDvdMenu::Title: id = DVD_MENU_Title; break;
-    case EDvdMenu::Root: id = DVD_MENU_Root; break;
-    case EDvdMenu::Subpicture: id = DVD_MENU_Subpicture; break;
-    case EDvdMenu::Audio: id = DVD_MENU_Audio; break;
-    case EDvdMenu::Angle: id = DVD_MENU_Angle; break;
-    case EDvdMenu::Chapter: id = DVD_MENU_Part; break;
+    case EDvdMenu::Title:
+        id = DVD_MENU_Title;
+        break;
+    case EDvdMenu::Root:
+        id = DVD_MENU_Root;
+        break;
+    case EDvdMenu::Subpicture:
+        id = DVD_MENU_Subpicture;
+        break;
+    case EDvdMenu::Audio:
+        id = DVD_MENU_Audio;
+        break;
+    case EDvdMenu::Angle:
+        id = DVD_MENU_Angle;
+        break;
+    case EDvdMenu::Chapter:
+        id = DVD_MENU_Part;
+        break;
     }
     DVDNAV_CALL(dvdnav_menu_call(m_nav, id));
 }
@@ -444,10 +511,14 @@ bool CDvdNavSession::SelectRelativeButton(EDvdButtonMove move)
         return false;
     switch (move)
     {
-    case EDvdButtonMove::Upper: return dvdnav_upper_button_select(m_nav, pci) == DVDNAV_STATUS_OK;
-    case EDvdButtonMove::Lower: return dvdnav_lower_button_select(m_nav, pci) == DVDNAV_STATUS_OK;
-    case EDvdButtonMove::Left: return dvdnav_left_button_select(m_nav, pci) == DVDNAV_STATUS_OK;
-    case EDvdButtonMove::Right: return dvdnav_right_button_select(m_nav, pci) == DVDNAV_STATUS_OK;
+    case EDvdButtonMove::Upper:
+        return dvdnav_upper_button_select(m_nav, pci) == DVDNAV_STATUS_OK;
+    case EDvdButtonMove::Lower:
+        return dvdnav_lower_button_select(m_nav, pci) == DVDNAV_STATUS_OK;
+    case EDvdButtonMove::Left:
+        return dvdnav_left_button_select(m_nav, pci) == DVDNAV_STATUS_OK;
+    case EDvdButtonMove::Right:
+        return dvdnav_right_button_select(m_nav, pci) == DVDNAV_STATUS_OK;
     }
     return false;
 }

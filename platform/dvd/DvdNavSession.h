@@ -47,8 +47,8 @@ struct SDvdBlock
         Navigation, // a navigation pack: vobuStart/vobuEnd are set
         Still,      // stillSeconds, 255 = until the user acts
         Wait,
-        Stop,       // end of playback
-        Flush,      // the position jumped: drop what was read before
+        Stop,  // end of playback
+        Flush, // the position jumped: drop what was read before
         ColourTable,
         Highlight,
         Other,
@@ -119,9 +119,9 @@ public:
     SDvdState State();
     SDvdVideoInfo VideoInfo();
     int TitleCount();
-    int ChapterCount(int title); // 0 when unknown
+    int ChapterCount(int title);           // 0 when unknown
     bool TitleDuration(int64_t& duration); // current title, 90 kHz
-    uint16_t AudioLanguage(int logical); // two letters, 0xFFFF unknown
+    uint16_t AudioLanguage(int logical);   // two letters, 0xFFFF unknown
     uint16_t SubpictureLanguage(int logical);
     int ButtonAt(int x, int y); // 1-based, 0 = none
     bool ButtonRect(int button, RECT& rect);

@@ -65,7 +65,8 @@ CDvdNavigator* CDvdNavigator::Create(const std::wstring& path, std::string& erro
 }
 
 CDvdNavigator::CDvdNavigator(std::unique_ptr<CDvdNavSession> session)
-    : m_name(L"DVD Navigator"), m_session(std::move(session))
+    : m_name(L"DVD Navigator"),
+      m_session(std::move(session))
 {
     m_video = m_session->VideoInfo();
     // Pictures leave at the disc's full size; the renderer scales.
@@ -83,8 +84,8 @@ CDvdNavigator::CDvdNavigator(std::unique_ptr<CDvdNavSession> session)
     vih->bmiHeader.biBitCount = 32;
     vih->bmiHeader.biCompression = BI_RGB;
     vih->bmiHeader.biSizeImage = video.Get().lSampleSize;
-    m_videoPin = std::make_unique<COutputPin>(static_cast<IDvdFilterBase*>(this), L"Video", video,
-                                              video.Get().lSampleSize, 2);
+    m_videoPin =
+        std::make_unique<COutputPin>(static_cast<IDvdFilterBase*>(this), L"Video", video, video.Get().lSampleSize, 2);
 
     CMediaType audio;
     audio.Get().majortype = MEDIATYPE_Audio;
@@ -99,8 +100,8 @@ CDvdNavigator::CDvdNavigator(std::unique_ptr<CDvdNavSession> session)
     wfx->nBlockAlign = static_cast<WORD>(wfx->nChannels * 2);
     wfx->nAvgBytesPerSec = wfx->nSamplesPerSec * wfx->nBlockAlign;
     // Room for the largest decoded audio frame (DTS, 4096 samples).
-    m_audioPin = std::make_unique<COutputPin>(static_cast<IDvdFilterBase*>(this), L"Audio", audio,
-                                              8192 * wfx->nBlockAlign, 8);
+    m_audioPin =
+        std::make_unique<COutputPin>(static_cast<IDvdFilterBase*>(this), L"Audio", audio, 8192 * wfx->nBlockAlign, 8);
 }
 
 CDvdNavigator::~CDvdNavigator()
@@ -320,7 +321,7 @@ HRESULT CDvdNavigator::AfterJump(bool succeeded, DWORD, IDvdCmd** cmd)
 #define CHECK_UOP(bit)                                                                                                 \
     do                                                                                                                 \
     {                                                                                                                  \
-        const HRESULT uopResult = CheckUop(bit);                                                                      \
+        const HRESULT uopResult = CheckUop(bit);                                                                       \
         if (FAILED(uopResult))                                                                                         \
             return uopResult;                                                                                          \
     } while (0)
@@ -349,8 +350,8 @@ STDMETHODIMP CDvdNavigator::PlayAtTimeInTitle(ULONG title, DVD_HMSF_TIMECODE* ti
     CHECK_UOP(kUopTitleOrTime);
     if (title < 1 || static_cast<int>(title) > m_session->TitleCount())
         return E_INVALIDARG;
-    return AfterJump(m_session->PlayAtTimeInTitle(static_cast<int>(title), TimecodeTo90k(*time, m_video.pal)),
-                     flags, cmd);
+    return AfterJump(m_session->PlayAtTimeInTitle(static_cast<int>(title), TimecodeTo90k(*time, m_video.pal)), flags,
+                     cmd);
 }
 
 STDMETHODIMP CDvdNavigator::DvdStop()
@@ -454,13 +455,32 @@ STDMETHODIMP CDvdNavigator::ShowMenu(DVD_MENU_ID menu, DWORD flags, IDvdCmd** cm
     uint32_t uop;
     switch (menu)
     {
-    case DVD_MENU_Title: which = EDvdMenu::Title; uop = kUopMenuTitle; break;
-    case DVD_MENU_Root: which = EDvdMenu::Root; uop = kUopMenuRoot; break;
-    case DVD_MENU_Subpicture: which = EDvdMenu::Subpicture; uop = kUopMenuSubpicture; break;
-    case DVD_MENU_Audio: which = EDvdMenu::Audio; uop = kUopMenuAudio; break;
-    case DVD_MENU_Angle: which = EDvdMenu::Angle; uop = kUopMenuAngle; break;
-    case DVD_MENU_Chapter: which = EDvdMenu::Chapter; uop = kUopMenuChapter; break;
-    default: return E_INVALIDARG;
+    case DVD_MENU_Title:
+        which = EDvdMenu::Title;
+        uop = kUopMenuTitle;
+        break;
+    case DVD_MENU_Root:
+        which = EDvdMenu::Root;
+        uop = kUopMenuRoot;
+        break;
+    case DVD_MENU_Subpicture:
+        which = EDvdMenu::Subpicture;
+        uop = kUopMenuSubpicture;
+        break;
+    case DVD_MENU_Audio:
+        which = EDvdMenu::Audio;
+        uop = kUopMenuAudio;
+        break;
+    case DVD_MENU_Angle:
+        which = EDvdMenu::Angle;
+        uop = kUopMenuAngle;
+        break;
+    case DVD_MENU_Chapter:
+        which = EDvdMenu::Chapter;
+        uop = kUopMenuChapter;
+        break;
+    default:
+        return E_INVALIDARG;
     }
     CHECK_UOP(uop);
     m_rate = 1.0; // a menu plays at normal speed
@@ -479,11 +499,20 @@ STDMETHODIMP CDvdNavigator::SelectRelativeButton(DVD_RELATIVE_BUTTON direction)
     EDvdButtonMove move;
     switch (direction)
     {
-    case DVD_Relative_Upper: move = EDvdButtonMove::Upper; break;
-    case DVD_Relative_Lower: move = EDvdButtonMove::Lower; break;
-    case DVD_Relative_Left: move = EDvdButtonMove::Left; break;
-    case DVD_Relative_Right: move = EDvdButtonMove::Right; break;
-    default: return E_INVALIDARG;
+    case DVD_Relative_Upper:
+        move = EDvdButtonMove::Upper;
+        break;
+    case DVD_Relative_Lower:
+        move = EDvdButtonMove::Lower;
+        break;
+    case DVD_Relative_Left:
+        move = EDvdButtonMove::Left;
+        break;
+    case DVD_Relative_Right:
+        move = EDvdButtonMove::Right;
+        break;
+    default:
+        return E_INVALIDARG;
     }
     if (m_session->State().buttonCount == 0)
         return VFW_E_DVD_NO_BUTTON;
@@ -600,11 +629,26 @@ STDMETHODIMP CDvdNavigator::SelectAngle(ULONG angle, DWORD flags, IDvdCmd** cmd)
     return AfterJump(m_session->SelectAngle(static_cast<int>(angle)), flags, cmd);
 }
 
-STDMETHODIMP CDvdNavigator::SelectParentalLevel(ULONG) { return E_NOTIMPL; }
-STDMETHODIMP CDvdNavigator::SelectParentalCountry(BYTE[2]) { return E_NOTIMPL; }
-STDMETHODIMP CDvdNavigator::SelectKaraokeAudioPresentationMode(ULONG) { return E_NOTIMPL; }
-STDMETHODIMP CDvdNavigator::SelectVideoModePreference(ULONG) { return E_NOTIMPL; }
-STDMETHODIMP CDvdNavigator::SetDVDDirectory(LPCWSTR) { return E_NOTIMPL; }
+STDMETHODIMP CDvdNavigator::SelectParentalLevel(ULONG)
+{
+    return E_NOTIMPL;
+}
+STDMETHODIMP CDvdNavigator::SelectParentalCountry(BYTE[2])
+{
+    return E_NOTIMPL;
+}
+STDMETHODIMP CDvdNavigator::SelectKaraokeAudioPresentationMode(ULONG)
+{
+    return E_NOTIMPL;
+}
+STDMETHODIMP CDvdNavigator::SelectVideoModePreference(ULONG)
+{
+    return E_NOTIMPL;
+}
+STDMETHODIMP CDvdNavigator::SetDVDDirectory(LPCWSTR)
+{
+    return E_NOTIMPL;
+}
 
 STDMETHODIMP CDvdNavigator::ActivateAtPosition(POINT point)
 {
@@ -626,8 +670,14 @@ STDMETHODIMP CDvdNavigator::SelectAtPosition(POINT point)
     return S_OK;
 }
 
-STDMETHODIMP CDvdNavigator::PlayChaptersAutoStop(ULONG, ULONG, ULONG, DWORD, IDvdCmd**) { return E_NOTIMPL; }
-STDMETHODIMP CDvdNavigator::AcceptParentalLevelChange(WINBOOL) { return E_NOTIMPL; }
+STDMETHODIMP CDvdNavigator::PlayChaptersAutoStop(ULONG, ULONG, ULONG, DWORD, IDvdCmd**)
+{
+    return E_NOTIMPL;
+}
+STDMETHODIMP CDvdNavigator::AcceptParentalLevelChange(WINBOOL)
+{
+    return E_NOTIMPL;
+}
 
 STDMETHODIMP CDvdNavigator::SetOption(DVD_OPTION_FLAG flag, WINBOOL state)
 {
@@ -647,12 +697,18 @@ STDMETHODIMP CDvdNavigator::SetOption(DVD_OPTION_FLAG flag, WINBOOL state)
     }
 }
 
-STDMETHODIMP CDvdNavigator::SetState(IDvdState*, DWORD, IDvdCmd**) { return E_NOTIMPL; }
+STDMETHODIMP CDvdNavigator::SetState(IDvdState*, DWORD, IDvdCmd**)
+{
+    return E_NOTIMPL;
+}
 STDMETHODIMP CDvdNavigator::PlayPeriodInTitleAutoStop(ULONG, DVD_HMSF_TIMECODE*, DVD_HMSF_TIMECODE*, DWORD, IDvdCmd**)
 {
     return E_NOTIMPL;
 }
-STDMETHODIMP CDvdNavigator::SetGPRM(ULONG, WORD, DWORD, IDvdCmd**) { return E_NOTIMPL; }
+STDMETHODIMP CDvdNavigator::SetGPRM(ULONG, WORD, DWORD, IDvdCmd**)
+{
+    return E_NOTIMPL;
+}
 
 STDMETHODIMP CDvdNavigator::SelectDefaultMenuLanguage(LCID language)
 {
@@ -680,11 +736,21 @@ STDMETHODIMP CDvdNavigator::GetCurrentDomain(DVD_DOMAIN* domain)
         return E_POINTER;
     switch (m_session->State().domain)
     {
-    case EDvdDomain::FirstPlay: *domain = DVD_DOMAIN_FirstPlay; break;
-    case EDvdDomain::VideoManagerMenu: *domain = DVD_DOMAIN_VideoManagerMenu; break;
-    case EDvdDomain::TitleSetMenu: *domain = DVD_DOMAIN_VideoTitleSetMenu; break;
-    case EDvdDomain::Title: *domain = DVD_DOMAIN_Title; break;
-    case EDvdDomain::Stop: *domain = DVD_DOMAIN_Stop; break;
+    case EDvdDomain::FirstPlay:
+        *domain = DVD_DOMAIN_FirstPlay;
+        break;
+    case EDvdDomain::VideoManagerMenu:
+        *domain = DVD_DOMAIN_VideoManagerMenu;
+        break;
+    case EDvdDomain::TitleSetMenu:
+        *domain = DVD_DOMAIN_VideoTitleSetMenu;
+        break;
+    case EDvdDomain::Title:
+        *domain = DVD_DOMAIN_Title;
+        break;
+    case EDvdDomain::Stop:
+        *domain = DVD_DOMAIN_Stop;
+        break;
     }
     return S_OK;
 }
@@ -783,8 +849,14 @@ STDMETHODIMP CDvdNavigator::GetCurrentUOPS(ULONG* uops)
     return S_OK;
 }
 
-STDMETHODIMP CDvdNavigator::GetAllSPRMs(SPRMARRAY*) { return E_NOTIMPL; }
-STDMETHODIMP CDvdNavigator::GetAllGPRMs(GPRMARRAY*) { return E_NOTIMPL; }
+STDMETHODIMP CDvdNavigator::GetAllSPRMs(SPRMARRAY*)
+{
+    return E_NOTIMPL;
+}
+STDMETHODIMP CDvdNavigator::GetAllGPRMs(GPRMARRAY*)
+{
+    return E_NOTIMPL;
+}
 
 STDMETHODIMP CDvdNavigator::GetAudioLanguage(ULONG stream, LCID* language)
 {
@@ -806,8 +878,14 @@ STDMETHODIMP CDvdNavigator::GetSubpictureLanguage(ULONG stream, LCID* language)
     return S_OK;
 }
 
-STDMETHODIMP CDvdNavigator::GetTitleAttributes(ULONG, DVD_MenuAttributes*, DVD_TitleAttributes*) { return E_NOTIMPL; }
-STDMETHODIMP CDvdNavigator::GetVMGAttributes(DVD_MenuAttributes*) { return E_NOTIMPL; }
+STDMETHODIMP CDvdNavigator::GetTitleAttributes(ULONG, DVD_MenuAttributes*, DVD_TitleAttributes*)
+{
+    return E_NOTIMPL;
+}
+STDMETHODIMP CDvdNavigator::GetVMGAttributes(DVD_MenuAttributes*)
+{
+    return E_NOTIMPL;
+}
 
 STDMETHODIMP CDvdNavigator::GetCurrentVideoAttributes(DVD_VideoAttributes* attributes)
 {
@@ -825,9 +903,18 @@ STDMETHODIMP CDvdNavigator::GetCurrentVideoAttributes(DVD_VideoAttributes* attri
     return S_OK;
 }
 
-STDMETHODIMP CDvdNavigator::GetAudioAttributes(ULONG, DVD_AudioAttributes*) { return E_NOTIMPL; }
-STDMETHODIMP CDvdNavigator::GetKaraokeAttributes(ULONG, DVD_KaraokeAttributes*) { return E_NOTIMPL; }
-STDMETHODIMP CDvdNavigator::GetSubpictureAttributes(ULONG, DVD_SubpictureAttributes*) { return E_NOTIMPL; }
+STDMETHODIMP CDvdNavigator::GetAudioAttributes(ULONG, DVD_AudioAttributes*)
+{
+    return E_NOTIMPL;
+}
+STDMETHODIMP CDvdNavigator::GetKaraokeAttributes(ULONG, DVD_KaraokeAttributes*)
+{
+    return E_NOTIMPL;
+}
+STDMETHODIMP CDvdNavigator::GetSubpictureAttributes(ULONG, DVD_SubpictureAttributes*)
+{
+    return E_NOTIMPL;
+}
 
 STDMETHODIMP CDvdNavigator::GetDVDVolumeInfo(ULONG* volumes, ULONG* volume, DVD_DISC_SIDE* side, ULONG* titles)
 {
@@ -840,8 +927,14 @@ STDMETHODIMP CDvdNavigator::GetDVDVolumeInfo(ULONG* volumes, ULONG* volume, DVD_
     return S_OK;
 }
 
-STDMETHODIMP CDvdNavigator::GetDVDTextNumberOfLanguages(ULONG*) { return E_NOTIMPL; }
-STDMETHODIMP CDvdNavigator::GetDVDTextLanguageInfo(ULONG, ULONG*, LCID*, enum DVD_TextCharSet*) { return E_NOTIMPL; }
+STDMETHODIMP CDvdNavigator::GetDVDTextNumberOfLanguages(ULONG*)
+{
+    return E_NOTIMPL;
+}
+STDMETHODIMP CDvdNavigator::GetDVDTextLanguageInfo(ULONG, ULONG*, LCID*, enum DVD_TextCharSet*)
+{
+    return E_NOTIMPL;
+}
 STDMETHODIMP CDvdNavigator::GetDVDTextStringAsNative(ULONG, ULONG, BYTE*, ULONG, ULONG*, enum DVD_TextStringType*)
 {
     return E_NOTIMPL;
@@ -850,7 +943,10 @@ STDMETHODIMP CDvdNavigator::GetDVDTextStringAsUnicode(ULONG, ULONG, WCHAR*, ULON
 {
     return E_NOTIMPL;
 }
-STDMETHODIMP CDvdNavigator::GetPlayerParentalLevel(ULONG*, BYTE[2]) { return E_NOTIMPL; }
+STDMETHODIMP CDvdNavigator::GetPlayerParentalLevel(ULONG*, BYTE[2])
+{
+    return E_NOTIMPL;
+}
 
 STDMETHODIMP CDvdNavigator::GetNumberOfChapters(ULONG title, ULONG* chapters)
 {
@@ -862,7 +958,10 @@ STDMETHODIMP CDvdNavigator::GetNumberOfChapters(ULONG title, ULONG* chapters)
     return S_OK;
 }
 
-STDMETHODIMP CDvdNavigator::GetTitleParentalLevels(ULONG, ULONG*) { return E_NOTIMPL; }
+STDMETHODIMP CDvdNavigator::GetTitleParentalLevels(ULONG, ULONG*)
+{
+    return E_NOTIMPL;
+}
 
 STDMETHODIMP CDvdNavigator::GetDVDDirectory(LPWSTR path, ULONG size, ULONG* actual)
 {
@@ -887,9 +986,18 @@ STDMETHODIMP CDvdNavigator::IsAudioStreamEnabled(ULONG stream, WINBOOL* enabled)
     return S_OK;
 }
 
-STDMETHODIMP CDvdNavigator::GetDiscID(LPCWSTR, ULONGLONG*) { return E_NOTIMPL; }
-STDMETHODIMP CDvdNavigator::GetState(IDvdState**) { return E_NOTIMPL; }
-STDMETHODIMP CDvdNavigator::GetMenuLanguages(LCID*, ULONG, ULONG*) { return E_NOTIMPL; }
+STDMETHODIMP CDvdNavigator::GetDiscID(LPCWSTR, ULONGLONG*)
+{
+    return E_NOTIMPL;
+}
+STDMETHODIMP CDvdNavigator::GetState(IDvdState**)
+{
+    return E_NOTIMPL;
+}
+STDMETHODIMP CDvdNavigator::GetMenuLanguages(LCID*, ULONG, ULONG*)
+{
+    return E_NOTIMPL;
+}
 
 STDMETHODIMP CDvdNavigator::GetButtonAtPosition(POINT point, ULONG* button)
 {
@@ -900,7 +1008,10 @@ STDMETHODIMP CDvdNavigator::GetButtonAtPosition(POINT point, ULONG* button)
     return found ? S_OK : VFW_E_DVD_NO_BUTTON;
 }
 
-STDMETHODIMP CDvdNavigator::GetCmdFromEvent(LONG_PTR, IDvdCmd**) { return E_NOTIMPL; }
+STDMETHODIMP CDvdNavigator::GetCmdFromEvent(LONG_PTR, IDvdCmd**)
+{
+    return E_NOTIMPL;
+}
 
 STDMETHODIMP CDvdNavigator::GetDefaultMenuLanguage(LCID* language)
 {
@@ -928,7 +1039,10 @@ STDMETHODIMP CDvdNavigator::GetDefaultSubpictureLanguage(LCID* language, DVD_SUB
     return S_OK;
 }
 
-STDMETHODIMP CDvdNavigator::GetDecoderCaps(DVD_DECODER_CAPS*) { return E_NOTIMPL; }
+STDMETHODIMP CDvdNavigator::GetDecoderCaps(DVD_DECODER_CAPS*)
+{
+    return E_NOTIMPL;
+}
 
 STDMETHODIMP CDvdNavigator::GetButtonRect(ULONG button, RECT* rect)
 {

@@ -97,8 +97,8 @@ public:
     STDMETHODIMP AcceptParentalLevelChange(WINBOOL accept) override;
     STDMETHODIMP SetOption(DVD_OPTION_FLAG flag, WINBOOL state) override;
     STDMETHODIMP SetState(IDvdState* state, DWORD flags, IDvdCmd** cmd) override;
-    STDMETHODIMP PlayPeriodInTitleAutoStop(ULONG title, DVD_HMSF_TIMECODE* start, DVD_HMSF_TIMECODE* end,
-                                           DWORD flags, IDvdCmd** cmd) override;
+    STDMETHODIMP PlayPeriodInTitleAutoStop(ULONG title, DVD_HMSF_TIMECODE* start, DVD_HMSF_TIMECODE* end, DWORD flags,
+                                           IDvdCmd** cmd) override;
     STDMETHODIMP SetGPRM(ULONG index, WORD value, DWORD flags, IDvdCmd** cmd) override;
     STDMETHODIMP SelectDefaultMenuLanguage(LCID language) override;
     STDMETHODIMP SelectDefaultAudioLanguage(LCID language, DVD_AUDIO_LANG_EXT extension) override;
@@ -179,7 +179,7 @@ private:
     REFERENCE_TIME m_start = 0;
     REFERENCE_TIME m_pausedAt = 0; // stream time when a run was paused
     IReferenceClock* m_clock = nullptr;
-    IFilterGraph* m_graph = nullptr; // not counted: the graph holds us
+    IFilterGraph* m_graph = nullptr;     // not counted: the graph holds us
     IMediaEventSink* m_events = nullptr; // not counted, part of the graph
     std::wstring m_name;
     std::unique_ptr<COutputPin> m_videoPin;
@@ -201,7 +201,7 @@ private:
     std::thread m_thread;
     std::atomic<bool> m_quit{false};
     std::atomic<uint64_t> m_generation{0}; // bumped by every jump
-    std::atomic<bool> m_redraw{false};      // the highlight moved during a still
+    std::atomic<bool> m_redraw{false};     // the highlight moved during a still
     std::mutex m_wakeLock;
     std::condition_variable m_wake;
     std::mutex m_deliverLock; // held while a sample goes downstream
@@ -212,7 +212,7 @@ private:
     SDvdOverlay m_overlay;
     bool m_haveOverlay = false;
     int64_t m_lastVobuEnd = -1;
-    int64_t m_ptsOffset = 0;       // keeps time continuous across cells
+    int64_t m_ptsOffset = 0; // keeps time continuous across cells
     int64_t m_lastPicturePts = -1;
     bool m_anchored = false;
     int64_t m_anchorPts = 0;
@@ -221,7 +221,7 @@ private:
     REFERENCE_TIME m_lastVideoEnd = 0;
     bool m_discontinuity = true;
     bool m_backwardStepDue = false;
-    SDvdState m_reported;       // what the last events said
+    SDvdState m_reported; // what the last events said
     bool m_reportedAny = false;
     int64_t m_reportedSecond = -1;
 };

@@ -1,7 +1,6 @@
 #include "platform/dvd/DvdNavigator.h"
 
-extern "C"
-{
+extern "C" {
 #include <libavutil/avutil.h>
 }
 
@@ -179,8 +178,8 @@ void CDvdNavigator::ProcessPack(const SDvdBlock& block, uint64_t generation)
     SDvdPacket packets[16];
     const int count = SplitDvdPack(block.data, block.length, packets, 16);
     const SDvdState state = m_session->State();
-    const int audioLogical = m_audioChoice >= 0 && state.domain == EDvdDomain::Title ? m_audioChoice.load()
-                                                                                      : state.audioCurrent;
+    const int audioLogical =
+        m_audioChoice >= 0 && state.domain == EDvdDomain::Title ? m_audioChoice.load() : state.audioCurrent;
     SDvdPacket::Kind audioKind = SDvdPacket::Kind::Video;
     int audioPhysical = -1;
     if (!m_session->AudioStream(audioLogical, audioKind, audioPhysical))
@@ -252,8 +251,7 @@ void CDvdNavigator::DeliverPicture(int64_t pts, uint64_t generation, bool still)
     std::lock_guard<std::mutex> lock(m_deliverLock);
     if (generation != m_generation)
         return;
-    m_videoPin->Deliver(m_composer->Image().data(), m_composer->ImageSize(), start, start + duration,
-                        m_discontinuity);
+    m_videoPin->Deliver(m_composer->Image().data(), m_composer->ImageSize(), start, start + duration, m_discontinuity);
     m_discontinuity = false;
     m_lastVideoEnd = start + duration;
 }
@@ -267,8 +265,8 @@ void CDvdNavigator::DeliverPcm(const int16_t* samples, int frames, int64_t pts, 
     std::lock_guard<std::mutex> lock(m_deliverLock);
     if (generation != m_generation)
         return;
-    m_audioPin->Deliver(reinterpret_cast<const BYTE*>(samples), frames * CDvdAudioDecoder::kChannels * 2, start,
-                        stop, false);
+    m_audioPin->Deliver(reinterpret_cast<const BYTE*>(samples), frames * CDvdAudioDecoder::kChannels * 2, start, stop,
+                        false);
 }
 
 void CDvdNavigator::HoldStill(int seconds, uint64_t generation)
@@ -340,11 +338,21 @@ void CDvdNavigator::ReportChanges()
         DVD_DOMAIN domain = DVD_DOMAIN_Stop;
         switch (state.domain)
         {
-        case EDvdDomain::FirstPlay: domain = DVD_DOMAIN_FirstPlay; break;
-        case EDvdDomain::VideoManagerMenu: domain = DVD_DOMAIN_VideoManagerMenu; break;
-        case EDvdDomain::TitleSetMenu: domain = DVD_DOMAIN_VideoTitleSetMenu; break;
-        case EDvdDomain::Title: domain = DVD_DOMAIN_Title; break;
-        case EDvdDomain::Stop: domain = DVD_DOMAIN_Stop; break;
+        case EDvdDomain::FirstPlay:
+            domain = DVD_DOMAIN_FirstPlay;
+            break;
+        case EDvdDomain::VideoManagerMenu:
+            domain = DVD_DOMAIN_VideoManagerMenu;
+            break;
+        case EDvdDomain::TitleSetMenu:
+            domain = DVD_DOMAIN_VideoTitleSetMenu;
+            break;
+        case EDvdDomain::Title:
+            domain = DVD_DOMAIN_Title;
+            break;
+        case EDvdDomain::Stop:
+            domain = DVD_DOMAIN_Stop;
+            break;
         }
         Notify(EC_DVD_DOMAIN_CHANGE, domain, 0);
     }

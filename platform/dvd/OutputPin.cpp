@@ -101,7 +101,8 @@ void CMediaType::Delete(AM_MEDIA_TYPE* mt)
 // --- CEnumPins -------------------------------------------------------------
 
 CEnumPins::CEnumPins(IPin* const* pins, ULONG count, ULONG position)
-    : m_count(count < 4 ? count : 4), m_position(position)
+    : m_count(count < 4 ? count : 4),
+      m_position(position)
 {
     for (ULONG i = 0; i < m_count; ++i)
     {
@@ -155,7 +156,8 @@ STDMETHODIMP CEnumPins::Clone(IEnumPins** clone)
 // --- CEnumMediaTypes -------------------------------------------------------
 
 CEnumMediaTypes::CEnumMediaTypes(const CMediaType& type, ULONG position)
-    : m_type(type), m_position(position)
+    : m_type(type),
+      m_position(position)
 {
 }
 
@@ -207,7 +209,11 @@ STDMETHODIMP CEnumMediaTypes::Clone(IEnumMediaTypes** clone)
 
 COutputPin::COutputPin(IBaseFilter* filter, const wchar_t* name, const CMediaType& type, long bufferSize,
                        long bufferCount)
-    : m_filter(filter), m_name(name), m_type(type), m_bufferSize(bufferSize), m_bufferCount(bufferCount)
+    : m_filter(filter),
+      m_name(name),
+      m_type(type),
+      m_bufferSize(bufferSize),
+      m_bufferCount(bufferCount)
 {
 }
 
@@ -461,8 +467,7 @@ HRESULT COutputPin::Inactive()
     return m_allocator ? m_allocator->Decommit() : S_OK;
 }
 
-HRESULT COutputPin::Deliver(const BYTE* data, long size, REFERENCE_TIME start, REFERENCE_TIME stop,
-                            bool discontinuity)
+HRESULT COutputPin::Deliver(const BYTE* data, long size, REFERENCE_TIME start, REFERENCE_TIME stop, bool discontinuity)
 {
     IMemAllocator* allocator = nullptr;
     IMemInputPin* input = nullptr;

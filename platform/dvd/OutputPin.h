@@ -121,8 +121,7 @@ public:
 
 private:
     // Calls the connected pin outside the lock; S_FALSE when unconnected.
-    template <class Call>
-    HRESULT CallConnected(Call call)
+    template <class Call> HRESULT CallConnected(Call call)
     {
         IPin* pin = nullptr;
         if (FAILED(ConnectedTo(&pin)))

@@ -5,7 +5,9 @@ BOOL CButton::Create(const wchar_t* caption, DWORD style, const RECT& rect, CWnd
     return CreateEx(0, WC_BUTTONW, caption, style, rect, parent, id);
 }
 
-void CButton::DrawItem(DRAWITEMSTRUCT*) {}
+void CButton::DrawItem(DRAWITEMSTRUCT*)
+{
+}
 
 BOOL CButton::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
 {

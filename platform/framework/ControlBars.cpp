@@ -19,8 +19,7 @@ RECT RepositionBars(HWND hParent, UINT first, UINT last, BarLayout layout)
         const bool atBottom = (GetWindowLongW(hBar, GWL_STYLE) & CCS_BOTTOM) == CCS_BOTTOM;
         const int y = atBottom ? free.bottom - height : free.top;
         if (layout == BarLayout::Place)
-            SetWindowPos(hBar, nullptr, free.left, y, free.right - free.left, height,
-                         SWP_NOZORDER | SWP_NOACTIVATE);
+            SetWindowPos(hBar, nullptr, free.left, y, free.right - free.left, height, SWP_NOZORDER | SWP_NOACTIVATE);
         if (atBottom)
             free.bottom -= height;
         else

@@ -7,7 +7,8 @@
 #include <cwchar>
 
 CDataExchange::CDataExchange(CWnd* window, BOOL saveAndValidate)
-    : m_pDlgWnd(window), m_bSaveAndValidate(saveAndValidate)
+    : m_pDlgWnd(window),
+      m_bSaveAndValidate(saveAndValidate)
 {
 }
 

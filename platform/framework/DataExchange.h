@@ -27,7 +27,7 @@ private:
 // After a failure the remaining exchanges are skipped, so the focus stays on
 // the first bad control.
 void DDX_Text(CDataExchange* dx, int id, CString& value);
-void DDX_Text(CDataExchange* dx, int id, int& value); // fails on text that is no whole number
-void DDX_Check(CDataExchange* dx, int id, int& value); // BST_ state
+void DDX_Text(CDataExchange* dx, int id, int& value);       // fails on text that is no whole number
+void DDX_Check(CDataExchange* dx, int id, int& value);      // BST_ state
 void DDX_Radio(CDataExchange* dx, int firstId, int& index); // index in the group; -1 none
 void DDX_Control(CDataExchange* dx, int id, CWnd& control); // subclasses once

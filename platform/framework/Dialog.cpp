@@ -19,11 +19,16 @@ BEGIN_MESSAGE_TABLE(CDialog, CWnd)
 END_MESSAGE_TABLE()
 
 CDialog::CDialog(UINT templateId, CWnd* parent)
-    : m_pParentWnd(parent), m_templateName(MAKEINTRESOURCEW(templateId))
+    : m_pParentWnd(parent),
+      m_templateName(MAKEINTRESOURCEW(templateId))
 {
 }
 
-CDialog::CDialog(const wchar_t* templateName, CWnd* parent) : m_pParentWnd(parent), m_templateName(templateName) {}
+CDialog::CDialog(const wchar_t* templateName, CWnd* parent)
+    : m_pParentWnd(parent),
+      m_templateName(templateName)
+{
+}
 
 BOOL CDialog::InitModalIndirect(const DLGTEMPLATE* dialogTemplate, CWnd* parent)
 {
@@ -117,11 +122,10 @@ BOOL CDialog::CreateFromTemplate(HWND parent)
     // The creation hook subclasses the dialog window before its first
     // message; the dialog procedure only forwards WM_INITDIALOG.
     CreationHook hook(this);
-    HWND hWnd = m_template
-                    ? CreateDialogIndirectParamW(GetResourceInstance(), m_template, parent, DialogProc,
-                                                 reinterpret_cast<LPARAM>(this))
-                    : CreateDialogParamW(GetResourceInstance(), m_templateName, parent, DialogProc,
-                                         reinterpret_cast<LPARAM>(this));
+    HWND hWnd = m_template ? CreateDialogIndirectParamW(GetResourceInstance(), m_template, parent, DialogProc,
+                                                        reinterpret_cast<LPARAM>(this))
+                           : CreateDialogParamW(GetResourceInstance(), m_templateName, parent, DialogProc,
+                                                reinterpret_cast<LPARAM>(this));
     return hWnd != nullptr && m_hWnd == hWnd;
 }
 

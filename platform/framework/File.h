@@ -20,7 +20,7 @@ public:
         modeNoInherit = 0x0080, // handles are never inherited anyway
         modeCreate = 0x1000,
         modeNoTruncate = 0x2000,
-        typeText = 0x4000,   // read by CStdioFile
+        typeText = 0x4000, // read by CStdioFile
         typeBinary = 0x8000,
     };
     enum SeekPosition
@@ -32,7 +32,7 @@ public:
 
     CFile() = default;
     CFile(const wchar_t* path, UINT openFlags); // throws when it cannot open
-    virtual ~CFile();                          // closes, ignoring errors
+    virtual ~CFile();                           // closes, ignoring errors
     CFile(const CFile&) = delete;
     CFile& operator=(const CFile&) = delete;
 

@@ -157,8 +157,7 @@ UINT_PTR CALLBACK CFileDialog::HookProc(HWND hHook, UINT message, WPARAM, LPARAM
     case CDN_INITDONE:
         // OK and Enter reach the dialog as IDOK; the selection is read anew
         // there, since typing a name raises no selection change.
-        ::SetWindowSubclass(self->m_hDialog, &CFileDialog::DialogSubclassProc, 1,
-                            reinterpret_cast<DWORD_PTR>(self));
+        ::SetWindowSubclass(self->m_hDialog, &CFileDialog::DialogSubclassProc, 1, reinterpret_cast<DWORD_PTR>(self));
         break;
     case CDN_SELCHANGE:
         self->OnFileNameChange();

@@ -58,14 +58,14 @@ private:
                                                UINT_PTR idSubclass, DWORD_PTR refData);
 
     BOOL m_bOpenFileDialog;
-    std::wstring m_strFilter;   // NUL-separated, as the platform wants it
+    std::wstring m_strFilter; // NUL-separated, as the platform wants it
     std::wstring m_strDefExt;
     // Grows the name buffer, before the dialog fills it, to hold what the
     // user chose: some platforms write a long selection past the end of the
     // buffer they were given instead of refusing it.
     void FitNameBufferToSelection();
 
-    std::vector<wchar_t> m_fileName;  // the name buffer; kStandardBufferSize at first
+    std::vector<wchar_t> m_fileName; // the name buffer; kStandardBufferSize at first
     HWND m_hDialog = nullptr;
 };
 
@@ -74,7 +74,10 @@ private:
 class CWaitCursor
 {
 public:
-    CWaitCursor() : m_hOld(::SetCursor(::LoadCursorW(nullptr, IDC_WAIT))) {}
+    CWaitCursor()
+        : m_hOld(::SetCursor(::LoadCursorW(nullptr, IDC_WAIT)))
+    {
+    }
     ~CWaitCursor() { ::SetCursor(m_hOld); }
     CWaitCursor(const CWaitCursor&) = delete;
     CWaitCursor& operator=(const CWaitCursor&) = delete;

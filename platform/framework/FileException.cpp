@@ -1,7 +1,9 @@
 #include "platform/framework/FileException.h"
 
 CFileException::CFileException(int cause, LONG osError, const wchar_t* fileName)
-    : m_cause(cause), m_lOsError(osError), m_strFileName(fileName)
+    : m_cause(cause),
+      m_lOsError(osError),
+      m_strFileName(fileName)
 {
     CString text;
     text.Format(L"file error %d (system error %ld): %s", cause, static_cast<long>(osError), m_strFileName.GetString());

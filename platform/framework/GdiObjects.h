@@ -3,8 +3,7 @@
 #include <windows.h>
 
 // Owned GDI objects: each deletes its handle when replaced or destroyed.
-template <class Handle>
-class CGdiObjectT
+template <class Handle> class CGdiObjectT
 {
 public:
     CGdiObjectT() = default;

@@ -27,8 +27,7 @@ public:
 
     int GetImageCount() const;
     BOOL GetImageInfo(int image, IMAGEINFO* info) const;
-    BOOL DrawEx(HDC dc, int image, POINT at, SIZE size, COLORREF background, COLORREF foreground,
-                UINT style) const;
+    BOOL DrawEx(HDC dc, int image, POINT at, SIZE size, COLORREF background, COLORREF foreground, UINT style) const;
 
 private:
     HIMAGELIST m_hImageList = nullptr;

@@ -18,7 +18,8 @@ void CloseInternetHandle(HINTERNET& handle)
 } // namespace
 
 CInternetException::CInternetException(DWORD error, DWORD_PTR context)
-    : m_dwError(error), m_dwContext(context)
+    : m_dwError(error),
+      m_dwContext(context)
 {
     char text[64];
     snprintf(text, sizeof text, "internet error %lu", static_cast<unsigned long>(error));
@@ -46,7 +47,8 @@ CString CInternetException::GetErrorMessage(int maxLength) const
 }
 
 CInternetFile::CInternetFile(HINTERNET file, DWORD_PTR context)
-    : m_hFile(file), m_dwContext(context)
+    : m_hFile(file),
+      m_dwContext(context)
 {
 }
 
@@ -106,8 +108,8 @@ std::vector<CString> SplitUtf16LeLines(const std::string& bytes)
     std::wstring text(bytes.size() / 2, L'\0');
     for (size_t i = 0; i < text.size(); ++i)
     {
-        text[i] = static_cast<wchar_t>(static_cast<unsigned char>(bytes[2 * i])
-                                       | static_cast<unsigned char>(bytes[2 * i + 1]) << 8);
+        text[i] = static_cast<wchar_t>(static_cast<unsigned char>(bytes[2 * i]) |
+                                       static_cast<unsigned char>(bytes[2 * i + 1]) << 8);
     }
     if (!text.empty() && text[0] == 0xFEFF)
         text.erase(0, 1);
@@ -130,7 +132,8 @@ std::vector<CString> SplitUtf16LeLines(const std::string& bytes)
 }
 
 CHttpFile::CHttpFile(HINTERNET connection, HINTERNET request, DWORD_PTR context)
-    : CInternetFile(request, context), m_hConnection(connection)
+    : CInternetFile(request, context),
+      m_hConnection(connection)
 {
 }
 
@@ -170,8 +173,7 @@ BOOL CHttpFile::QueryContentLength(ULONGLONG& length) const
 BOOL CHttpFile::QueryInfoStatusCode(DWORD& status) const
 {
     DWORD size = sizeof status;
-    return ::HttpQueryInfoW(m_hFile, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status,
-                            &size, nullptr);
+    return ::HttpQueryInfoW(m_hFile, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &size, nullptr);
 }
 
 BOOL CHttpFile::QueryInfo(DWORD infoLevel, CString& value) const
@@ -188,8 +190,8 @@ BOOL CHttpFile::QueryInfo(DWORD infoLevel, CString& value) const
     return TRUE;
 }
 
-CInternetSession::CInternetSession(const wchar_t* agent, DWORD_PTR context, DWORD accessType,
-                                   const wchar_t* proxy, const wchar_t* proxyBypass, DWORD flags)
+CInternetSession::CInternetSession(const wchar_t* agent, DWORD_PTR context, DWORD accessType, const wchar_t* proxy,
+                                   const wchar_t* proxyBypass, DWORD flags)
     : m_dwContext(context)
 {
     m_hSession = ::InternetOpenW(agent, accessType, proxy, proxyBypass, flags);
@@ -226,7 +228,7 @@ struct CrackedUrl
     INTERNET_SCHEME scheme = INTERNET_SCHEME_UNKNOWN;
     std::wstring host;
     INTERNET_PORT port = 0;
-    std::wstring object;  // path and query
+    std::wstring object; // path and query
 };
 
 bool CrackUrl(const wchar_t* url, CrackedUrl& cracked)
@@ -262,9 +264,8 @@ bool CInternetSession::IsHttpUrl(const wchar_t* url)
     return CrackUrl(url, cracked);
 }
 
-std::unique_ptr<CHttpFile> CInternetSession::OpenURL(const wchar_t* url, DWORD_PTR context,
-                                                     DWORD flags, const wchar_t* headers,
-                                                     DWORD headersLength)
+std::unique_ptr<CHttpFile> CInternetSession::OpenURL(const wchar_t* url, DWORD_PTR context, DWORD flags,
+                                                     const wchar_t* headers, DWORD headersLength)
 {
     // WinInet would also open ftp: and file: addresses; we only speak HTTP.
     CrackedUrl cracked;
@@ -276,14 +277,14 @@ std::unique_ptr<CHttpFile> CInternetSession::OpenURL(const wchar_t* url, DWORD_P
     // Connection and request are opened apart, rather than by InternetOpenUrl,
     // so that the request carries the time-outs: Wine's InternetOpenUrl does
     // not pass the session's on.
-    HINTERNET connection = ::InternetConnectW(m_hSession, cracked.host.c_str(), cracked.port, nullptr,
-                                              nullptr, INTERNET_SERVICE_HTTP, 0, context);
+    HINTERNET connection = ::InternetConnectW(m_hSession, cracked.host.c_str(), cracked.port, nullptr, nullptr,
+                                              INTERNET_SERVICE_HTTP, 0, context);
     if (connection == nullptr)
         throw CInternetException(::GetLastError(), context);
     if (cracked.scheme == INTERNET_SCHEME_HTTPS)
         flags |= INTERNET_FLAG_SECURE;
-    HINTERNET request = ::HttpOpenRequestW(connection, L"GET", cracked.object.c_str(), nullptr, nullptr,
-                                           nullptr, flags, context);
+    HINTERNET request =
+        ::HttpOpenRequestW(connection, L"GET", cracked.object.c_str(), nullptr, nullptr, nullptr, flags, context);
     const DWORD openError = ::GetLastError();
     // Owns the connection from here on, also when the request failed.
     std::unique_ptr<CHttpFile> file(new CHttpFile(connection, request, context));
@@ -306,8 +307,8 @@ std::unique_ptr<CHttpConnection> CInternetSession::GetHttpConnection(const wchar
 {
     if (m_hSession == nullptr)
         throw CInternetException(ERROR_INVALID_HANDLE, m_dwContext);
-    HINTERNET connection = ::InternetConnectW(m_hSession, server, port, nullptr, nullptr, INTERNET_SERVICE_HTTP,
-                                              0, m_dwContext);
+    HINTERNET connection =
+        ::InternetConnectW(m_hSession, server, port, nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, m_dwContext);
     if (connection == nullptr)
         throw CInternetException(::GetLastError(), m_dwContext);
     return std::unique_ptr<CHttpConnection>(
@@ -315,7 +316,10 @@ std::unique_ptr<CHttpConnection> CInternetSession::GetHttpConnection(const wchar
 }
 
 CHttpConnection::CHttpConnection(HINTERNET connection, DWORD_PTR context, DWORD connectMs, DWORD receiveMs)
-    : m_hConnection(connection), m_dwContext(context), m_dwConnectTimeoutMs(connectMs), m_dwReceiveTimeoutMs(receiveMs)
+    : m_hConnection(connection),
+      m_dwContext(context),
+      m_dwConnectTimeoutMs(connectMs),
+      m_dwReceiveTimeoutMs(receiveMs)
 {
 }
 
@@ -328,8 +332,8 @@ std::unique_ptr<CHttpFile> CHttpConnection::OpenRequest(const wchar_t* object, D
 {
     if (m_hConnection == nullptr)
         throw CInternetException(ERROR_INVALID_HANDLE, m_dwContext);
-    HINTERNET request = ::HttpOpenRequestW(m_hConnection, L"GET", object, nullptr, nullptr, nullptr, flags,
-                                           m_dwContext);
+    HINTERNET request =
+        ::HttpOpenRequestW(m_hConnection, L"GET", object, nullptr, nullptr, nullptr, flags, m_dwContext);
     if (request == nullptr)
         throw CInternetException(::GetLastError(), m_dwContext);
     CInternetSession::ApplyTimeouts(request, m_dwConnectTimeoutMs, m_dwReceiveTimeoutMs);

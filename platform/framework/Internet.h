@@ -130,9 +130,8 @@ public:
 
     // Throws CInternetException when WinInet cannot start a session.
     explicit CInternetSession(const wchar_t* agent = nullptr, DWORD_PTR context = 1,
-                              DWORD accessType = INTERNET_OPEN_TYPE_PRECONFIG,
-                              const wchar_t* proxy = nullptr, const wchar_t* proxyBypass = nullptr,
-                              DWORD flags = 0);
+                              DWORD accessType = INTERNET_OPEN_TYPE_PRECONFIG, const wchar_t* proxy = nullptr,
+                              const wchar_t* proxyBypass = nullptr, DWORD flags = 0);
     ~CInternetSession();
     CInternetSession(const CInternetSession&) = delete;
     CInternetSession& operator=(const CInternetSession&) = delete;
@@ -145,8 +144,7 @@ public:
     // ERROR_INTERNET_UNRECOGNIZED_SCHEME or ERROR_INTERNET_INVALID_URL before
     // any connection is made. headersLength -1: the block is NUL-terminated.
     std::unique_ptr<CHttpFile> OpenURL(const wchar_t* url, DWORD_PTR context = 1,
-                                       DWORD flags = INTERNET_FLAG_TRANSFER_BINARY,
-                                       const wchar_t* headers = nullptr,
+                                       DWORD flags = INTERNET_FLAG_TRANSFER_BINARY, const wchar_t* headers = nullptr,
                                        DWORD headersLength = static_cast<DWORD>(-1));
     // A connection to an HTTP server (port 0: the default port). Throws.
     std::unique_ptr<CHttpConnection> GetHttpConnection(const wchar_t* server, INTERNET_PORT port = 0);

@@ -56,11 +56,20 @@ CString::CString(const wchar_t* text, int length)
         m_text.assign(text, length);
 }
 
-CString::CString(wchar_t ch, int repeat) : m_text(std::max(repeat, 0), ch) {}
+CString::CString(wchar_t ch, int repeat)
+    : m_text(std::max(repeat, 0), ch)
+{
+}
 
-CString::CString(const std::wstring& text) : m_text(text) {}
+CString::CString(const std::wstring& text)
+    : m_text(text)
+{
+}
 
-CString::CString(const char* text) : m_text(Widen(CP_ACP, text, -1)) {}
+CString::CString(const char* text)
+    : m_text(Widen(CP_ACP, text, -1))
+{
+}
 
 CString& CString::operator=(const wchar_t* text)
 {

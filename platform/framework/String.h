@@ -14,11 +14,11 @@ public:
     CString() = default;
     CString(const CString&) = default;
     CString(CString&&) noexcept = default;
-    CString(const wchar_t* text);                 // null gives an empty string
+    CString(const wchar_t* text); // null gives an empty string
     CString(const wchar_t* text, int length);
     CString(wchar_t ch, int repeat = 1);
     CString(const std::wstring& text);
-    CString(const char* text);                    // ANSI code page
+    CString(const char* text); // ANSI code page
     CString& operator=(const CString&) = default;
     CString& operator=(CString&&) noexcept = default;
     CString& operator=(const wchar_t* text);
@@ -30,13 +30,13 @@ public:
     static CString FromUtf8(const std::string& text);
     static CString FromCodePage(UINT codePage, const char* text, int length = -1);
     std::string ToUtf8() const;
-    std::string ToCodePage(UINT codePage) const;  // CP_ACP for ANSI
+    std::string ToCodePage(UINT codePage) const; // CP_ACP for ANSI
 
     int GetLength() const { return static_cast<int>(m_text.size()); }
     bool IsEmpty() const { return m_text.empty(); }
     void Empty() { m_text.clear(); }
 
-    wchar_t GetAt(int index) const;               // 0 past the end
+    wchar_t GetAt(int index) const; // 0 past the end
     wchar_t operator[](int index) const { return GetAt(index); }
 
     operator const wchar_t*() const { return m_text.c_str(); }
@@ -80,14 +80,12 @@ public:
     // printf formatting with Microsoft's wide rules: %s and %c take wide
     // arguments, %hs and %hc narrow ones. A CString argument is passed as
     // its text, so it may be given for %s directly.
-    template <class... Args>
-    void Format(const wchar_t* format, const Args&... args)
+    template <class... Args> void Format(const wchar_t* format, const Args&... args)
     {
         m_text.clear();
         AppendFormatArgs(format, FormatArg(args)...);
     }
-    template <class... Args>
-    void AppendFormat(const wchar_t* format, const Args&... args)
+    template <class... Args> void AppendFormat(const wchar_t* format, const Args&... args)
     {
         AppendFormatArgs(format, FormatArg(args)...);
     }
@@ -102,7 +100,7 @@ public:
     // minLength characters plus a terminator until ReleaseBuffer.
     wchar_t* GetBuffer(int minLength = 0);
     wchar_t* GetBufferSetLength(int length);
-    void ReleaseBuffer(int newLength = -1);        // -1: up to the first NUL
+    void ReleaseBuffer(int newLength = -1); // -1: up to the first NUL
 
     CString& operator+=(const CString& other);
     CString& operator+=(const wchar_t* other);
@@ -110,8 +108,7 @@ public:
 
 private:
     static const wchar_t* FormatArg(const CString& text) { return text.GetString(); }
-    template <class T>
-    static T FormatArg(const T& value)
+    template <class T> static T FormatArg(const T& value)
     {
         static_assert(std::is_trivially_copyable_v<T>, "pass text to Format as CString or const wchar_t*");
         return value;

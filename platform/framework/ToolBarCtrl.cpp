@@ -11,8 +11,8 @@ const int kVerticalBorder = 2;
 BOOL CToolBarCtrl::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id)
 {
     EnsureCommonControls(ICC_BAR_CLASSES);
-    if (!CreateEx(0, TOOLBARCLASSNAMEW, nullptr, style | CCS_NORESIZE | CCS_NOPARENTALIGN | CCS_NODIVIDER, rect,
-                  parent, id))
+    if (!CreateEx(0, TOOLBARCLASSNAMEW, nullptr, style | CCS_NORESIZE | CCS_NOPARENTALIGN | CCS_NODIVIDER, rect, parent,
+                  id))
         return FALSE;
     SendMessage(TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON));
     return TRUE;

@@ -8,7 +8,9 @@ namespace
 CWinApp* g_app = nullptr;
 }
 
-CWinApp::CWinApp(const wchar_t* appName) : m_hInstance(GetModuleHandleW(nullptr)), m_strAppName(appName)
+CWinApp::CWinApp(const wchar_t* appName)
+    : m_hInstance(GetModuleHandleW(nullptr)),
+      m_strAppName(appName)
 {
     if (!g_app)
         g_app = this;

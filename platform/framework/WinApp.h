@@ -29,7 +29,7 @@ public:
     HINSTANCE m_hInstance;            // valid from construction on
     const wchar_t* m_lpCmdLine = L""; // arguments after the program name
     int m_nCmdShow = SW_SHOWNORMAL;
-    CWnd* m_pMainWnd = nullptr;       // not owned
+    CWnd* m_pMainWnd = nullptr; // not owned
     CString m_strAppName;
 
 private:

@@ -62,7 +62,11 @@ bool IsControlNotification(UINT message, LPARAM lParam)
 class ScopedCount
 {
 public:
-    explicit ScopedCount(int& count) : m_count(count) { ++m_count; }
+    explicit ScopedCount(int& count)
+        : m_count(count)
+    {
+        ++m_count;
+    }
     ~ScopedCount() { --m_count; }
     ScopedCount(const ScopedCount&) = delete;
     ScopedCount& operator=(const ScopedCount&) = delete;
@@ -180,17 +184,16 @@ HWND CWnd::UnsubclassWindow()
     return Detach();
 }
 
-BOOL CWnd::CreateEx(DWORD exStyle, const wchar_t* className, const wchar_t* windowName, DWORD style,
-                    const RECT& rect, CWnd* parent, UINT id)
+BOOL CWnd::CreateEx(DWORD exStyle, const wchar_t* className, const wchar_t* windowName, DWORD style, const RECT& rect,
+                    CWnd* parent, UINT id)
 {
     if (m_hWnd)
         return FALSE;
     CreationHook hook(this);
-    HWND hWnd = CreateWindowExW(exStyle, className ? className : PlainWindowClass(), windowName, style,
-                                rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top,
-                                parent ? parent->m_hWnd : nullptr,
-                                reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)), GetModuleHandleW(nullptr),
-                                nullptr);
+    HWND hWnd =
+        CreateWindowExW(exStyle, className ? className : PlainWindowClass(), windowName, style, rect.left, rect.top,
+                        rect.right - rect.left, rect.bottom - rect.top, parent ? parent->m_hWnd : nullptr,
+                        reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
     return hWnd != nullptr && m_hWnd == hWnd;
 }
 
@@ -236,7 +239,9 @@ BOOL CWnd::OnChildNotify(UINT, WPARAM, LPARAM, LRESULT*)
     return FALSE;
 }
 
-void CWnd::DoDataExchange(CDataExchange*) {}
+void CWnd::DoDataExchange(CDataExchange*)
+{
+}
 
 BOOL CWnd::UpdateData(BOOL saveAndValidate)
 {
@@ -528,7 +533,8 @@ void CWnd::DrawMenuBar()
 
 HICON CWnd::SetIcon(HICON icon, BOOL big)
 {
-    return reinterpret_cast<HICON>(SendMessage(WM_SETICON, big ? ICON_BIG : ICON_SMALL, reinterpret_cast<LPARAM>(icon)));
+    return reinterpret_cast<HICON>(
+        SendMessage(WM_SETICON, big ? ICON_BIG : ICON_SMALL, reinterpret_cast<LPARAM>(icon)));
 }
 
 void CWnd::SetFont(HFONT font, BOOL redraw)

@@ -25,16 +25,16 @@ public:
     // Our own window objects only; null for windows nobody attached.
     static CWnd* FromHandle(HWND hWnd);
 
-    BOOL Attach(HWND hWnd);           // map entry only, the window keeps its procedure
+    BOOL Attach(HWND hWnd); // map entry only, the window keeps its procedure
     HWND Detach();
-    BOOL SubclassWindow(HWND hWnd);   // map entry plus our window procedure
+    BOOL SubclassWindow(HWND hWnd); // map entry plus our window procedure
     BOOL SubclassDlgItem(UINT id, CWnd* parent);
     HWND UnsubclassWindow();
 
     // Creates a window of a registered class (null: the framework's plain
     // class) and subclasses it before its first message.
-    BOOL CreateEx(DWORD exStyle, const wchar_t* className, const wchar_t* windowName, DWORD style,
-                  const RECT& rect, CWnd* parent, UINT id);
+    BOOL CreateEx(DWORD exStyle, const wchar_t* className, const wchar_t* windowName, DWORD style, const RECT& rect,
+                  CWnd* parent, UINT id);
     BOOL DestroyWindow();
 
     // Offered each queued message for this window or its children before it

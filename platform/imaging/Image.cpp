@@ -16,7 +16,10 @@ bool IsValidSize(int width, int height)
 class ScreenDC
 {
 public:
-    ScreenDC() : m_dc(GetDC(nullptr)) {}
+    ScreenDC()
+        : m_dc(GetDC(nullptr))
+    {
+    }
     ~ScreenDC() { ReleaseDC(nullptr, m_dc); }
     ScreenDC(const ScreenDC&) = delete;
     ScreenDC& operator=(const ScreenDC&) = delete;
@@ -180,8 +183,8 @@ bool CImage::Draw(HDC dc, const RECT& target) const
         SetBrushOrgEx(dc, 0, 0, nullptr);
     }
     BITMAPINFO info = DibHeader(true);
-    int lines = StretchDIBits(dc, target.left, target.top, width, height, 0, 0, m_width, m_height,
-                              m_pixels.data(), &info, DIB_RGB_COLORS, SRCCOPY);
+    int lines = StretchDIBits(dc, target.left, target.top, width, height, 0, 0, m_width, m_height, m_pixels.data(),
+                              &info, DIB_RGB_COLORS, SRCCOPY);
     if (stretched && oldMode)
         SetStretchBltMode(dc, oldMode);
     return lines > 0;

@@ -22,7 +22,9 @@ void JumpOnError(j_common_ptr info)
     std::longjmp(reinterpret_cast<JumpingErrorManager*>(info->err)->jump, 1);
 }
 
-void IgnoreMessage(j_common_ptr) {}
+void IgnoreMessage(j_common_ptr)
+{
+}
 
 jpeg_error_mgr* InstallErrorManager(JumpingErrorManager& errors)
 {
@@ -33,8 +35,8 @@ jpeg_error_mgr* InstallErrorManager(JumpingErrorManager& errors)
 }
 
 // Reads the header; returns the size the caller must allocate.
-bool ReadHeader(jpeg_decompress_struct& decoder, JumpingErrorManager& errors, const void* data, size_t size,
-                int& width, int& height)
+bool ReadHeader(jpeg_decompress_struct& decoder, JumpingErrorManager& errors, const void* data, size_t size, int& width,
+                int& height)
 {
     if (setjmp(errors.jump))
         return false;

@@ -6,9 +6,9 @@
 
 struct CXmlDocument::Cursor
 {
-    pugi::xml_node level;    // parent of the current level; the document at the top
-    pugi::xml_node element;  // found or added at the current level
-    pugi::xml_node child;    // found or added below the element
+    pugi::xml_node level;   // parent of the current level; the document at the top
+    pugi::xml_node element; // found or added at the current level
+    pugi::xml_node child;   // found or added below the element
 };
 
 namespace
@@ -73,9 +73,9 @@ pugi::xml_node AppendElement(pugi::xml_node parent, const CString& name, const C
 } // namespace
 
 CXmlDocument::CXmlDocument(NameMatch match)
-    : m_match(match)
-    , m_pDocument(std::make_unique<pugi::xml_document>())
-    , m_pCursor(std::make_unique<Cursor>())
+    : m_match(match),
+      m_pDocument(std::make_unique<pugi::xml_document>()),
+      m_pCursor(std::make_unique<Cursor>())
 {
     m_pCursor->level = *m_pDocument;
 }
@@ -93,8 +93,7 @@ bool CXmlDocument::Parse(const wchar_t* text, int length)
     // is ever expanded.
     const unsigned int options = pugi::parse_default & ~pugi::parse_doctype;
     const pugi::xml_parse_result result =
-        m_pDocument->load_buffer(text, static_cast<size_t>(length) * sizeof(wchar_t), options,
-                                 pugi::encoding_wchar);
+        m_pDocument->load_buffer(text, static_cast<size_t>(length) * sizeof(wchar_t), options, pugi::encoding_wchar);
     if (!result || !m_pDocument->document_element() || ElementDepth(*m_pDocument) > kMaxDepth)
     {
         m_pDocument->reset();
@@ -107,8 +106,7 @@ bool CXmlDocument::NameMatches(const wchar_t* actual, const CString& wanted) con
 {
     if (wanted.IsEmpty())
         return true;
-    return m_match == NameMatch::IgnoreCase ? wanted.CompareNoCase(actual) == 0
-                                            : wanted.Compare(actual) == 0;
+    return m_match == NameMatch::IgnoreCase ? wanted.CompareNoCase(actual) == 0 : wanted.Compare(actual) == 0;
 }
 
 pugi::xml_node CXmlDocument::FindFrom(pugi::xml_node node, const CString& name) const
@@ -242,8 +240,7 @@ bool CXmlDocument::AddChild(const CString& name, const CString& text)
 CString CXmlDocument::GetDocumentText() const
 {
     CWideWriter writer;
-    m_pDocument->save(writer, L"", pugi::format_indent | pugi::format_no_declaration,
-                      pugi::encoding_wchar);
+    m_pDocument->save(writer, L"", pugi::format_indent | pugi::format_no_declaration, pugi::encoding_wchar);
     // pugixml ends lines with LF alone; the files we write use CR LF.
     std::wstring text;
     text.reserve(writer.m_text.size() + writer.m_text.size() / 16);

@@ -8,7 +8,7 @@ namespace pugi
 {
 class xml_document;
 class xml_node;
-}
+} // namespace pugi
 
 // A small XML reader and writer with a cursor, over pugixml.
 //
@@ -33,10 +33,10 @@ public:
     enum class NameMatch
     {
         Exact,
-        IgnoreCase,  // for formats that define their names without case
+        IgnoreCase, // for formats that define their names without case
     };
 
-    static constexpr int kMaxTextLength = 64 * 1024 * 1024;  // characters
+    static constexpr int kMaxTextLength = 64 * 1024 * 1024; // characters
     static constexpr int kMaxDepth = 64;
 
     explicit CXmlDocument(NameMatch match = NameMatch::Exact);

@@ -6,7 +6,10 @@ BEGIN_MESSAGE_TABLE(CImageButton, CButton)
 END_MESSAGE_TABLE()
 
 CImageButton::CImageButton(int image, CImageList* normalImages, CImageList* hoverImages, const wchar_t* toolTip)
-    : m_nImage(image), m_pNormalImages(normalImages), m_pHoverImages(hoverImages), m_strToolTip(toolTip)
+    : m_nImage(image),
+      m_pNormalImages(normalImages),
+      m_pHoverImages(hoverImages),
+      m_strToolTip(toolTip)
 {
 }
 

@@ -20,7 +20,7 @@ TEST(AllgemeinPaths, SplitsPathsAtTheLastSeparator)
 {
     const CPathCase cases[] = {
         {L"C:\\Media\\a.avi", L"C:\\Media\\", L"a.avi", L"avi"},
-        {L"a.avi", L"", L"", L"avi"},                            // a bare name has no folder and no file name
+        {L"a.avi", L"", L"", L"avi"}, // a bare name has no folder and no file name
         {L"C:\\My.Folder\\video", L"C:\\My.Folder\\", L"video", L"Folder\\video"},
         {L"D:\\clip.MP4", L"D:\\", L"clip.MP4", L"MP4"},
         {L"C:\\Media\\", L"C:\\Media\\", L"", L""},
@@ -92,7 +92,8 @@ TEST(AllgemeinText, FileExceptionTexts)
 {
     EXPECT_EQ(CString(L"No error occurred."), CAllgemein::GetFileExceptionText(0));
     EXPECT_EQ(CString(L"The file could not be located."), CAllgemein::GetFileExceptionText(2));
-    EXPECT_EQ(CString(L"SHARE.EXE was not loaded, or a shared region was locked."), CAllgemein::GetFileExceptionText(11));
+    EXPECT_EQ(CString(L"SHARE.EXE was not loaded, or a shared region was locked."),
+              CAllgemein::GetFileExceptionText(11));
     EXPECT_EQ(CString(L"The end of file was reached."), CAllgemein::GetFileExceptionText(14));
     for (int cause : {1, 15, -1})
         EXPECT_EQ(CString(L"Unknown error occured."), CAllgemein::GetFileExceptionText(cause)) << cause;
@@ -101,10 +102,7 @@ TEST(AllgemeinText, FileExceptionTexts)
 class AllgemeinFiles : public testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        m_strPath = ScratchFilePath(L"lumetra-lock", L".tmp");
-    }
+    void SetUp() override { m_strPath = ScratchFilePath(L"lumetra-lock", L".tmp"); }
     void TearDown() override { ::DeleteFileW(m_strPath); }
 
     HANDLE CreateFile(DWORD share)

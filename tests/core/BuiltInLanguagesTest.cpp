@@ -19,13 +19,14 @@ namespace
 struct BuiltInLanguage
 {
     int id;
-    const wchar_t* language;   // "Language" of the "File" section
+    const wchar_t* language; // "Language" of the "File" section
 };
 
 const BuiltInLanguage kBuiltIn[] = {
     {IDR_LNG_GERMAN, L"Deutsch"},
     {IDR_LNG_ENGLISH, L"English"},
-    {IDR_LNG_FRANCAIS, L"Fran\xE7" L"ais"},
+    {IDR_LNG_FRANCAIS, L"Fran\xE7"
+                       L"ais"},
     {IDR_LNG_ESPANOL, L"Espa\xF1ol"},
     {IDR_LNG_ITALIANO, L"Italiano"},
     {IDR_LNG_SLOVAK, L"Slovak"},
@@ -190,8 +191,8 @@ TEST_P(BuiltInLanguages, CarriesExactlyEnglishsKeysWithMatchingTexts)
         }
         for (const auto& entry : section)
         {
-            EXPECT_TRUE(english->second.count(entry.first)) << "key English lacks: " << Utf8(name) << "/"
-                                                             << Utf8(entry.first);
+            EXPECT_TRUE(english->second.count(entry.first))
+                << "key English lacks: " << Utf8(name) << "/" << Utf8(entry.first);
         }
     }
 
@@ -250,9 +251,9 @@ TEST(BuiltInLanguagesReference, EnglishKeysNameResourcesAndTheCodeKeysOfTheProgr
         }
         for (const CLanguageEntry* entry = section->m_pEntries; entry; entry = entry->m_pNext)
         {
-            static const std::set<CString> kNamesWithoutNumber = {
-                L"ID_CAPTION", L"IDM_DATEI", L"IDM_WIEDERGABE", L"IDM_NAVIGATION",
-                L"IDM_ANSICHT", L"IDM_EXTRAS", L"IDM_HILFE"};
+            static const std::set<CString> kNamesWithoutNumber = {L"ID_CAPTION",     L"IDM_DATEI",   L"IDM_WIEDERGABE",
+                                                                  L"IDM_NAVIGATION", L"IDM_ANSICHT", L"IDM_EXTRAS",
+                                                                  L"IDM_HILFE"};
             if (!kNamesWithoutNumber.count(entry->m_strKey))
             {
                 EXPECT_GE(tables.FindDefine(entry->m_strKey), 0) << name.ToUtf8() << "/" << entry->m_strKey.ToUtf8();
@@ -273,7 +274,8 @@ TEST(BuiltInLanguagesReference, ExactlyTheEighteenAreBuiltIn)
         GetModuleHandleW(nullptr), L"LNG",
         [](HMODULE, LPCWSTR, LPWSTR name, LONG_PTR param) -> BOOL {
             if (IS_INTRESOURCE(name))
-                reinterpret_cast<std::vector<int>*>(param)->push_back(static_cast<int>(reinterpret_cast<ULONG_PTR>(name)));
+                reinterpret_cast<std::vector<int>*>(param)->push_back(
+                    static_cast<int>(reinterpret_cast<ULONG_PTR>(name)));
             return TRUE;
         },
         reinterpret_cast<LONG_PTR>(&ids));

@@ -27,7 +27,8 @@ SYSTEMTIME TimeOfDay(WORD hour, WORD minute, WORD second, WORD milliseconds)
 std::unique_ptr<CDebugDlg> MakeTraceLog(const CString& path, SYSTEMTIME time = TimeOfDay(13, 5, 7, 42),
                                         DWORD processId = 1234)
 {
-    return std::make_unique<CDebugDlg>(path, nullptr, [time] { return time; }, processId);
+    return std::make_unique<CDebugDlg>(
+        path, nullptr, [time] { return time; }, processId);
 }
 
 std::string Utf16Le(const std::wstring& text)
@@ -60,7 +61,8 @@ std::wstring WindowText(const CDebugDlg& dlg)
 class CWorker
 {
 public:
-    explicit CWorker(std::function<void()> work) : m_work(std::move(work))
+    explicit CWorker(std::function<void()> work)
+        : m_work(std::move(work))
     {
         m_hThread = CreateThread(nullptr, 0, &CWorker::Run, this, 0, nullptr);
     }

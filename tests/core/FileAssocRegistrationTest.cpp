@@ -35,7 +35,7 @@ struct CPreviousHandler
     const char* pszName;
     bool bKeyExists;
     std::optional<std::wstring> defaultValue;
-    std::optional<std::wstring> backup;    // stored while associated
+    std::optional<std::wstring> backup; // stored while associated
 };
 
 TEST_F(FileAssocRegistration, UserPathGivesBackWhatWasThere)
@@ -82,7 +82,7 @@ TEST_F(FileAssocRegistration, UserPathRecognisesThePlayerWhateverTheCase)
     EXPECT_FALSE(Backup(L"mp3"));
 
     EXPECT_FALSE(CAllgemein::IsExtensionAssociated(L"avi"));
-    WriteString(HKEY_CURRENT_USER, L"Software\\Classes\\.avi", nullptr, L"Lumetra");   // the 32-bit ProgID
+    WriteString(HKEY_CURRENT_USER, L"Software\\Classes\\.avi", nullptr, L"Lumetra"); // the 32-bit ProgID
     EXPECT_FALSE(CAllgemein::IsExtensionAssociated(L"avi"));
 }
 
@@ -164,7 +164,7 @@ TEST_F(FileAssocRegistration, DefaultProgramsPathWithFailingQueries)
     CAllgemein::UnassociateExtension(L"avi");
     EXPECT_EQ(1u, registration.m_setCalls.size());
     EXPECT_EQ(L"Other Player", Backup(L"avi"));
-    CAllgemein::ClearExtensionDefault(L"avi");   // per-user path only
+    CAllgemein::ClearExtensionDefault(L"avi"); // per-user path only
 }
 
 TEST_F(FileAssocRegistration, ApplyingWithDefaultProgramsStartsTheElevatedStep)

@@ -22,8 +22,8 @@ TEST(FileAssocs, OnlyPlainShortExtensionsAreAccepted)
 {
     for (const wchar_t* good : {L"mp3", L"MP4", L"m2ts", L"a", L"x_y-z", L"abcdefghijklmnop"})
         EXPECT_TRUE(CFileAssocs::IsValidExtension(good)) << CString(good).ToUtf8();
-    for (const wchar_t* bad : {L"", L"abcdefghijklmnopq", L".mp3", L"mp 3", L" mp3", L"a\\b", L"..\\x", L"a/b",
-                               L"m\x00e4v", L"a*", L"%1"})
+    for (const wchar_t* bad :
+         {L"", L"abcdefghijklmnopq", L".mp3", L"mp 3", L" mp3", L"a\\b", L"..\\x", L"a/b", L"m\x00e4v", L"a*", L"%1"})
         EXPECT_FALSE(CFileAssocs::IsValidExtension(bad)) << CString(bad).ToUtf8();
     EXPECT_FALSE(CFileAssocs::IsValidExtension(nullptr));
 }

@@ -15,7 +15,8 @@ namespace
 class CScratchFile
 {
 public:
-    CScratchFile(const CString& path, const std::string& bytes) : m_strPath(path)
+    CScratchFile(const CString& path, const std::string& bytes)
+        : m_strPath(path)
     {
         EXPECT_TRUE(WriteFileBytes(path, bytes));
     }
@@ -49,21 +50,20 @@ TEST(LanguageTables, NothingLoadedGivesEmptyTexts)
 TEST(LanguageTables, ParsesOddLinesAsWritten)
 {
     CLanguageTables tables;
-    ASSERT_EQ(LoadLanguageText(tables,
-                       "key=before any section\n"
-                       "# [Comment]\n"
-                       "[MainMenu\n"
-                       "=first character is the equals sign\n"
-                       "a==b\n"
-                       "line without equals sign\n"
-                       "   [Spaced]   \n"
-                       "  x = y  \n"
-                       "DESCRIPTION= Description\n"
-                       "path=C:\\temp\n"
-                       "multi=one\\ntwo\n"
-                       "[]\n"
-                       "k=v\n"
-                       "[Last]x\n"),
+    ASSERT_EQ(LoadLanguageText(tables, "key=before any section\n"
+                                       "# [Comment]\n"
+                                       "[MainMenu\n"
+                                       "=first character is the equals sign\n"
+                                       "a==b\n"
+                                       "line without equals sign\n"
+                                       "   [Spaced]   \n"
+                                       "  x = y  \n"
+                                       "DESCRIPTION= Description\n"
+                                       "path=C:\\temp\n"
+                                       "multi=one\\ntwo\n"
+                                       "[]\n"
+                                       "k=v\n"
+                                       "[Last]x\n"),
               S_OK);
 
     EXPECT_EQ(SectionCount(tables), 4);
@@ -93,13 +93,12 @@ TEST(LanguageTables, EndsLinesAtAnyRunOfCrAndLf)
 TEST(LanguageTables, LaterLinesAndLaterSectionsWin)
 {
     CLanguageTables tables;
-    ASSERT_EQ(LoadLanguageText(tables,
-                       "[Code]\n"
-                       "SECONDS=first\n"
-                       "SECONDS=second\n"
-                       "ONLYEARLY=early\n"
-                       "[code]\n"
-                       "seconds=later section\n"),
+    ASSERT_EQ(LoadLanguageText(tables, "[Code]\n"
+                                       "SECONDS=first\n"
+                                       "SECONDS=second\n"
+                                       "ONLYEARLY=early\n"
+                                       "[code]\n"
+                                       "seconds=later section\n"),
               S_OK);
     EXPECT_EQ(tables.GetString(L"code", L"seconds"), L"later section");
     EXPECT_EQ(tables.Code(L"ONLYEARLY"), L"early");
@@ -124,20 +123,72 @@ TEST(LanguageTables, ReadsEveryEncodingTheDecoderKnows)
 
 TEST(LanguageTables, BuiltInLanguagesCarryEveryCodeKey)
 {
-    static const wchar_t* const codeKeys[] = {
-        L"CONNECT_LM", L"CONNECT_ESTABLISHED", L"GET_CURRENT_VERSION", L"STATUS_DOWNLOAD",
-        L"VERSION_INFO", L"UPDATE_MSGBOX_CAPTION", L"UPDATE_MSGBOX_FILEERROR",
-        L"UPDATE_MSGBOX_SUCCESS", L"UPDATE_MSGBOX_DELTMPERR", L"ERROR_TEMPFILE", L"ID_BUTTON_OK",
-        L"ERROR_FILE_NOT_FOUND", L"ERROR_PATH_NOT_FOUND", L"STATUS_LM_UP2DATE",
-        L"ERROR_VERSIONINFO_NOT_FOUND", L"ERROR", L"PROPERTIES_MEDIA", L"PROPERTIES_AUDIO",
-        L"VIDEO", L"AUDIO", L"LANGUAGE", L"FILEASSOCIATIONS", L"GENERAL", L"VERSION", L"CREATOR",
-        L"MEDIAFILES", L"AUDIOFILE", L"ALLFILES", L"VIDEOFILE", L"SECONDS", L"DONTCHANGE",
-        L"DEFAULT_VIDEO_RENDERER", L"IDLE", L"NORMAL", L"HIGH", L"REALTIME", L"SELECTSCREENSHOTDIR",
-        L"PLAYBACK", L"EXTENSION", L"ADD", L"DELETE", L"ASSOCALLEXT", L"UNASSOCALLEXT", L"ERROR2",
-        L"ERROROPENING", L"PLAYLIST", L"TOP", L"BOTTOM", L"UNINSTALL_MSGBOX_CAPTION",
-        L"UNINSTALL_MSGBOX_SUCCESS", L"ERROR_HISTORY_NOT_FOUND", L"YES", L"BUILD", L"TYPE",
-        L"DETAILS", L"SELECTVIDEOTSDIR", L"DESCRIPTION", L"TIME", L"NODISKFOUND", L"DELLIST", L"DVD",
-        L"STREAMING", L"DREAMBOX", L"VDR", L"ABOVE_NORMAL", L"BELOW_NORMAL"};
+    static const wchar_t* const codeKeys[] = {L"CONNECT_LM",
+                                              L"CONNECT_ESTABLISHED",
+                                              L"GET_CURRENT_VERSION",
+                                              L"STATUS_DOWNLOAD",
+                                              L"VERSION_INFO",
+                                              L"UPDATE_MSGBOX_CAPTION",
+                                              L"UPDATE_MSGBOX_FILEERROR",
+                                              L"UPDATE_MSGBOX_SUCCESS",
+                                              L"UPDATE_MSGBOX_DELTMPERR",
+                                              L"ERROR_TEMPFILE",
+                                              L"ID_BUTTON_OK",
+                                              L"ERROR_FILE_NOT_FOUND",
+                                              L"ERROR_PATH_NOT_FOUND",
+                                              L"STATUS_LM_UP2DATE",
+                                              L"ERROR_VERSIONINFO_NOT_FOUND",
+                                              L"ERROR",
+                                              L"PROPERTIES_MEDIA",
+                                              L"PROPERTIES_AUDIO",
+                                              L"VIDEO",
+                                              L"AUDIO",
+                                              L"LANGUAGE",
+                                              L"FILEASSOCIATIONS",
+                                              L"GENERAL",
+                                              L"VERSION",
+                                              L"CREATOR",
+                                              L"MEDIAFILES",
+                                              L"AUDIOFILE",
+                                              L"ALLFILES",
+                                              L"VIDEOFILE",
+                                              L"SECONDS",
+                                              L"DONTCHANGE",
+                                              L"DEFAULT_VIDEO_RENDERER",
+                                              L"IDLE",
+                                              L"NORMAL",
+                                              L"HIGH",
+                                              L"REALTIME",
+                                              L"SELECTSCREENSHOTDIR",
+                                              L"PLAYBACK",
+                                              L"EXTENSION",
+                                              L"ADD",
+                                              L"DELETE",
+                                              L"ASSOCALLEXT",
+                                              L"UNASSOCALLEXT",
+                                              L"ERROR2",
+                                              L"ERROROPENING",
+                                              L"PLAYLIST",
+                                              L"TOP",
+                                              L"BOTTOM",
+                                              L"UNINSTALL_MSGBOX_CAPTION",
+                                              L"UNINSTALL_MSGBOX_SUCCESS",
+                                              L"ERROR_HISTORY_NOT_FOUND",
+                                              L"YES",
+                                              L"BUILD",
+                                              L"TYPE",
+                                              L"DETAILS",
+                                              L"SELECTVIDEOTSDIR",
+                                              L"DESCRIPTION",
+                                              L"TIME",
+                                              L"NODISKFOUND",
+                                              L"DELLIST",
+                                              L"DVD",
+                                              L"STREAMING",
+                                              L"DREAMBOX",
+                                              L"VDR",
+                                              L"ABOVE_NORMAL",
+                                              L"BELOW_NORMAL"};
     static_assert(sizeof(codeKeys) / sizeof(codeKeys[0]) == 66, "66 keys");
 
     CLanguageTables tables;
@@ -169,8 +220,7 @@ TEST(LanguageTables, FailedResourceLoadKeepsTheLanguage)
     ASSERT_EQ(tables.LoadResource(IDR_LNG_ENGLISH), S_OK);
     // Numbers of the header without a resource yet, unknown names, and a
     // number that would alias a real one in 16 bits.
-    for (int id : {IDR_LNG1, IDR_LNG_HESSISCH, tables.FindDefine(L"IDR_LNG_KLINGON"), 0,
-                   0x10000 + IDR_LNG_GERMAN})
+    for (int id : {IDR_LNG1, IDR_LNG_HESSISCH, tables.FindDefine(L"IDR_LNG_KLINGON"), 0, 0x10000 + IDR_LNG_GERMAN})
         EXPECT_EQ(tables.LoadResource(id), E_FAIL) << id;
     EXPECT_EQ(tables.m_nResourceId, IDR_LNG_ENGLISH);
     EXPECT_EQ(tables.Code(L"SECONDS"), L"Seconds");
@@ -220,10 +270,10 @@ TEST(LanguageTables, RefusesFileNamesOutsideTheProgramFolder)
     CScratchFile outside(parent + L"coreB-outside.lng", "[Code]\nSECONDS=outside\n");
 
     CLanguageTables tables;
-    for (const CString& name : {CString(L"..\\coreB-outside.lng"), CString(L"../coreB-outside.lng"),
-                                parent + L"coreB-outside.lng", CString(L"C:coreB-outside.lng"),
-                                CString(L"coreB-outside.lng:stream"), CString(L".."), CString(L""),
-                                CString(L"CON"), CString(L"NUL")})
+    for (const CString& name :
+         {CString(L"..\\coreB-outside.lng"), CString(L"../coreB-outside.lng"), parent + L"coreB-outside.lng",
+          CString(L"C:coreB-outside.lng"), CString(L"coreB-outside.lng:stream"), CString(L".."), CString(L""),
+          CString(L"CON"), CString(L"NUL")})
         EXPECT_EQ(tables.LoadFile(name), E_FAIL) << name.ToUtf8();
     EXPECT_EQ(tables.m_nLanguageType, CLanguageTables::TypeNone);
     EXPECT_EQ(tables.Code(L"SECONDS"), L"");

@@ -59,7 +59,8 @@ TEST_F(MachineRegistrationTest, RegistersTheApplicationForEveryUser)
     EXPECT_EQ(L"LumetraX64 media file", ReadString(HKEY_LOCAL_MACHINE, kProgId, nullptr));
     const std::wstring program = CAllgemein::GetModulePath().Str();
     EXPECT_EQ(program, ReadString(HKEY_LOCAL_MACHINE, kProgId + L"\\DefaultIcon", nullptr));
-    EXPECT_EQ(L"\"" + program + L"\" \"%1\"", ReadString(HKEY_LOCAL_MACHINE, kProgId + L"\\shell\\open\\command", nullptr));
+    EXPECT_EQ(L"\"" + program + L"\" \"%1\"",
+              ReadString(HKEY_LOCAL_MACHINE, kProgId + L"\\shell\\open\\command", nullptr));
     // The 64-bit build records its own class identifier.
     EXPECT_EQ(L"{DBB309FE-2069-4977-A61A-88CE354B6176}", ReadString(HKEY_LOCAL_MACHINE, kProgId + L"\\CLSID", nullptr));
     EXPECT_EQ(L"Media player for video and audio files",
@@ -135,7 +136,8 @@ TEST_F(MachineRegistrationTest, RemoveUserKeysLeavesNothingOfTheProduct)
         MachineRegistration::RemoveUserKeys();
         EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, CSettings::GetProductKeyPath().Str()));
         EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, L"Software\\Classes\\LumetraX64"));
-        EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\LumetraX64"));
+        EXPECT_FALSE(
+            KeyExists(HKEY_CURRENT_USER, L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\LumetraX64"));
         EXPECT_EQ(bOtherProduct, KeyExists(HKEY_CURRENT_USER, L"Software\\Daverin-Software"));
     }
 }

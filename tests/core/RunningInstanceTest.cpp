@@ -116,13 +116,13 @@ TEST(RunningInstance, SecondStartFindsTheFirstInstancesWindow)
     ::SetEnvironmentVariableW(L"LUMETRA_TEST_FIRST_WINDOW",
                               std::to_wstring(reinterpret_cast<INT_PTR>(player.m_hWnd)).c_str());
 
-    std::wstring commandLine = L"\"" + CAllgemein::GetModulePath().Str()
-        + L"\" --gtest_also_run_disabled_tests --gtest_filter=RunningInstanceSecondStart.*";
+    std::wstring commandLine = L"\"" + CAllgemein::GetModulePath().Str() +
+                               L"\" --gtest_also_run_disabled_tests --gtest_filter=RunningInstanceSecondStart.*";
     STARTUPINFOW startup = {};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION process = {};
-    ASSERT_TRUE(::CreateProcessW(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                                 &startup, &process));
+    ASSERT_TRUE(
+        ::CreateProcessW(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process));
     // Keep serving messages: the second start waits until this one is idle.
     while (::MsgWaitForMultipleObjects(1, &process.hProcess, FALSE, 60000, QS_ALLINPUT) == WAIT_OBJECT_0 + 1)
     {

@@ -70,7 +70,11 @@ TEST_F(SettingsStore, WorkingCopyNeitherLoadsNorSaves)
 // No range check at load, but no overflow either.
 TEST_F(SettingsStore, LevelsLoadWithoutRangeCheckAndConvertTotally)
 {
-    struct CLevelCase { DWORD stored; int loaded; };
+    struct CLevelCase
+    {
+        DWORD stored;
+        int loaded;
+    };
     const CLevelCase cases[] = {
         {0, -10000}, {10000, 0}, {25000, 15000}, {5000, -5000}, {0xFFFFFFFF, INT_MAX},
     };
@@ -94,13 +98,13 @@ TEST_F(SettingsStore, LevelsLoadWithoutRangeCheckAndConvertTotally)
 
 TEST_F(SettingsStore, MalformedValuesAreIgnored)
 {
-    const std::wstring longText(260, L'x');   // 261 characters with the NUL
+    const std::wstring longText(260, L'x'); // 261 characters with the NUL
     const std::wstring fittingText(259, L'y');
     const wchar_t unterminated[] = {L'A', L'B'};
     const BYTE oddSize[] = {'a', 0, 0};
 
-    WriteString(HKEY_CURRENT_USER, m_settings, L"SingleInstanceMode", L"0");        // text for a number
-    WriteDWord(HKEY_CURRENT_USER, m_settings, L"DisplayDevice", 5);                  // number for a text
+    WriteString(HKEY_CURRENT_USER, m_settings, L"SingleInstanceMode", L"0"); // text for a number
+    WriteDWord(HKEY_CURRENT_USER, m_settings, L"DisplayDevice", 5);          // number for a text
     WriteString(HKEY_CURRENT_USER, m_settings, L"VideoRenderer", longText);
     WriteString(HKEY_CURRENT_USER, m_settings, L"PlaylistDirTree", fittingText);
     WriteRaw(HKEY_CURRENT_USER, m_settings, L"DisplaySettings", REG_SZ, unterminated, sizeof(unterminated));
@@ -124,7 +128,10 @@ TEST_F(SettingsStore, MalformedValuesAreIgnored)
 TEST_F(SettingsStore, ScreenshotFileTypeMustMatchExactly)
 {
     const std::pair<const wchar_t*, const wchar_t*> cases[] = {
-        {L"JPG", L"jpg"}, {L"png", L"jpg"}, {L"bmp", L"bmp"}, {L"jpg ", L"jpg"},
+        {L"JPG", L"jpg"},
+        {L"png", L"jpg"},
+        {L"bmp", L"bmp"},
+        {L"jpg ", L"jpg"},
     };
     for (const auto& c : cases)
     {
@@ -137,7 +144,13 @@ TEST_F(SettingsStore, ScreenshotFileTypeMustMatchExactly)
 
 TEST_F(SettingsStore, DisplaySettingsAreParsed)
 {
-    struct CDisplayCase { const wchar_t* pszText; int width; int height; const wchar_t* pszKept; };
+    struct CDisplayCase
+    {
+        const wchar_t* pszText;
+        int width;
+        int height;
+        const wchar_t* pszKept;
+    };
     const CDisplayCase cases[] = {
         {L"800 x 600", 800, 600, L"800 x 600"},
         {L"800x600", 0, 0, L"Current"},
@@ -235,9 +248,9 @@ TEST_F(SettingsStore, StoredFileTypesReplaceTheDefaults)
 {
     const BYTE textFlags[] = {'\x05', 0, 0, 0};
     WriteDWord(HKEY_CURRENT_USER, m_fileTypes, L"mkv", 3);
-    WriteDWord(HKEY_CURRENT_USER, m_fileTypes, L"flac", 0x105);                  // the low byte counts
-    WriteRaw(HKEY_CURRENT_USER, m_fileTypes, L"ogg", REG_BINARY, textFlags, 1);  // whatever the type
-    WriteRaw(HKEY_CURRENT_USER, m_fileTypes, L"empty", REG_BINARY, nullptr, 0);  // no flags to take
+    WriteDWord(HKEY_CURRENT_USER, m_fileTypes, L"flac", 0x105);                 // the low byte counts
+    WriteRaw(HKEY_CURRENT_USER, m_fileTypes, L"ogg", REG_BINARY, textFlags, 1); // whatever the type
+    WriteRaw(HKEY_CURRENT_USER, m_fileTypes, L"empty", REG_BINARY, nullptr, 0); // no flags to take
     // Names that would leave "Software\Classes\.<extension>" are not taken.
     for (const wchar_t* bad : {L"x\\shell\\open\\command", L"mp3 ", L"a.b", L"", L"abcdefghijklmnopq"})
         WriteDWord(HKEY_CURRENT_USER, m_fileTypes, bad, 1);
@@ -247,9 +260,10 @@ TEST_F(SettingsStore, StoredFileTypesReplaceTheDefaults)
     // Each value is pushed at the head, in the registry's enumeration order.
     std::vector<std::wstring> loaded = Extensions(settings);
     std::vector<std::wstring> enumerated = ValueNames(HKEY_CURRENT_USER, m_fileTypes);
-    enumerated.erase(std::remove_if(enumerated.begin(), enumerated.end(),
-                                    [](const std::wstring& name) { return name != L"mkv" && name != L"flac" && name != L"ogg"; }),
-                     enumerated.end());
+    enumerated.erase(
+        std::remove_if(enumerated.begin(), enumerated.end(),
+                       [](const std::wstring& name) { return name != L"mkv" && name != L"flac" && name != L"ogg"; }),
+        enumerated.end());
     EXPECT_EQ(enumerated, std::vector<std::wstring>(loaded.rbegin(), loaded.rend()));
     EXPECT_EQ(3u, loaded.size());
     const std::map<std::wstring, int> flags = Flags(settings);
@@ -368,8 +382,8 @@ TEST_F(SettingsStore, ReplacingAKeyKeepsTheOldOneOnFailure)
 
     EXPECT_TRUE(ReplaceRegistryKey(product, L"FileAssociations", [](HKEY key) {
         const DWORD flags = 2;
-        return ::RegSetValueExW(key, L"avi", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&flags), sizeof(flags))
-            == ERROR_SUCCESS;
+        return ::RegSetValueExW(key, L"avi", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&flags), sizeof(flags)) ==
+               ERROR_SUCCESS;
     }));
     EXPECT_EQ(std::vector<std::wstring>{L"avi"}, ValueNames(HKEY_CURRENT_USER, m_fileTypes));
 }
@@ -377,7 +391,7 @@ TEST_F(SettingsStore, ReplacingAKeyKeepsTheOldOneOnFailure)
 TEST_F(SettingsStore, ListRetiredByAnInterruptedSaveIsRecovered)
 {
     WriteDWord(HKEY_CURRENT_USER, m_fileTypes + L".old", L"mp3", 5);
-    WriteDWord(HKEY_CURRENT_USER, m_fileTypes + L".new", L"av", 2);   // half-written new list
+    WriteDWord(HKEY_CURRENT_USER, m_fileTypes + L".new", L"av", 2); // half-written new list
     CSettings settings(1);
     settings.m_bPersistent = 0;
     EXPECT_EQ(std::vector<std::wstring>{L"mp3"}, Extensions(settings));

@@ -14,8 +14,8 @@ TEST(StdioFileEx, WritesUtf16LeWithOneMarkAndLineEndsAsGiven)
 
     {
         CStdioFileEx file;
-        ASSERT_TRUE(file.Open(path, CFile::modeCreate | CFile::modeWrite | CFile::typeText |
-                                        CStdioFileEx::modeWriteUtf16));
+        ASSERT_TRUE(
+            file.Open(path, CFile::modeCreate | CFile::modeWrite | CFile::typeText | CStdioFileEx::modeWriteUtf16));
         file.WriteString(L"x");
         file.WriteString(L"\n\xE9");
         file.Close();

@@ -26,8 +26,7 @@ TEST(FillTextTemplate, FillsOnlyTheValuesGiven)
         {L"", {L"v"}, L""},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(FillTextTemplate(c.textTemplate, c.values), c.expected)
-            << CString(c.textTemplate).ToUtf8();
+        EXPECT_EQ(FillTextTemplate(c.textTemplate, c.values), c.expected) << CString(c.textTemplate).ToUtf8();
 }
 
 } // namespace

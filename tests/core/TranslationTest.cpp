@@ -32,24 +32,26 @@ TEST(TranslateDialog, ReplacesCaptionAndNamedControlsThatHaveText)
 {
     DialogTemplateBuilder dialogTemplate(WS_POPUP | WS_CAPTION | DS_MODALFRAME, L"Vorlage", 200, 100);
     short y = 5;
-    for (auto [id, text] : {std::pair<WORD, const wchar_t*>{1038, L"1038 alt"}, {IDC_EDIT1, L"1111 alt"},
-                            {4242, L"ohne Namen"}, {IDC_BUTTON_STREAM, L"1113 alt"}})
+    for (auto [id, text] : {std::pair<WORD, const wchar_t*>{1038, L"1038 alt"},
+                            {IDC_EDIT1, L"1111 alt"},
+                            {4242, L"ohne Namen"},
+                            {IDC_BUTTON_STREAM, L"1113 alt"}})
     {
         dialogTemplate.AddControl(L"STATIC", text, id, WS_CHILD | WS_VISIBLE, 5, y, 150, 10);
         y += 12;
     }
-    HWND hDialog = CreateDialogIndirectParamW(GetModuleHandleW(nullptr), dialogTemplate.Get(), nullptr,
-                                              [](HWND, UINT, WPARAM, LPARAM) -> INT_PTR { return FALSE; }, 0);
+    HWND hDialog = CreateDialogIndirectParamW(
+        GetModuleHandleW(nullptr), dialogTemplate.Get(), nullptr,
+        [](HWND, UINT, WPARAM, LPARAM) -> INT_PTR { return FALSE; }, 0);
     ASSERT_NE(hDialog, nullptr);
 
     CLanguageTables tables;
-    LoadText(tables,
-             "[IDD_TEST]\n"
-             "ID_CAPTION=Test\\tdialog\n"
-             "IDC_VIDEO_EDIT=earlier name\n"
-             "IDC_VIDEO_REPLACE=later name\n"
-             "IDC_EDIT1=\n"
-             "IDC_BUTTON_STREAM=Stream\n");
+    LoadText(tables, "[IDD_TEST]\n"
+                     "ID_CAPTION=Test\\tdialog\n"
+                     "IDC_VIDEO_EDIT=earlier name\n"
+                     "IDC_VIDEO_REPLACE=later name\n"
+                     "IDC_EDIT1=\n"
+                     "IDC_BUTTON_STREAM=Stream\n");
     TranslateDialog(hDialog, &tables, L"idd_test");
 
     EXPECT_EQ(WindowText(hDialog), L"Test\tdialog");
@@ -120,19 +122,18 @@ protected:
 TEST_F(TranslateMenusTest, TranslatesBothMenusKeepingStateAndSubMenus)
 {
     CLanguageTables tables;
-    LoadText(tables,
-             "[MainMenu]\n"
-             "IDM_DATEI=&File\n"
-             "IDM_DATEI_OEFFNEN=&Open...\\tINS\n"
-             "IDM_DATEI_OEFFNEN=written later\n"
-             "IDM_DATEI_ZULETZTGEOEFFNET=Recent\\nfiles\n"
-             "IDM_WIEDERGABE_STOPP=earlier section\n"
-             "IDM_VIDEO_SCREENSHOT=\n"
-             "IDM_NOT_DEFINED=nothing\n"
-             "[Code]\n"
-             "DELLIST=Delete list\n"
-             "[MainMenu]\n"
-             "IDM_WIEDERGABE_STOPP=later section\n");
+    LoadText(tables, "[MainMenu]\n"
+                     "IDM_DATEI=&File\n"
+                     "IDM_DATEI_OEFFNEN=&Open...\\tINS\n"
+                     "IDM_DATEI_OEFFNEN=written later\n"
+                     "IDM_DATEI_ZULETZTGEOEFFNET=Recent\\nfiles\n"
+                     "IDM_WIEDERGABE_STOPP=earlier section\n"
+                     "IDM_VIDEO_SCREENSHOT=\n"
+                     "IDM_NOT_DEFINED=nothing\n"
+                     "[Code]\n"
+                     "DELLIST=Delete list\n"
+                     "[MainMenu]\n"
+                     "IDM_WIEDERGABE_STOPP=later section\n");
     TranslateMenus(m_hContext, m_hMenuBar, &tables, m_pPopups);
 
     EXPECT_EQ(ItemText(m_hMenuBar, 0, MF_BYPOSITION), L"&File");
@@ -181,12 +182,12 @@ protected:
     {
         INITCOMMONCONTROLSEX controls = {sizeof(controls), ICC_BAR_CLASSES};
         InitCommonControlsEx(&controls);
-        m_hWnd = CreateWindowExW(0, L"STATIC", L"host", WS_OVERLAPPEDWINDOW, 0, 0, 400, 200, nullptr,
-                                 nullptr, nullptr, nullptr);
-        m_hToolBar = CreateWindowExW(0, TOOLBARCLASSNAMEW, nullptr, WS_CHILD | WS_VISIBLE | TBSTYLE_FLAT,
-                                     0, 0, 0, 0, m_hWnd, nullptr, nullptr, nullptr);
-        m_hToolTip = CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP, 0, 0, 0, 0,
+        m_hWnd = CreateWindowExW(0, L"STATIC", L"host", WS_OVERLAPPEDWINDOW, 0, 0, 400, 200, nullptr, nullptr, nullptr,
+                                 nullptr);
+        m_hToolBar = CreateWindowExW(0, TOOLBARCLASSNAMEW, nullptr, WS_CHILD | WS_VISIBLE | TBSTYLE_FLAT, 0, 0, 0, 0,
                                      m_hWnd, nullptr, nullptr, nullptr);
+        m_hToolTip = CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP, 0, 0, 0, 0, m_hWnd, nullptr,
+                                     nullptr, nullptr);
         SendMessageW(m_hToolBar, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
         SendMessageW(m_hToolBar, TB_SETTOOLTIPS, reinterpret_cast<WPARAM>(m_hToolTip), 0);
         TBBUTTON buttons[] = {
@@ -222,13 +223,12 @@ protected:
 TEST_F(TranslateToolBarTest, StoresTipsByExactNameAndRegistersEveryButton)
 {
     CLanguageTables tables;
-    LoadText(tables,
-             "[ToolBar]\n"
-             "Open=&Open first\n"
-             "Open=&Open later\n"
-             "play=wrong case\n"
-             "Vollbild=Full screen\n"
-             "Resume=Resume\\tnow\n");
+    LoadText(tables, "[ToolBar]\n"
+                     "Open=&Open first\n"
+                     "Open=&Open later\n"
+                     "play=wrong case\n"
+                     "Vollbild=Full screen\n"
+                     "Resume=Resume\\tnow\n");
     TranslateToolBar(&m_Buttons, m_hToolTip, m_hToolBar, &tables);
 
     EXPECT_EQ(m_Buttons.GetText(L"Open"), L"&Open first");

@@ -23,8 +23,8 @@ TEST(UpdateProtocolTest, ComparesBuildsPartByPart)
         {L"1.0.0.0", L"99999999999999999999.0", true},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(IsNewerBuild(c.installed, c.offered), c.bNewer) << CString(c.installed).ToUtf8() << " / "
-                                                                   << CString(c.offered).ToUtf8();
+        EXPECT_EQ(IsNewerBuild(c.installed, c.offered), c.bNewer)
+            << CString(c.installed).ToUtf8() << " / " << CString(c.offered).ToUtf8();
 }
 
 TEST(UpdateProtocolTest, AcceptsOnlySimpleRelativeObjectNames)
@@ -59,7 +59,9 @@ TEST(UpdateProtocolTest, HistoryRequestEscapesItsValuesAndRefusesControlCharacte
     CString object;
     ASSERT_TRUE(MakeHistoryObjectName(L"English", L"1.3.2.0\x03B1", object));
     EXPECT_EQ(object, L"lumetra_update_history.php?lang=English&version=1.3.2.0%CE%B1");
-    ASSERT_TRUE(MakeHistoryObjectName(L"Fran\x00E7" L"ais & co", L"1.0", object));
+    ASSERT_TRUE(MakeHistoryObjectName(L"Fran\x00E7"
+                                      L"ais & co",
+                                      L"1.0", object));
     EXPECT_EQ(object, L"lumetra_update_history.php?lang=Fran%C3%A7ais%20%26%20co&version=1.0");
     EXPECT_FALSE(MakeHistoryObjectName(L"English\n", L"1.0", object));
     EXPECT_FALSE(MakeHistoryObjectName(L"English", L"1.0\r", object));

@@ -156,8 +156,10 @@ int wmain(int argc, wchar_t** argv)
     if (verb == L"set-text" && argc > 3)
     {
         DWORD_PTR result = 0;
-        return SendMessageTimeoutW(hControl, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(argv[3]), SMTO_ABORTIFHUNG,
-                                   5000, &result) ? 0 : 1;
+        return SendMessageTimeoutW(hControl, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(argv[3]), SMTO_ABORTIFHUNG, 5000,
+                                   &result)
+                   ? 0
+                   : 1;
     }
     if (verb == L"checked")
     {

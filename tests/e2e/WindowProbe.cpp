@@ -61,8 +61,8 @@ bool PrintWindowText(HWND hWnd)
 {
     wchar_t text[1024] = {};
     DWORD_PTR result = 0;
-    if (!SendMessageTimeoutW(hWnd, WM_GETTEXT, ARRAYSIZE(text), reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG,
-                             5000, &result))
+    if (!SendMessageTimeoutW(hWnd, WM_GETTEXT, ARRAYSIZE(text), reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 5000,
+                             &result))
         return false;
     PrintUtf8(text);
     return true;
@@ -162,16 +162,18 @@ bool PrintMenuState(HWND hMain, UINT nCommand)
     std::wstring hookPath(path, length);
     hookPath = hookPath.substr(0, hookPath.find_last_of(L"\\/") + 1) + L"ProbeHook.dll";
     const HMODULE hHook = LoadLibraryW(hookPath.c_str());
-    const auto pfnHook = hHook ? reinterpret_cast<HOOKPROC>(reinterpret_cast<void*>(GetProcAddress(hHook, "ProbeCallWndProc"))) : nullptr;
+    const auto pfnHook =
+        hHook ? reinterpret_cast<HOOKPROC>(reinterpret_cast<void*>(GetProcAddress(hHook, "ProbeCallWndProc")))
+              : nullptr;
     if (!pfnHook)
     {
         std::fputs("ProbeHook.dll not loaded\n", stderr);
         return false;
     }
-    const HANDLE hMapping =
-        CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, sizeof(UINT), L"Local\\LumetraProbeMenuAnswer");
-    auto* pAnswer = hMapping ? static_cast<volatile UINT*>(MapViewOfFile(hMapping, FILE_MAP_WRITE, 0, 0, sizeof(UINT)))
-                             : nullptr;
+    const HANDLE hMapping = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, sizeof(UINT),
+                                               L"Local\\LumetraProbeMenuAnswer");
+    auto* pAnswer =
+        hMapping ? static_cast<volatile UINT*>(MapViewOfFile(hMapping, FILE_MAP_WRITE, 0, 0, sizeof(UINT))) : nullptr;
     const UINT kNoAnswer = 0xFFFFFFFEu;
     bool bAnswered = false;
     if (pAnswer)
@@ -181,8 +183,8 @@ bool PrintMenuState(HWND hMain, UINT nCommand)
                 SetWindowsHookExW(WH_CALLWNDPROC, pfnHook, hHook, GetWindowThreadProcessId(hMain, nullptr)))
         {
             DWORD_PTR result = 0;
-            SendMessageTimeoutW(hMain, RegisterWindowMessageW(L"LumetraProbeMenuState"), nCommand, 0,
-                                SMTO_ABORTIFHUNG, 5000, &result);
+            SendMessageTimeoutW(hMain, RegisterWindowMessageW(L"LumetraProbeMenuState"), nCommand, 0, SMTO_ABORTIFHUNG,
+                                5000, &result);
             UnhookWindowsHookEx(hHookHandle);
         }
         const UINT nState = *pAnswer;
@@ -314,10 +316,11 @@ int wmain(int argc, wchar_t** argv)
 {
     if (argc < 2)
     {
-        std::fputs("usage: lumetra-probe title|clock|video-rect|video-parent|main-rect|screen|key VK|ctrl-key VK|keys VK...|"
-                   "click X Y|colour X Y|picture-colour X Y W H|menu-state ID|choose-folder PATH|command ID|menu|close|"
-                   "box CAPTION|dlg-text CAPTION ID|dlg-click CAPTION ID|hold PATH SECONDS\n",
-                   stderr);
+        std::fputs(
+            "usage: lumetra-probe title|clock|video-rect|video-parent|main-rect|screen|key VK|ctrl-key VK|keys VK...|"
+            "click X Y|colour X Y|picture-colour X Y W H|menu-state ID|choose-folder PATH|command ID|menu|close|"
+            "box CAPTION|dlg-text CAPTION ID|dlg-click CAPTION ID|hold PATH SECONDS\n",
+            stderr);
         return 2;
     }
     if (std::wstring(argv[1]) == L"box" && argc > 2)

@@ -22,7 +22,7 @@ protected:
         ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
         registration = std::make_unique<NavigatorRegistration>(script);
         script.renders[kDisc] = {S_OK, false, false};
-        script.totalTime = {0, 10, 0, 0};  // ten minutes
+        script.totalTime = {0, 10, 0, 0}; // ten minutes
     }
     void TearDown() override
     {
@@ -35,8 +35,8 @@ protected:
     CDVD& Open(const wchar_t* pszPath = kDisc, CDebugDlg* pTrace = nullptr)
     {
         const RECT rc = {0, 0, 320, 240};
-        engine = std::make_unique<CDVD>(pTrace, nullptr, GetModuleHandleW(nullptr), pszPath, RGB(0, 0, 0),
-                                        &settings, L"Lumetra", nullptr, rc, rc, pszPath);
+        engine = std::make_unique<CDVD>(pTrace, nullptr, GetModuleHandleW(nullptr), pszPath, RGB(0, 0, 0), &settings,
+                                        L"Lumetra", nullptr, rc, rc, pszPath);
         script.calls.clear();
         return *engine;
     }
@@ -90,7 +90,7 @@ bool IsGraphInRunningObjectTable()
 
 TEST(DvdTimeCodes, ConvertHundredthsAndFrameRates)
 {
-    const DVD_HMSF_TIMECODE time = CentisecondsToHmsf(366199);  // 1:01:01.99
+    const DVD_HMSF_TIMECODE time = CentisecondsToHmsf(366199); // 1:01:01.99
     EXPECT_EQ(HmsfText(time), "01:01:01.00");
     EXPECT_EQ(HmsfToCentiseconds(time), 366100);
 
@@ -99,8 +99,11 @@ TEST(DvdTimeCodes, ConvertHundredthsAndFrameRates)
         ULONG ulFlags;
         double dFps;
     };
-    const Case cases[] = {{DVD_TC_FLAG_30fps, 30.0}, {DVD_TC_FLAG_DropFrame, 29.97},
-                          {DVD_TC_FLAG_30fps | DVD_TC_FLAG_DropFrame, 25.0}, {DVD_TC_FLAG_25fps, 25.0}, {0, 25.0}};
+    const Case cases[] = {{DVD_TC_FLAG_30fps, 30.0},
+                          {DVD_TC_FLAG_DropFrame, 29.97},
+                          {DVD_TC_FLAG_30fps | DVD_TC_FLAG_DropFrame, 25.0},
+                          {DVD_TC_FLAG_25fps, 25.0},
+                          {0, 25.0}};
     for (const Case& c : cases)
         EXPECT_EQ(FramesPerSecond(c.ulFlags), c.dFps) << "flags " << c.ulFlags;
 }
@@ -117,7 +120,7 @@ TEST(DvdRender, UsableBuilds)
     };
     const Case cases[] = {
         {S_OK, S_OK, false, false, false},
-        {S_FALSE, S_OK, false, false, false},  // partial: some stream did not render
+        {S_FALSE, S_OK, false, false, false}, // partial: some stream did not render
         {S_FALSE, S_OK, true, false, true},
         {S_FALSE, S_OK, false, true, true},
         {S_OK, E_NOINTERFACE, false, false, true},
@@ -141,8 +144,8 @@ TEST_F(DvdEngineTest, PreparesTheNavigatorAndLeavesSubpicturesOff)
     ASSERT_TRUE(engine->IsOpened());
     EXPECT_EQ(engine->GetMediaPath(), kDisc);
     const std::vector<std::string> expected = {
-        "render Z:\\discs\\MOVIE", "option 3 on", "option 1 off", "option 4 on", "option 2 off",
-        "audio language", "subpicture language", "menu language", "subpictures off"};
+        "render Z:\\discs\\MOVIE", "option 3 on",         "option 1 off",  "option 4 on",    "option 2 off",
+        "audio language",          "subpicture language", "menu language", "subpictures off"};
     EXPECT_EQ(script.calls, expected);
     EXPECT_NE(engine->m_pMediaControl, nullptr);
     EXPECT_NE(engine->m_pMediaEvent, nullptr);
@@ -214,7 +217,7 @@ TEST_F(DvdEngineTest, SeekRestoresAngleAndRate)
 TEST_F(DvdEngineTest, SeekToTheEndPlaysTheLastWholeSecond)
 {
     CDVD& dvd = Open();
-    dvd.SetPosition(70000);  // past the ten minutes
+    dvd.SetPosition(70000); // past the ten minutes
     ASSERT_FALSE(script.calls.empty());
     EXPECT_EQ(script.calls.front(), "play at 00:09:59.00");
     EXPECT_EQ(script.calls.size(), 1u) << "angle 1 and rate 1.0 need no restoring";
@@ -293,8 +296,8 @@ TEST_F(DvdEngineTest, StreamsCountNameAndSelect)
     dvd.SelectStream(1, STREAM_KIND_SUBPICTURE);
     dvd.SelectStream(2, STREAM_KIND_ANGLES);
     EXPECT_EQ(dvd.SelectStream(0, STREAM_KIND_GROUPS), E_FAIL);
-    const std::vector<std::string> expected = {"chapter 5",     "audio 1",         "subpictures on", "subpictures off",
-                                               "subpicture 1",  "subpictures on",  "angle 3"};
+    const std::vector<std::string> expected = {"chapter 5",    "audio 1",        "subpictures on", "subpictures off",
+                                               "subpicture 1", "subpictures on", "angle 3"};
     EXPECT_EQ(script.calls, expected);
     EXPECT_EQ(dvd.m_ulAngle, 1u) << "the angle follows the navigator's event, not the selection";
     ASSERT_EQ(dvd.RefreshCurrentAngle(), S_OK);
@@ -312,7 +315,7 @@ TEST_F(DvdEngineTest, ButtonsAtAPosition)
     EXPECT_EQ(dvd.GetButtonAtPosition({10, 20}), 0u);
     EXPECT_TRUE(dvd.IsNoButtonAtPosition({10, 20}));
 
-    script.hrButtonAtPosition = E_FAIL;  // no answer is not "no button"
+    script.hrButtonAtPosition = E_FAIL; // no answer is not "no button"
     EXPECT_FALSE(dvd.IsNoButtonAtPosition({10, 20}));
 }
 
@@ -321,7 +324,10 @@ TEST(DirectShowRenderer, SettingChoosesTheRendererCreated)
     ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     struct Probe : CDVD
     {
-        Probe(CSettings* pSettings) : CDVD(nullptr, nullptr, GetModuleHandleW(nullptr), L"", 0, pSettings, L"", nullptr, {}, {}, L"") {}
+        Probe(CSettings* pSettings)
+            : CDVD(nullptr, nullptr, GetModuleHandleW(nullptr), L"", 0, pSettings, L"", nullptr, {}, {}, L"")
+        {
+        }
     };
     CSettings settings{FALSE};
     settings.m_strVideoRenderer = L"Video Renderer";

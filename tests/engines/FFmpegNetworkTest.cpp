@@ -4,15 +4,17 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 std::string HlsPlaylist(const std::string& segmentUrl)
 {
     return "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:4\n#EXT-X-MEDIA-SEQUENCE:0\n"
-           "#EXTINF:3.0,\n" + segmentUrl + "\n#EXT-X-ENDLIST\n";
+           "#EXTINF:3.0,\n" +
+           segmentUrl + "\n#EXT-X-ENDLIST\n";
 }
 
-}  // namespace
+} // namespace
 
 TEST(FFmpegNetwork, RemotePlaylistReachesWebSegmentsButNoLocalFile)
 {
@@ -41,8 +43,7 @@ TEST(FFmpegNetwork, RemotePlaylistReachesWebSegmentsButNoLocalFile)
 // The server sends this share of the clip, then silence on a connection that
 // stays open. Half the clip stops inside a packet.
 class FFmpegStalledStreamTest : public testing::TestWithParam<double>
-{
-};
+{};
 
 TEST_P(FFmpegStalledStreamTest, ClosingReturnsPromptly)
 {
@@ -60,7 +61,8 @@ TEST_P(FFmpegStalledStreamTest, ClosingReturnsPromptly)
     ASSERT_TRUE(PumpUntil([&] { return host.pictures.Count() >= 10; }, 10000))
         << host.pictures.Count() << " pictures shown";
     size_t shown;
-    do {
+    do
+    {
         shown = host.pictures.Count();
         PumpFor(500);
     } while (host.pictures.Count() != shown);

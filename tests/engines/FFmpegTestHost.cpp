@@ -1,6 +1,7 @@
 #include "tests/engines/FFmpegTestHost.h"
 
-namespace {
+namespace
+{
 
 constexpr RECT kVideoArea{0, 0, 320, 240};
 
@@ -12,14 +13,13 @@ HWND HostWindow()
         wc.hInstance = GetModuleHandleW(nullptr);
         wc.lpszClassName = L"FFmpegTestHost";
         RegisterClassW(&wc);
-        return CreateWindowExW(0, wc.lpszClassName, L"engine host",
-                               WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 400, 320, nullptr,
-                               nullptr, wc.hInstance, nullptr);
+        return CreateWindowExW(0, wc.lpszClassName, L"engine host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 400, 320,
+                               nullptr, nullptr, wc.hInstance, nullptr);
     }();
     return host;
 }
 
-}  // namespace
+} // namespace
 
 void PictureLog::Add(const FFmpegShownPicture& picture)
 {
@@ -75,8 +75,8 @@ ScratchTrace::~ScratchTrace()
 CString ScratchTrace::Text() const
 {
     // The log is UTF-16LE without a byte-order mark, still open for writing.
-    HANDLE file = CreateFileW(m_strPath, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                              OPEN_EXISTING, 0, nullptr);
+    HANDLE file =
+        CreateFileW(m_strPath, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return CString();
     std::wstring text(GetFileSize(file, nullptr) / sizeof(wchar_t), L'\0');
@@ -100,16 +100,17 @@ std::unique_ptr<FFmpeg> EngineHost::Open(const CString& path, FFmpegOptions opti
             forward(picture);
     };
     return std::make_unique<FFmpeg>(trace.Get(), GetModuleHandleW(nullptr), HostWindow(), &settings,
-                                    CString(L"Lumetra"), path, RGB(0, 0, 0), nullptr, kVideoArea,
-                                    kVideoArea, options);
+                                    CString(L"Lumetra"), path, RGB(0, 0, 0), nullptr, kVideoArea, kVideoArea, options);
 }
 
 bool PumpUntil(const std::function<bool()>& condition, int timeoutMs)
 {
     const DWORD start = GetTickCount();
-    for (;;) {
+    for (;;)
+    {
         MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+        {
             TranslateMessage(&msg);
             DispatchMessageW(&msg);
         }
@@ -126,8 +127,7 @@ void PumpFor(int ms)
     PumpUntil([] { return false; }, ms);
 }
 
-double SecondsBetween(std::chrono::steady_clock::time_point from,
-                      std::chrono::steady_clock::time_point to)
+double SecondsBetween(std::chrono::steady_clock::time_point from, std::chrono::steady_clock::time_point to)
 {
     return std::chrono::duration<double>(to - from).count();
 }

@@ -72,9 +72,8 @@ struct EngineHost
 bool PumpUntil(const std::function<bool()>& condition, int timeoutMs);
 void PumpFor(int ms);
 
-double SecondsBetween(std::chrono::steady_clock::time_point from,
-                      std::chrono::steady_clock::time_point to);
+double SecondsBetween(std::chrono::steady_clock::time_point from, std::chrono::steady_clock::time_point to);
 
-#define SKIP_WITHOUT_FIXTURES()                                                   \
-    if (FixtureFolder().IsEmpty())                                                \
-        GTEST_SKIP() << "LUMETRA_ENGINE_FIXTURES is not set (see make-fixtures.sh)"
+#define SKIP_WITHOUT_FIXTURES()                                                                                        \
+    if (FixtureFolder().IsEmpty())                                                                                     \
+    GTEST_SKIP() << "LUMETRA_ENGINE_FIXTURES is not set (see make-fixtures.sh)"

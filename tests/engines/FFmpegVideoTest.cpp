@@ -13,7 +13,8 @@ extern "C" {
 #include <set>
 #include <utility>
 
-namespace {
+namespace
+{
 
 double TimeStampSeconds(const FFmpegShownPicture& picture)
 {
@@ -23,15 +24,14 @@ double TimeStampSeconds(const FFmpegShownPicture& picture)
 struct ClockCase
 {
     const wchar_t* pszFile;
-    double dClockFactor;  // hundredths of a second per time-stamp unit
-    double dFrameDuration;  // seconds
+    double dClockFactor;   // hundredths of a second per time-stamp unit
+    double dFrameDuration; // seconds
 };
 
 class FFmpegClockTest : public testing::TestWithParam<ClockCase>
-{
-};
+{};
 
-}  // namespace
+} // namespace
 
 TEST(FFmpegVideo, ShowsEachPictureAtItsTimeStamp)
 {
@@ -46,7 +46,8 @@ TEST(FFmpegVideo, ShowsEachPictureAtItsTimeStamp)
     // takes its own three seconds, give or take a scheduling hiccup.
     const auto pictures = host.pictures.Pictures();
     double worst = 0;
-    for (const auto& picture : pictures) {
+    for (const auto& picture : pictures)
+    {
         const double shown = SecondsBetween(pictures.front().shownAt, picture.shownAt);
         const double due = TimeStampSeconds(picture) - TimeStampSeconds(pictures.front());
         worst = std::max(worst, std::fabs(shown - due));
@@ -137,7 +138,8 @@ TEST(FFmpegVideo, PassingReadErrorLosesNoPicture)
     FFmpegOptions options;
     options.bPaced = false;
     options.readPacket = [&](AVFormatContext* pFormat, AVPacket* pPacket) {
-        if (read == 30) {
+        if (read == 30)
+        {
             if (!bFailing.exchange(true))
                 failUntil = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
             if (std::chrono::steady_clock::now() < failUntil)
@@ -170,7 +172,8 @@ TEST(FFmpegVideo, WindowWithoutHeightHoldsPictureAndClockUntilRestored)
     ASSERT_TRUE(PumpUntil([&] { return host.pictures.Count() >= 10; }, 5000));
 
     // Resizing while pictures are written replaces the overlay under them.
-    for (int i = 0; i < 20; ++i) {
+    for (int i = 0; i < 20; ++i)
+    {
         engine->SetVideoWindowPosition(200 + 10 * i, 150 + 5 * i);
         PumpFor(10);
     }
@@ -204,12 +207,13 @@ TEST(FFmpegHeapCheck, DISABLED_ResizingWhilePicturesPlayLeavesTheHeapIntact)
     const size_t shownBefore = host.pictures.Count();
     size_t shownBeforeLastResizes = 0;
     const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < 200; ++i) {
+    for (int i = 0; i < 200; ++i)
+    {
         if (i == 150)
             shownBeforeLastResizes = host.pictures.Count();
         engine->SetVideoWindowPosition(160 + (i * 37) % 320, 120 + (i * 23) % 240);
         PumpFor(0);
-        Sleep(3);  // short enough that all of them fall within the clip
+        Sleep(3); // short enough that all of them fall within the clip
     }
     const double seconds = SecondsBetween(start, std::chrono::steady_clock::now());
     EXPECT_GT(shownBeforeLastResizes, shownBefore) << "no pictures during the resizes";

@@ -5,7 +5,8 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 // Far enough apart that a picture drawn only in part, or in the wrong
 // place, misses some of them.
@@ -20,10 +21,10 @@ std::vector<POINT> SamplePoints(HWND hWnd)
 void ExpectRedEverywhere(HWND hVideo)
 {
     HDC hdc = GetDC(hVideo);
-    for (const POINT& point : SamplePoints(hVideo)) {
+    for (const POINT& point : SamplePoints(hVideo))
+    {
         const COLORREF colour = GetPixel(hdc, point.x, point.y);
-        SCOPED_TRACE(testing::Message() << "at " << point.x << "," << point.y << " colour 0x"
-                                        << std::hex << colour);
+        SCOPED_TRACE(testing::Message() << "at " << point.x << "," << point.y << " colour 0x" << std::hex << colour);
         ASSERT_NE(colour, CLR_INVALID);
         // Red through 4:2:0 and the overlay's YUV to RGB: near, not exact.
         EXPECT_GE(GetRValue(colour), 200);
@@ -46,11 +47,10 @@ void PaintBlackAndInvalidate(HWND hVideo)
     PumpFor(100);
 }
 
-}  // namespace
+} // namespace
 
 class FFmpegSolidColourTest : public testing::TestWithParam<const wchar_t*>
-{
-};
+{};
 
 TEST_P(FFmpegSolidColourTest, ClipFillsTheWindowWithItsColour)
 {
@@ -65,8 +65,7 @@ TEST_P(FFmpegSolidColourTest, ClipFillsTheWindowWithItsColour)
     ExpectRedEverywhere(hVideo);
 }
 
-INSTANTIATE_TEST_SUITE_P(Containers, FFmpegSolidColourTest,
-                         testing::Values(L"red.mkv", L"red444.mp4"));
+INSTANTIATE_TEST_SUITE_P(Containers, FFmpegSolidColourTest, testing::Values(L"red.mkv", L"red444.mp4"));
 
 TEST(FFmpegVideoWindow, UncoveredOrRestoredWindowShowsTheLastPictureAgain)
 {
@@ -106,15 +105,16 @@ TEST(FFmpegVideoWindow, MouseAndAltF4ReachTheOwnerWhilePicturesPlay)
 
     const WPARAM wParam = MK_LBUTTON | MK_SHIFT;
     const LPARAM lParam = MAKELPARAM(31, 47);
-    for (UINT uMsg : {WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_RBUTTONUP,
-                      WM_MBUTTONDOWN, WM_MOUSEWHEEL, WM_MOUSEHWHEEL}) {
+    for (UINT uMsg : {WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_RBUTTONUP, WM_MBUTTONDOWN,
+                      WM_MOUSEWHEEL, WM_MOUSEHWHEEL})
+    {
         SCOPED_TRACE(uMsg);
         EXPECT_EQ(SendMessageW(hVideo, uMsg, wParam, lParam), 1);
         MSG msg;
         ASSERT_TRUE(TakePostedMessage(hOwner, uMsg, uMsg, &msg));
         EXPECT_EQ(msg.wParam, wParam);
         EXPECT_EQ(msg.lParam, lParam);
-        PumpFor(20);  // the video thread goes on drawing meanwhile
+        PumpFor(20); // the video thread goes on drawing meanwhile
     }
 
     // Taken straight off the queue, with the system close the default handling
@@ -122,7 +122,8 @@ TEST(FFmpegVideoWindow, MouseAndAltF4ReachTheOwnerWhilePicturesPlay)
     SendMessageW(hVideo, WM_SYSKEYDOWN, VK_F4, 0x20000000);
     MSG msg;
     EXPECT_TRUE(TakePostedMessage(hOwner, WM_CLOSE, WM_CLOSE, &msg));
-    while (TakePostedMessage(hOwner, WM_SYSCOMMAND, WM_SYSCOMMAND, &msg)) {
+    while (TakePostedMessage(hOwner, WM_SYSCOMMAND, WM_SYSCOMMAND, &msg))
+    {
     }
     EXPECT_TRUE(PumpUntil([&] { return host.pictures.Count() > shownBefore + 3; }, 3000))
         << "the engine stopped drawing";

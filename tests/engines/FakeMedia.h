@@ -59,10 +59,7 @@ public:
     HRESULT SelectStream(int, int) override { return E_FAIL; }
     HRESULT SetRate(double) override { return E_FAIL; }
     double GetRate() override { return 0.0; }
-    void GetDestinationVideoSize(int* pWidth, int* pHeight) override
-    {
-        GetNativeVideoSize(pWidth, pHeight);
-    }
+    void GetDestinationVideoSize(int* pWidth, int* pHeight) override { GetNativeVideoSize(pWidth, pHeight); }
     HRESULT GetNativeVideoSize(int* pWidth, int* pHeight) override
     {
         *pWidth = nNativeWidth;
@@ -86,7 +83,7 @@ class FakeVideoWindowSystem : public CVideoWindowSystem
 public:
     struct DisplayChange
     {
-        CString strDevice;  // empty for none
+        CString strDevice; // empty for none
         bool bHasMode;
         DEVMODEW mode;
         DWORD dwFlags;
@@ -102,8 +99,7 @@ public:
     LONG ChangeDisplaySettingsEx(const wchar_t* pszDevice, DEVMODEW* pMode, DWORD dwFlags) override
     {
         displayChanges.push_back(
-            {pszDevice ? CString(pszDevice) : CString(), pMode != nullptr, pMode ? *pMode : DEVMODEW{},
-             dwFlags});
+            {pszDevice ? CString(pszDevice) : CString(), pMode != nullptr, pMode ? *pMode : DEVMODEW{}, dwFlags});
         return lDisplayChangeResult;
     }
     void SetTimer(HWND hWnd, UINT_PTR nId, UINT nElapse) override
@@ -116,10 +112,10 @@ public:
 
     DWORD dwNow = 0;
     HWND hUnderCursor = nullptr;
-    int nCursorCount = 0;  // ShowCursor calls: +1 show, -1 hide
+    int nCursorCount = 0; // ShowCursor calls: +1 show, -1 hide
     LONG lDisplayChangeResult = DISP_CHANGE_SUCCESSFUL;
     std::vector<DisplayChange> displayChanges;
-    UINT nTimerMs = 0;  // 0: not running
+    UINT nTimerMs = 0; // 0: not running
 };
 
 // Gives each test a fresh video window state and the fake system, and takes
@@ -180,8 +176,8 @@ public:
         wc.hInstance = GetModuleHandleW(nullptr);
         wc.lpszClassName = L"EngineTestOwner";
         RegisterClassW(&wc);
-        m_hWnd = CreateWindowExW(0, wc.lpszClassName, L"owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
-                                 50, 50, 400, 340, nullptr, nullptr, wc.hInstance, nullptr);
+        m_hWnd = CreateWindowExW(0, wc.lpszClassName, L"owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 50, 50, 400, 340,
+                                 nullptr, nullptr, wc.hInstance, nullptr);
     }
     ~OwnerWindow() { DestroyWindow(m_hWnd); }
     OwnerWindow(const OwnerWindow&) = delete;
@@ -189,10 +185,7 @@ public:
 
     HWND Get() const { return m_hWnd; }
 
-    bool TakePosted(UINT uFirst, UINT uLast, MSG* pMsg)
-    {
-        return TakePostedMessage(m_hWnd, uFirst, uLast, pMsg);
-    }
+    bool TakePosted(UINT uFirst, UINT uLast, MSG* pMsg) { return TakePostedMessage(m_hWnd, uFirst, uLast, pMsg); }
     void DropPosted()
     {
         MSG msg;

@@ -26,7 +26,8 @@ std::string Number(double d)
 class FakeGraphBuilder : public FakeComObject<IDvdGraphBuilder>
 {
 public:
-    explicit FakeGraphBuilder(NavigatorScript& script) : m_script(script)
+    explicit FakeGraphBuilder(NavigatorScript& script)
+        : m_script(script)
     {
         ++m_script.nLiveObjects;
         ::CoCreateInstance(kClsidFilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder,
@@ -68,8 +69,7 @@ public:
             return m_pNavigator->QueryInterface(iid, ppv);
         if (IsEqualIID(iid, IID_IVideoWindow) && m_script.hrVideoWindow != S_OK)
             return m_script.hrVideoWindow;
-        if (IsEqualIID(iid, IID_IVideoWindow) || IsEqualIID(iid, IID_IBasicVideo) ||
-            IsEqualIID(iid, IID_IBasicAudio))
+        if (IsEqualIID(iid, IID_IVideoWindow) || IsEqualIID(iid, IID_IBasicVideo) || IsEqualIID(iid, IID_IBasicAudio))
             return m_pGraph ? m_pGraph->QueryInterface(iid, ppv) : E_NOINTERFACE;
         return E_NOINTERFACE;
     }
@@ -94,7 +94,10 @@ private:
 class BuilderFactory : public FakeComObject<IClassFactory>
 {
 public:
-    explicit BuilderFactory(NavigatorScript& script) : m_script(script) {}
+    explicit BuilderFactory(NavigatorScript& script)
+        : m_script(script)
+    {
+    }
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** ppv) override
     {
@@ -132,10 +135,10 @@ std::string HmsfText(const DVD_HMSF_TIMECODE& time)
     return sz;
 }
 
-NavigatorRegistration::NavigatorRegistration(NavigatorScript& script) : m_pFactory(new BuilderFactory(script))
+NavigatorRegistration::NavigatorRegistration(NavigatorScript& script)
+    : m_pFactory(new BuilderFactory(script))
 {
-    ::CoRegisterClassObject(kClsidDvdGraphBuilder, m_pFactory, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE,
-                            &m_dwCookie);
+    ::CoRegisterClassObject(kClsidDvdGraphBuilder, m_pFactory, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &m_dwCookie);
 }
 
 NavigatorRegistration::~NavigatorRegistration()

@@ -22,9 +22,9 @@ struct NavigatorScript
         bool bVolumeInvalid;
         bool bVolumeUnknown;
     };
-    std::map<std::wstring, Render> renders;  // by path; any other path: E_FAIL
+    std::map<std::wstring, Render> renders; // by path; any other path: E_FAIL
     HRESULT hrVideoWindow = S_OK;
-    HRESULT hrForwards = S_OK;   // PlayForwards' answer (a refused rate: the disc forbids it)
+    HRESULT hrForwards = S_OK; // PlayForwards' answer (a refused rate: the disc forbids it)
     HRESULT hrBackwards = S_OK;
     HRESULT hrButtonAtPosition = S_OK;
     ULONG ulButtonAtPosition = 0;
@@ -61,8 +61,7 @@ private:
 std::string HmsfText(const DVD_HMSF_TIMECODE& time);
 
 // Counts references for the fakes' interfaces; deletes itself at zero.
-template <class... Interfaces>
-class FakeComObject : public Interfaces...
+template <class... Interfaces> class FakeComObject : public Interfaces...
 {
 public:
     ULONG STDMETHODCALLTYPE AddRef() override { return static_cast<ULONG>(InterlockedIncrement(&m_nRefs)); }
@@ -84,7 +83,11 @@ private:
 class FakeNavigator : public FakeComObject<IDvdControl2, IDvdInfo2>
 {
 public:
-    explicit FakeNavigator(NavigatorScript& script) : m_script(script) { ++m_script.nLiveObjects; }
+    explicit FakeNavigator(NavigatorScript& script)
+        : m_script(script)
+    {
+        ++m_script.nLiveObjects;
+    }
     ~FakeNavigator() override { --m_script.nLiveObjects; }
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** ppv) override;
@@ -93,7 +96,8 @@ public:
     HRESULT STDMETHODCALLTYPE SetOption(DVD_OPTION_FLAG flag, BOOL bState) override;
     HRESULT STDMETHODCALLTYPE SelectDefaultMenuLanguage(LCID language) override;
     HRESULT STDMETHODCALLTYPE SelectDefaultAudioLanguage(LCID language, DVD_AUDIO_LANG_EXT extension) override;
-    HRESULT STDMETHODCALLTYPE SelectDefaultSubpictureLanguage(LCID language, DVD_SUBPICTURE_LANG_EXT extension) override;
+    HRESULT STDMETHODCALLTYPE SelectDefaultSubpictureLanguage(LCID language,
+                                                              DVD_SUBPICTURE_LANG_EXT extension) override;
     HRESULT STDMETHODCALLTYPE PlayAtTime(DVD_HMSF_TIMECODE* pTime, DWORD dwFlags, IDvdCmd** ppCmd) override;
     HRESULT STDMETHODCALLTYPE SelectAngle(ULONG ulAngle, DWORD dwFlags, IDvdCmd** ppCmd) override;
     HRESULT STDMETHODCALLTYPE PlayForwards(double dSpeed, DWORD dwFlags, IDvdCmd** ppCmd) override;
@@ -125,7 +129,10 @@ public:
     // IDvdControl2: calls no test scripts
     HRESULT STDMETHODCALLTYPE PlayTitle(ULONG, DWORD, IDvdCmd**) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE PlayChapterInTitle(ULONG, ULONG, DWORD, IDvdCmd**) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE PlayAtTimeInTitle(ULONG, DVD_HMSF_TIMECODE*, DWORD, IDvdCmd**) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE PlayAtTimeInTitle(ULONG, DVD_HMSF_TIMECODE*, DWORD, IDvdCmd**) override
+    {
+        return E_NOTIMPL;
+    }
     HRESULT STDMETHODCALLTYPE Stop() override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE ReturnFromSubmenu(DWORD, IDvdCmd**) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE ReplayChapter(DWORD, IDvdCmd**) override { return E_NOTIMPL; }
@@ -143,23 +150,41 @@ public:
     HRESULT STDMETHODCALLTYPE PlayChaptersAutoStop(ULONG, ULONG, ULONG, DWORD, IDvdCmd**) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE AcceptParentalLevelChange(BOOL) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE SetState(IDvdState*, DWORD, IDvdCmd**) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE PlayPeriodInTitleAutoStop(ULONG, DVD_HMSF_TIMECODE*, DVD_HMSF_TIMECODE*, DWORD, IDvdCmd**) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE PlayPeriodInTitleAutoStop(ULONG, DVD_HMSF_TIMECODE*, DVD_HMSF_TIMECODE*, DWORD,
+                                                        IDvdCmd**) override
+    {
+        return E_NOTIMPL;
+    }
     HRESULT STDMETHODCALLTYPE SetGPRM(ULONG, WORD, DWORD, IDvdCmd**) override { return E_NOTIMPL; }
     // IDvdInfo2: calls no test scripts
     HRESULT STDMETHODCALLTYPE GetCurrentDomain(DVD_DOMAIN*) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE GetCurrentButton(ULONG*, ULONG*) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE GetAllSPRMs(SPRMARRAY*) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE GetAllGPRMs(GPRMARRAY*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE GetTitleAttributes(ULONG, DVD_MenuAttributes*, DVD_TitleAttributes*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetTitleAttributes(ULONG, DVD_MenuAttributes*, DVD_TitleAttributes*) override
+    {
+        return E_NOTIMPL;
+    }
     HRESULT STDMETHODCALLTYPE GetVMGAttributes(DVD_MenuAttributes*) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE GetAudioAttributes(ULONG, DVD_AudioAttributes*) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE GetKaraokeAttributes(ULONG, DVD_KaraokeAttributes*) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE GetSubpictureAttributes(ULONG, DVD_SubpictureAttributes*) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE GetDVDVolumeInfo(ULONG*, ULONG*, DVD_DISC_SIDE*, ULONG*) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE GetDVDTextNumberOfLanguages(ULONG*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE GetDVDTextLanguageInfo(ULONG, ULONG*, LCID*, enum DVD_TextCharSet*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE GetDVDTextStringAsNative(ULONG, ULONG, BYTE*, ULONG, ULONG*, enum DVD_TextStringType*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE GetDVDTextStringAsUnicode(ULONG, ULONG, WCHAR*, ULONG, ULONG*, enum DVD_TextStringType*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetDVDTextLanguageInfo(ULONG, ULONG*, LCID*, enum DVD_TextCharSet*) override
+    {
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE GetDVDTextStringAsNative(ULONG, ULONG, BYTE*, ULONG, ULONG*,
+                                                       enum DVD_TextStringType*) override
+    {
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE GetDVDTextStringAsUnicode(ULONG, ULONG, WCHAR*, ULONG, ULONG*,
+                                                        enum DVD_TextStringType*) override
+    {
+        return E_NOTIMPL;
+    }
     HRESULT STDMETHODCALLTYPE GetPlayerParentalLevel(ULONG*, BYTE*) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE GetTitleParentalLevels(ULONG, ULONG*) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE GetDVDDirectory(LPWSTR, ULONG, ULONG*) override { return E_NOTIMPL; }
@@ -170,7 +195,10 @@ public:
     HRESULT STDMETHODCALLTYPE GetCmdFromEvent(LONG_PTR, IDvdCmd**) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE GetDefaultMenuLanguage(LCID*) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE GetDefaultAudioLanguage(LCID*, DVD_AUDIO_LANG_EXT*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE GetDefaultSubpictureLanguage(LCID*, DVD_SUBPICTURE_LANG_EXT*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetDefaultSubpictureLanguage(LCID*, DVD_SUBPICTURE_LANG_EXT*) override
+    {
+        return E_NOTIMPL;
+    }
     HRESULT STDMETHODCALLTYPE GetDecoderCaps(DVD_DECODER_CAPS*) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE GetButtonRect(ULONG, RECT*) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE IsSubpictureStreamEnabled(ULONG, BOOL*) override { return E_NOTIMPL; }

@@ -147,4 +147,4 @@ TEST_F(MediaTest, LeavesTheStoredWindowSizeAloneWithoutKeepWindowSizeOrASize)
     EXPECT_EQ(settings.m_nWindowHeight, 400);
 }
 
-}  // namespace
+} // namespace

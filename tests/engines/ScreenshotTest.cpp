@@ -12,8 +12,7 @@ namespace
 
 // A packed bitmap as a renderer hands it out: header, masks when asked for,
 // rows padded to four bytes. nTrim bytes are cut off the end.
-std::vector<BYTE> PackedBitmap(LONG nWidth, LONG nHeight, WORD nBits, DWORD nCompression = BI_RGB,
-                               size_t nTrim = 0)
+std::vector<BYTE> PackedBitmap(LONG nWidth, LONG nHeight, WORD nBits, DWORD nCompression = BI_RGB, size_t nTrim = 0)
 {
     BITMAPINFOHEADER header = {};
     header.biSize = sizeof(header);
@@ -118,7 +117,7 @@ TEST(ScreenshotWrite, FormatBySizeAndExtension)
     const CString strBmp = ScratchFilePath(L"lumetra-shot", L".bmp");
     const CString strJpeg = ScratchFilePath(L"lumetra-shot-jpeg", L".BMP");
     ASSERT_TRUE(WriteScreenshot(image, 12, 8, strBmp, L"bmp"));
-    ASSERT_TRUE(WriteScreenshot(image, 12, 8, strJpeg, L"BMP"));  // only "bmp" exactly is BMP
+    ASSERT_TRUE(WriteScreenshot(image, 12, 8, strJpeg, L"BMP")); // only "bmp" exactly is BMP
     const std::string bmp = ReadFileBytes(strBmp);
     const std::string jpeg = ReadFileBytes(strJpeg);
     ASSERT_GE(bmp.size(), 26u);

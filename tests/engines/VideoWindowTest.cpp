@@ -48,40 +48,34 @@ TEST_F(VideoWindowTest, LayoutOfEveryZoomMode)
         FakeMedia::Placement picture;
     } cases[] = {
         {"own size", 240, 180, 640, 360, ZOOM_OWN_SIZE, true, {2, 2}, {1, 1}, {-200, -90, 640, 360}},
-        {"custom factors stay", 240, 180, 640, 360, ZOOM_CUSTOM, true, {1.5, 0.25}, {1.5, 0.25},
-         {-360, 45, 960, 90}},
-        {"unknown mode keeps the factors", 240, 180, 640, 360, 7, true, {0.5, 0.5}, {0.5, 0.5},
+        {"custom factors stay", 240, 180, 640, 360, ZOOM_CUSTOM, true, {1.5, 0.25}, {1.5, 0.25}, {-360, 45, 960, 90}},
+        {"unknown mode keeps the factors", 240, 180, 640, 360, 7, true, {0.5, 0.5}, {0.5, 0.5}, {-40, 0, 320, 180}},
+        {"16:9 filling 4:3 is cut left and right",
+         240,
+         180,
+         640,
+         360,
+         ZOOM_FILL,
+         true,
+         {1, 1},
+         {0.5, 0.5},
          {-40, 0, 320, 180}},
-        {"16:9 filling 4:3 is cut left and right", 240, 180, 640, 360, ZOOM_FILL, true, {1, 1},
-         {0.5, 0.5}, {-40, 0, 320, 180}},
-        {"16:9 fitting 4:3 gets bars", 240, 180, 640, 360, ZOOM_FIT, true, {1, 1},
-         {0.375, 0.375}, {0, 22, 240, 135}},
-        {"2:1 filling a portrait window", 100, 200, 400, 200, ZOOM_FILL, true, {1, 1}, {1, 1},
-         {-150, 0, 400, 200}},
-        {"2:1 fitting a portrait window", 100, 200, 400, 200, ZOOM_FIT, true, {1, 1},
-         {0.25, 0.25}, {0, 75, 100, 50}},
-        {"portrait filling a wide window", 400, 200, 200, 400, ZOOM_FILL, true, {1, 1}, {2, 2},
-         {0, -300, 400, 800}},
-        {"portrait fitting a wide window", 400, 200, 200, 400, ZOOM_FIT, true, {1, 1},
-         {0.5, 0.5}, {150, 0, 100, 200}},
-        {"fill without aspect stretches", 240, 180, 640, 360, ZOOM_FILL, false, {1, 1},
-         {0.375, 0.5}, {0, 0, 240, 180}},
-        {"fit without aspect stretches", 240, 180, 640, 360, ZOOM_FIT, false, {1, 1},
-         {0.375, 0.5}, {0, 0, 240, 180}},
+        {"16:9 fitting 4:3 gets bars", 240, 180, 640, 360, ZOOM_FIT, true, {1, 1}, {0.375, 0.375}, {0, 22, 240, 135}},
+        {"2:1 filling a portrait window", 100, 200, 400, 200, ZOOM_FILL, true, {1, 1}, {1, 1}, {-150, 0, 400, 200}},
+        {"2:1 fitting a portrait window", 100, 200, 400, 200, ZOOM_FIT, true, {1, 1}, {0.25, 0.25}, {0, 75, 100, 50}},
+        {"portrait filling a wide window", 400, 200, 200, 400, ZOOM_FILL, true, {1, 1}, {2, 2}, {0, -300, 400, 800}},
+        {"portrait fitting a wide window", 400, 200, 200, 400, ZOOM_FIT, true, {1, 1}, {0.5, 0.5}, {150, 0, 100, 200}},
+        {"fill without aspect stretches", 240, 180, 640, 360, ZOOM_FILL, false, {1, 1}, {0.375, 0.5}, {0, 0, 240, 180}},
+        {"fit without aspect stretches", 240, 180, 640, 360, ZOOM_FIT, false, {1, 1}, {0.375, 0.5}, {0, 0, 240, 180}},
         {"zero height", 240, 0, 640, 360, ZOOM_OWN_SIZE, true, {1, 1}, {0, 0}, {120, 0, 0, 0}},
-        {"zero height replaces custom factors", 240, 0, 640, 360, ZOOM_CUSTOM, true, {1.5, 2},
-         {0, 0}, {120, 0, 0, 0}},
+        {"zero height replaces custom factors", 240, 0, 640, 360, ZOOM_CUSTOM, true, {1.5, 2}, {0, 0}, {120, 0, 0, 0}},
         {"zero width", 0, 180, 640, 360, ZOOM_FIT, true, {1, 1}, {0, 0}, {0, 90, 0, 0}},
-        {"no source size, own size", 240, 180, 0, 0, ZOOM_OWN_SIZE, true, {1, 1}, {1, 1},
-         {120, 90, 0, 0}},
+        {"no source size, own size", 240, 180, 0, 0, ZOOM_OWN_SIZE, true, {1, 1}, {1, 1}, {120, 90, 0, 0}},
         {"no source size, fill", 240, 180, 0, 0, ZOOM_FILL, true, {1, 1}, {0, 0}, {120, 90, 0, 0}},
         {"no source size, fit", 240, 180, 0, 0, ZOOM_FIT, true, {1, 1}, {0, 0}, {120, 90, 0, 0}},
-        {"no source size, stretched fill", 240, 180, 0, 0, ZOOM_FILL, false, {1, 1}, {0, 0},
-         {120, 90, 0, 0}},
-        {"no source size, stretched fit", 240, 180, 0, 0, ZOOM_FIT, false, {1, 1}, {0, 0},
-         {120, 90, 0, 0}},
-        {"no source height, fit", 240, 180, 640, 0, ZOOM_FIT, true, {1, 1}, {0, 0},
-         {120, 90, 0, 0}},
+        {"no source size, stretched fill", 240, 180, 0, 0, ZOOM_FILL, false, {1, 1}, {0, 0}, {120, 90, 0, 0}},
+        {"no source size, stretched fit", 240, 180, 0, 0, ZOOM_FIT, false, {1, 1}, {0, 0}, {120, 90, 0, 0}},
+        {"no source height, fit", 240, 180, 640, 0, ZOOM_FIT, true, {1, 1}, {0, 0}, {120, 90, 0, 0}},
     };
     for (const auto& c : cases)
     {
@@ -124,7 +118,7 @@ TEST_F(VideoWindowTest, LayoutWithoutVideoChangesNothing)
 
 TEST_F(VideoWindowTest, ZoomCommandsLayOutForTheClientSize)
 {
-    auto media = OpenEngine();  // client 320 x 240, source 640 x 360
+    auto media = OpenEngine(); // client 320 x 240, source 640 x 360
 
     media->SetVideoZoomMode(ZOOM_FIT);
     EXPECT_EQ(media->GetVideoZoomMode(), ZOOM_FIT);
@@ -192,9 +186,9 @@ TEST_F(VideoWindowTest, FirstEngineCreatesTheWindowLaterOnesAttach)
 TEST_F(VideoWindowTest, MouseMessagesReachTheOwnerWithVideoWindowCoordinates)
 {
     auto media = OpenEngine();
-    const UINT routed[] = {WM_MOUSEMOVE,     WM_LBUTTONDOWN,   WM_LBUTTONUP,     WM_LBUTTONDBLCLK,
-                           WM_RBUTTONDOWN,   WM_RBUTTONUP,     WM_RBUTTONDBLCLK, WM_MBUTTONDOWN,
-                           WM_MBUTTONUP,     WM_MBUTTONDBLCLK, WM_MOUSEWHEEL,    WM_MOUSEHWHEEL};
+    const UINT routed[] = {WM_MOUSEMOVE,   WM_LBUTTONDOWN,   WM_LBUTTONUP,     WM_LBUTTONDBLCLK,
+                           WM_RBUTTONDOWN, WM_RBUTTONUP,     WM_RBUTTONDBLCLK, WM_MBUTTONDOWN,
+                           WM_MBUTTONUP,   WM_MBUTTONDBLCLK, WM_MOUSEWHEEL,    WM_MOUSEHWHEEL};
     const WPARAM wParam = MK_CONTROL | 0x00780000;
     const LPARAM lParam = MAKELPARAM(17, 23);
     for (UINT uMsg : routed)
@@ -302,7 +296,7 @@ TEST_F(VideoWindowTest, FullScreenOnTheChosenMonitorAndBack)
         GetMonitorInfoW(MonitorFromWindow(g_hVideoWnd, MONITOR_DEFAULTTONULL), &info);
         EXPECT_STREQ(info.szDevice, strMonitor.GetString());
         EXPECT_EQ(state.system.nTimerMs, 250u);
-        EXPECT_TRUE(state.system.displayChanges.empty());  // "Current" display settings
+        EXPECT_TRUE(state.system.displayChanges.empty()); // "Current" display settings
 
         media->SetFullscreen(false);
         EXPECT_FALSE(g_bFullscreen);
@@ -325,7 +319,7 @@ TEST_F(VideoWindowTest, FullScreenChangesTheDisplayModeOnlyWhenAsked)
         const char* pszName;
         const wchar_t* pszDisplaySettings;
         LONG lResult;
-        size_t nChanges;        // including the restore
+        size_t nChanges; // including the restore
         bool bRestored;
     } cases[] = {
         {"current mode", L"Current", DISP_CHANGE_SUCCESSFUL, 0, false},
@@ -394,7 +388,7 @@ TEST_F(VideoWindowTest, WithoutTheWindowFullScreenAndWindowServicesDoNothing)
     EXPECT_EQ(nWidth, 0);
     EXPECT_EQ(nHeight, 0);
     EXPECT_EQ(media.GetVideoWindow(), nullptr);
-    EXPECT_DOUBLE_EQ(media.UpdateVideoLayout(-1, -1).x, 0.0);  // empty client rectangle
+    EXPECT_DOUBLE_EQ(media.UpdateVideoLayout(-1, -1).x, 0.0); // empty client rectangle
 }
 
 TEST_F(VideoWindowTest, RestoresItsRectangleOnlyOutsideFullScreen)
@@ -425,8 +419,8 @@ TEST_F(VideoWindowTest, CursorHidesAfterASecondAtRestOverTheVideo)
 {
     auto media = OpenEngine();
     media->SetFullscreen(true);
-    HWND hRenderer = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE, 0, 0, 50, 50,
-                                     g_hVideoWnd, nullptr, nullptr, nullptr);
+    HWND hRenderer =
+        CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE, 0, 0, 50, 50, g_hVideoWnd, nullptr, nullptr, nullptr);
     FakeVideoWindowSystem& system = state.system;
     const struct
     {
@@ -468,4 +462,4 @@ TEST_F(VideoWindowTest, CursorHidesAfterASecondAtRestOverTheVideo)
     DestroyWindow(hRenderer);
 }
 
-}  // namespace
+} // namespace

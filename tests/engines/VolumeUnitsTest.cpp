@@ -19,7 +19,7 @@ TEST(VolumeUnits, PercentToVolumeTruncates)
     {
         int nPercent;
         int nVolume;
-    } cases[] = {{100, 0}, {99, -4},   {75, -124},  {50, -301}, {25, -602},
+    } cases[] = {{100, 0},   {99, -4},   {75, -124}, {50, -301}, {25, -602},
                  {10, -999}, {5, -1301}, {2, -1698}, {1, -1999}, {0, -10000}};
     for (const auto& c : cases)
         EXPECT_EQ(PercentToVolume(c.nPercent), c.nVolume) << c.nPercent;
@@ -51,9 +51,8 @@ TEST(VolumeUnits, EnginesTakeOutOfRangeVolumeAndBalanceAsZero)
         int nVolume;
         int nBalance;
     } cases[] = {
-        {0, 0, 0},          {-10000, -10000, -10000}, {-10001, 0, 0},    {1, 0, 1},
-        {10000, 0, 10000},  {10001, 0, 0},            {-5000, -5000, -5000},
-        {INT_MIN, 0, 0},    {INT_MAX, 0, 0},
+        {0, 0, 0},     {-10000, -10000, -10000}, {-10001, 0, 0},  {1, 0, 1},       {10000, 0, 10000},
+        {10001, 0, 0}, {-5000, -5000, -5000},    {INT_MIN, 0, 0}, {INT_MAX, 0, 0},
     };
     for (const auto& c : cases)
     {

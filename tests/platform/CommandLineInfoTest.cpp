@@ -23,11 +23,12 @@ public:
 struct CommandLineCase
 {
     const wchar_t* commandLine;
-    const wchar_t* record;   // each argument as ParseParam saw it; "!" marks the last
+    const wchar_t* record; // each argument as ParseParam saw it; "!" marks the last
     const wchar_t* fileName;
 };
 
-class CommandLineTest : public testing::TestWithParam<CommandLineCase> {};
+class CommandLineTest : public testing::TestWithParam<CommandLineCase>
+{};
 
 TEST_P(CommandLineTest, HandsEachArgumentToParseParam)
 {

@@ -154,7 +154,11 @@ std::vector<std::string>* g_preTranslated = nullptr;
 class RecordingWindow : public CWnd
 {
 public:
-    explicit RecordingWindow(std::string name, bool consume = false) : m_name(std::move(name)), m_consume(consume) {}
+    explicit RecordingWindow(std::string name, bool consume = false)
+        : m_name(std::move(name)),
+          m_consume(consume)
+    {
+    }
 
     BOOL PreTranslateMessage(MSG* msg) override
     {
@@ -255,7 +259,9 @@ std::vector<std::string> g_modalEvents;
 class InnerDialog : public TestDialog
 {
 public:
-    InnerDialog(const DLGTEMPLATE* dialogTemplate, CDialog* outer) : TestDialog(dialogTemplate, outer), m_outer(outer)
+    InnerDialog(const DLGTEMPLATE* dialogTemplate, CDialog* outer)
+        : TestDialog(dialogTemplate, outer),
+          m_outer(outer)
     {
     }
 

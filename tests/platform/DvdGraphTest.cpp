@@ -37,7 +37,7 @@ std::wstring FixtureFolder()
 #define SKIP_WITHOUT_DVD()                                                                                             \
     if (FixtureFolder().empty())                                                                                       \
     {                                                                                                                  \
-        GTEST_SKIP() << "LUMETRA_DVD_FIXTURES is not set (see make-dvd.sh)";                                          \
+        GTEST_SKIP() << "LUMETRA_DVD_FIXTURES is not set (see make-dvd.sh)";                                           \
     }
 
 bool WaitFor(const std::function<bool()>& done, int timeoutMs, int intervalMs = 20)
@@ -119,7 +119,7 @@ public:
         if (mediaControl)
             mediaControl->Stop();
         for (IUnknown* p : std::initializer_list<IUnknown*>{events, mediaControl, basicAudio, basicVideo, info, control,
-                                                           videoWindow, graph, builder})
+                                                            videoWindow, graph, builder})
             if (p)
                 p->Release();
     }
@@ -225,10 +225,7 @@ protected:
         ::CoUninitialize();
     }
 
-    static std::wstring Volume(const wchar_t* name)
-    {
-        return FixtureFolder() + L"\\" + name;
-    }
+    static std::wstring Volume(const wchar_t* name) { return FixtureFolder() + L"\\" + name; }
 
     static DWORD s_cookie;
 };
@@ -370,8 +367,8 @@ TEST_F(DvdGraph, MenuButtonsWorkByDirectionAndPosition)
     ASSERT_EQ(dvd.control->ShowMenu(DVD_MENU_Root, kFlush, nullptr), S_OK);
     ASSERT_TRUE(dvd.WaitForColour(EColour::Grey, 360, 450));
     EXPECT_EQ(dvd.control->Resume(kFlush, nullptr), S_OK);
-    EXPECT_TRUE(WaitFor([&] { return dvd.info->GetCurrentDomain(&domain) == S_OK && domain == DVD_DOMAIN_Title; },
-                        5000));
+    EXPECT_TRUE(
+        WaitFor([&] { return dvd.info->GetCurrentDomain(&domain) == S_OK && domain == DVD_DOMAIN_Title; }, 5000));
     ASSERT_EQ(dvd.control->ShowMenu(DVD_MENU_Root, kFlush, nullptr), S_OK);
     ASSERT_TRUE(dvd.WaitForColour(EColour::Grey, 360, 450));
     ASSERT_TRUE(WaitFor([&] { return dvd.info->GetCurrentButton(&buttons, &current) == S_OK; }, 3000));
@@ -437,10 +434,7 @@ TEST_F(DvdGraph, FoldersThatAreNotUsableVolumesFailCleanly)
         const wchar_t* folder;
     } cases[] = {
         {L"good"}, // the volume is one level down: the caller retries there
-        {L"plain"},
-        {L"bad-ifo\\VIDEO_TS"},
-        {L"bad-vob\\VIDEO_TS"},
-        {L"missing\\VIDEO_TS"},
+        {L"plain"}, {L"bad-ifo\\VIDEO_TS"}, {L"bad-vob\\VIDEO_TS"}, {L"missing\\VIDEO_TS"},
     };
     for (const Case& c : cases)
     {
@@ -520,7 +514,12 @@ TEST_F(DvdGraph, OpenPlayCloseCyclesLeaveNothingBehind)
     EXPECT_TRUE(EveryHeapValid());
     // Threads of the closed graphs may take a moment to end.
     SProcessCounts after;
-    WaitFor([&] { after = CountsNow(); return after.nThreads <= before.nThreads; }, 5000, 50);
+    WaitFor(
+        [&] {
+            after = CountsNow();
+            return after.nThreads <= before.nThreads;
+        },
+        5000, 50);
     EXPECT_LE(after.nThreads, before.nThreads);
     // A leak of one handle a round shows as kCycles; a little slack for
     // what Wine caches.

@@ -10,10 +10,7 @@ namespace
 class FileTest : public testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        m_path = ScratchFilePath(L"framework-file", L".tmp");
-    }
+    void SetUp() override { m_path = ScratchFilePath(L"framework-file", L".tmp"); }
     void TearDown() override { DeleteFileW(m_path); }
 
     std::string Bytes()

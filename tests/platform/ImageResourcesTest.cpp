@@ -14,7 +14,8 @@ const COLORREF kWhite = RGB(255, 255, 255);
 class Canvas
 {
 public:
-    Canvas(int width, int height, COLORREF background) : m_dc(CreateCompatibleDC(nullptr))
+    Canvas(int width, int height, COLORREF background)
+        : m_dc(CreateCompatibleDC(nullptr))
     {
         BITMAPINFO info = {};
         info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);

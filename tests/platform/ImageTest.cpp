@@ -61,10 +61,7 @@ int ChannelDistance(COLORREF a, COLORREF b)
 class ImageTest : public testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        m_path = ScratchFilePath(L"image-test", L".pic");
-    }
+    void SetUp() override { m_path = ScratchFilePath(L"image-test", L".pic"); }
     void TearDown() override { DeleteFileW(m_path); }
 
     bool FileExists() const { return GetFileAttributesW(m_path) != INVALID_FILE_ATTRIBUTES; }
@@ -133,8 +130,8 @@ TEST_F(ImageTest, BmpIsAStandardFileOtherReadersLoad)
     EXPECT_EQ("BM", bytes.substr(0, 2));
     EXPECT_EQ(14u + 40u + 3u * 16u, bytes.size());
 
-    HBITMAP loaded = static_cast<HBITMAP>(
-        LoadImageW(nullptr, m_path, IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION));
+    HBITMAP loaded =
+        static_cast<HBITMAP>(LoadImageW(nullptr, m_path, IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION));
     ASSERT_NE(nullptr, loaded);
     CImage reread;
     EXPECT_TRUE(reread.CreateFromBitmap(loaded));

@@ -36,8 +36,7 @@ TEST_F(InternetTest, OpenUrlSendsTheHeaderBlockAndReadsStatusAndBody)
     CInternetSession session;
     const wchar_t headers[] = L"User-Agent: MP3\r\nAccept: */*\r\nIcy-MetaData: 1\r\nConnection: close\r\n";
     std::unique_ptr<CHttpFile> file = session.OpenURL(m_server.Url("/list.m3u").c_str(), 1,
-                                                      INTERNET_FLAG_TRANSFER_BINARY | INTERNET_FLAG_RELOAD,
-                                                      headers);
+                                                      INTERNET_FLAG_TRANSFER_BINARY | INTERNET_FLAG_RELOAD, headers);
     DWORD status = 0;
     ASSERT_TRUE(file->QueryInfoStatusCode(status));
     EXPECT_EQ(200u, status);
@@ -57,8 +56,8 @@ TEST_F(InternetTest, OpenUrlSendsTheHeaderBlockAndReadsStatusAndBody)
     ASSERT_EQ(2u, requests.size());
     const std::string& request = requests[0];
     EXPECT_EQ(0u, request.find("GET /list.m3u HTTP/1.1\r\n")) << request;
-    for (const char* header : {"\r\nUser-Agent: MP3", "\r\nAccept: */*", "\r\nIcy-MetaData: 1",
-                               "\r\nConnection: close", "\r\nHost: 127.0.0.1:"})
+    for (const char* header : {"\r\nUser-Agent: MP3", "\r\nAccept: */*", "\r\nIcy-MetaData: 1", "\r\nConnection: close",
+                               "\r\nHost: 127.0.0.1:"})
         EXPECT_NE(std::string::npos, request.find(header)) << header << " missing in\n" << request;
     // Our agent replaces WinInet's, it is not sent twice.
     EXPECT_EQ(request.find("User-Agent"), request.rfind("User-Agent")) << request;
@@ -69,8 +68,14 @@ TEST_F(InternetTest, OnlyHttpAndHttpsAddressesAreOpened)
     CInternetSession session;
     const std::wstring port = m_server.Url("").substr(std::wstring(L"http://").size());
     const std::wstring refused[] = {
-        L"ftp://" + port + L"/list.m3u", L"file:///C:/list.m3u", L"gopher://" + port + L"/x",
-        L"C:\\list.m3u", L"\\\\server\\share\\list.m3u", port + L"/list.m3u", L"http://", L"",
+        L"ftp://" + port + L"/list.m3u",
+        L"file:///C:/list.m3u",
+        L"gopher://" + port + L"/x",
+        L"C:\\list.m3u",
+        L"\\\\server\\share\\list.m3u",
+        port + L"/list.m3u",
+        L"http://",
+        L"",
     };
     for (const std::wstring& url : refused)
     {
@@ -124,7 +129,9 @@ TEST(Utf16LeLinesTest, SplitsOnlyAtLineFeedCharacters)
     } cases[] = {
         {Utf16Le(L"1.3.4.0\nbuild/new.exe\n"), {L"1.3.4.0", L"build/new.exe"}},
         {Utf16Le(L"\x010A\x0D0A\x0A0D\n\x00AD"), {L"\x010A\x0D0A\x0A0D", L"\x00AD"}},
-        {Utf16Le(L"\xFEFF" L"a\r\nb\r\n"), {L"a", L"b"}},
+        {Utf16Le(L"\xFEFF"
+                 L"a\r\nb\r\n"),
+         {L"a", L"b"}},
         {Utf16Le(L"a\n\nb") + "x", {L"a", L"", L"b"}},
         {"", {}},
     };
@@ -143,8 +150,8 @@ TEST_F(InternetTest, ConnectionReadsTextRepliesLineByLineAndKnowsTheLength)
     m_server.AddRaw("/nolength", "HTTP/1.0 200 OK\r\n\r\nabc");
 
     CInternetSession session;
-    std::unique_ptr<CHttpConnection> connection = session.GetHttpConnection(L"127.0.0.1",
-                                                                            static_cast<INTERNET_PORT>(m_server.Port()));
+    std::unique_ptr<CHttpConnection> connection =
+        session.GetHttpConnection(L"127.0.0.1", static_cast<INTERNET_PORT>(m_server.Port()));
     std::unique_ptr<CHttpFile> file = connection->OpenRequest(L"lines");
     file->SendRequest();
     ULONGLONG length = 0;

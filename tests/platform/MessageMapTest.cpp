@@ -153,8 +153,8 @@ TEST_F(MessageMapTest, HandleMapKnowsOnlyOurWindowsAndForgetsThemOnDestroy)
 {
     HWND hWnd = window.m_hWnd;
     EXPECT_EQ(&window, CWnd::FromHandle(hWnd));
-    HWND foreign = CreateWindowExW(0, L"STATIC", L"x", WS_CHILD, 0, 0, 5, 5, hWnd, reinterpret_cast<HMENU>(55),
-                                   nullptr, nullptr);
+    HWND foreign =
+        CreateWindowExW(0, L"STATIC", L"x", WS_CHILD, 0, 0, 5, 5, hWnd, reinterpret_cast<HMENU>(55), nullptr, nullptr);
     EXPECT_EQ(nullptr, CWnd::FromHandle(foreign));
     CWnd* wrapper = window.GetDlgItem(55);
     ASSERT_NE(nullptr, wrapper);

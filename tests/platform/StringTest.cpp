@@ -53,8 +53,20 @@ const StringCase kCases[] = {
      L"03:07:045       1234 x"},
     {"format 64-bit", [] { return Formatted(L"%I64d", 1LL << 40); }, L"1099511627776"},
     {"format long text", [] { return Formatted(L"%s", CString(L'z', 5000).GetString()).Right(3); }, L"zzz"},
-    {"format CString argument", [] { CString s; s.Format(L"<%s|%s>", CString(L"cs"), L"w"); return s; }, L"<cs|w>"},
-    {"append format", [] { CString s(L"a"); s.AppendFormat(L"%d%s", 1, CString(L"b")); return s; }, L"a1b"},
+    {"format CString argument",
+     [] {
+         CString s;
+         s.Format(L"<%s|%s>", CString(L"cs"), L"w");
+         return s;
+     },
+     L"<cs|w>"},
+    {"append format",
+     [] {
+         CString s(L"a");
+         s.AppendFormat(L"%d%s", 1, CString(L"b"));
+         return s;
+     },
+     L"a1b"},
     {"mid in range", [] { return CString(L"abcdef").Mid(2, 3); }, L"cde"},
     {"mid count past end", [] { return CString(L"abcdef").Mid(4, 10); }, L"ef"},
     {"mid start past end", [] { return CString(L"abc").Mid(7); }, L""},
@@ -71,13 +83,33 @@ const StringCase kCases[] = {
     {"trim", [] { return CString(L" \t a b \r\n").Trim(); }, L"a b"},
     {"trim chars", [] { return CString(L"--a-b--").Trim(L'-'); }, L"a-b"},
     {"upper non-ascii", [] { return CString(L"\u00e4bc").MakeUpper(); }, L"\u00c4BC"},
-    {"insert clamps", [] { CString s(L"ab"); s.Insert(99, L"c"); s.Insert(-3, L'_'); return s; }, L"_abc"},
-    {"delete clamps", [] { CString s(L"abcdef"); s.Delete(4, 99); return s; }, L"abcd"},
-    {"remove", [] { CString s(L"a b c"); s.Remove(L' '); return s; }, L"abc"},
+    {"insert clamps",
+     [] {
+         CString s(L"ab");
+         s.Insert(99, L"c");
+         s.Insert(-3, L'_');
+         return s;
+     },
+     L"_abc"},
+    {"delete clamps",
+     [] {
+         CString s(L"abcdef");
+         s.Delete(4, 99);
+         return s;
+     },
+     L"abcd"},
+    {"remove",
+     [] {
+         CString s(L"a b c");
+         s.Remove(L' ');
+         return s;
+     },
+     L"abc"},
     {"utf-8 round trip", [] { return CString::FromUtf8(CString(L"\u00dcber \u03b1").ToUtf8()); }, L"\u00dcber \u03b1"},
 };
 
-class StringCaseTest : public testing::TestWithParam<StringCase> {};
+class StringCaseTest : public testing::TestWithParam<StringCase>
+{};
 
 TEST_P(StringCaseTest, GivesExpectedText)
 {

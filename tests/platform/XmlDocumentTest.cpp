@@ -22,7 +22,7 @@ TEST(XmlDocument, WalksElementsChildrenAndLevels)
 
     ASSERT_TRUE(document.FindElement(L"root"));
     EXPECT_EQ(CString(L"1"), document.GetAttribute(L"a"));
-    EXPECT_FALSE(document.FindElement(L"root"));  // one root only
+    EXPECT_FALSE(document.FindElement(L"root")); // one root only
 
     // Children below the found element, skipping other names and not
     // descending into groups.

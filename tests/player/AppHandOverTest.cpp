@@ -84,8 +84,8 @@ public:
     CMainWindowStandIn()
     {
         CLumetraApp::RegisterMainWindowClass();
-        m_hWnd = ::CreateWindowExW(0, kMainWindowClass, L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr,
-                                   nullptr);
+        m_hWnd =
+            ::CreateWindowExW(0, kMainWindowClass, L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
     }
     ~CMainWindowStandIn() { ::DestroyWindow(m_hWnd); }
     HWND m_hWnd;
@@ -159,8 +159,8 @@ public:
         STARTUPINFOW startup = {};
         startup.cb = sizeof(startup);
         CString mutableLine = commandLine;
-        if (::CreateProcessW(nullptr, mutableLine.GetBuffer(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                             &startup, &m_info))
+        if (::CreateProcessW(nullptr, mutableLine.GetBuffer(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                             &m_info))
             ::CloseHandle(m_info.hThread);
     }
     ~CChildProcess()
@@ -186,13 +186,13 @@ public:
 TEST(AppSecondStart, HandsItsCommandLineToTheMainWindowNotTheVideoWindow)
 {
     CMainWindowStandIn mainWindow;
-    const HWND videoWindow = ::CreateWindowExW(WS_EX_TOPMOST, L"STATIC", CAllgemein::GetAppName() + L" FFmpeg ALPHA",
-                                               WS_POPUP | WS_VISIBLE, 0, 0, 100, 100, nullptr, nullptr, nullptr,
-                                               nullptr);
+    const HWND videoWindow =
+        ::CreateWindowExW(WS_EX_TOPMOST, L"STATIC", CAllgemein::GetAppName() + L" FFmpeg ALPHA", WS_POPUP | WS_VISIBLE,
+                          0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(nullptr, videoWindow);
 
-    const CString commandLine = L"\"" + CAllgemein::GetModulePath() + L"\" --gtest_also_run_disabled_tests"
-                                + L" --gtest_filter=" + kSecondStartTest + L" " + kSecondStartArguments;
+    const CString commandLine = L"\"" + CAllgemein::GetModulePath() + L"\" --gtest_also_run_disabled_tests" +
+                                L" --gtest_filter=" + kSecondStartTest + L" " + kSecondStartArguments;
     CChildProcess secondStart(commandLine);
     ASSERT_NE(nullptr, secondStart.m_info.hProcess);
     const std::vector<CReceived> received = ReceiveHandOver(mainWindow.m_hWnd, 60000);

@@ -73,7 +73,7 @@ TEST_P(AppLanguage, LoadsTheLanguageTheRegistryNamesElseAsksTheChooser)
         EXPECT_EQ(g_nChooserCalls, bLoaded ? 0 : 1);
         EXPECT_EQ(app.m_bLanguageOk, bLoaded || nAnswer == IDOK ? 1 : 0);
         EXPECT_EQ(app.m_LanguageTables.m_nResourceId, bLoaded ? c.nExpectedResourceId : nAnswer == IDOK ? 248 : 0);
-        app.m_pSettings->m_bPersistent = 0;  // each round starts from the same registry
+        app.m_pSettings->m_bPersistent = 0; // each round starts from the same registry
     }
 
     // A program without a chooser cannot start without a language.
@@ -110,7 +110,10 @@ TEST(AppExit, WritesTheSettingsBack)
 class CComProbe : public CAssocRegistration
 {
 public:
-    explicit CComProbe(HRESULT* pApartmentAtRelease) : m_pApartmentAtRelease(pApartmentAtRelease) {}
+    explicit CComProbe(HRESULT* pApartmentAtRelease)
+        : m_pApartmentAtRelease(pApartmentAtRelease)
+    {
+    }
     ~CComProbe() override
     {
         APTTYPE type;

@@ -17,7 +17,8 @@
 // (destroying a window costs seconds under Wine), on a scratch registry.
 struct BarsTestWindow
 {
-    explicit BarsTestWindow(int nToolBarPos = 0) : settings(FALSE)
+    explicit BarsTestWindow(int nToolBarPos = 0)
+        : settings(FALSE)
     {
         settings.m_nToolBarPos = nToolBarPos;
         language.LoadResource(IDR_LNG_ENGLISH);
@@ -57,7 +58,10 @@ protected:
 class ScriptedMedia : public FakeMedia
 {
 public:
-    explicit ScriptedMedia(CLumetraDlg& dialog) : FakeMedia(dialog.m_hWnd, dialog.m_pSettings) {}
+    explicit ScriptedMedia(CLumetraDlg& dialog)
+        : FakeMedia(dialog.m_hWnd, dialog.m_pSettings)
+    {
+    }
 
     int GetCurrentPosition() override { return nPosition; }
     int GetDuration() override { return nDuration; }

@@ -18,8 +18,11 @@ CString Describe(const CCmdLineInfo& info, const CLumetraApp& app)
     {
         const wchar_t* pszName;
         CString strValue;
-    } texts[] = {{L"audio", info.GetAudio()},   {L"bordercol", info.GetBorderCol()}, {L"size", info.GetSize()},
-                 {L"wndpos", info.GetWndPos()}, {L"jumptopos", info.GetJumpToPos()}};
+    } texts[] = {{L"audio", info.GetAudio()},
+                 {L"bordercol", info.GetBorderCol()},
+                 {L"size", info.GetSize()},
+                 {L"wndpos", info.GetWndPos()},
+                 {L"jumptopos", info.GetJumpToPos()}};
     for (const auto& entry : texts)
     {
         if (!entry.strValue.IsEmpty())
@@ -30,17 +33,28 @@ CString Describe(const CCmdLineInfo& info, const CLumetraApp& app)
         const wchar_t* pszName;
         int bOn;
     } flags[] = {
-        {L"compact", info.GetCompact()},   {L"nocompact", info.GetNoCompact()},
-        {L"nosplash", info.GetNoSplash()}, {L"center", info.GetCenter()},
-        {L"play", info.GetPlay()},         {L"pause", info.GetPause()},
-        {L"loop", info.GetLoop()},         {L"fullscreen", info.GetFullscreen()},
-        {L"noloop", info.GetNoLoop()},     {L"nofullscreen", info.GetNoFullscreen()},
-        {L"close", info.GetClose()},       {L"border", info.GetBorder()},
-        {L"noborder", info.GetNoBorder()}, {L"mute", info.GetMute()},
-        {L"nomute", info.GetNoMute()},     {L"help", info.GetHelp()},
-        {L"debug", info.GetDebug()},       {L"systray", info.GetSystray()},
-        {L"hide", info.GetHide()},         {L"uninstall", app.m_bUninstall},
-        {L"update1", app.m_bUpdateStep1},  {L"update2", app.m_bUpdateStep2},
+        {L"compact", info.GetCompact()},
+        {L"nocompact", info.GetNoCompact()},
+        {L"nosplash", info.GetNoSplash()},
+        {L"center", info.GetCenter()},
+        {L"play", info.GetPlay()},
+        {L"pause", info.GetPause()},
+        {L"loop", info.GetLoop()},
+        {L"fullscreen", info.GetFullscreen()},
+        {L"noloop", info.GetNoLoop()},
+        {L"nofullscreen", info.GetNoFullscreen()},
+        {L"close", info.GetClose()},
+        {L"border", info.GetBorder()},
+        {L"noborder", info.GetNoBorder()},
+        {L"mute", info.GetMute()},
+        {L"nomute", info.GetNoMute()},
+        {L"help", info.GetHelp()},
+        {L"debug", info.GetDebug()},
+        {L"systray", info.GetSystray()},
+        {L"hide", info.GetHide()},
+        {L"uninstall", app.m_bUninstall},
+        {L"update1", app.m_bUpdateStep1},
+        {L"update2", app.m_bUpdateStep2},
         {L"admincreate", app.m_bAdminCreateFileAssoc},
         {L"admindelete", app.m_bAdminDeleteFileAssoc},
     };
@@ -82,8 +96,7 @@ TEST_P(CommandLineParse, SetsWhatTheArgumentsName)
 INSTANTIATE_TEST_SUITE_P(
     Options, CommandLineParse,
     testing::Values(
-        CParseCase{"slash", L"/play", L"file=|play"},
-        CParseCase{"dash and capitals", L"-PLAY", L"file=|play"},
+        CParseCase{"slash", L"/play", L"file=|play"}, CParseCase{"dash and capitals", L"-PLAY", L"file=|play"},
         // No prefix still counts as the option, and as the first plain word it is the file too.
         CParseCase{"no prefix", L"Play", L"file=Play|play"},
         CParseCase{"word inside a longer argument", L"/plays /xplay /play:", L"file="},
@@ -97,8 +110,7 @@ INSTANTIATE_TEST_SUITE_P(
                    L"/uninstall -UPDATE_STEP_1 /update_step_2 /admincreatefileassoc adminDeleteFileAssoc",
                    L"file=adminDeleteFileAssoc|uninstall update1 update2 admincreate admindelete"},
         // Parsing keeps both of an opposite pair; applying them cancels out.
-        CParseCase{"opposite pairs both kept", L"/loop /noloop /play /pause",
-                   L"file=|play pause loop noloop"},
+        CParseCase{"opposite pairs both kept", L"/loop /noloop /play /pause", L"file=|play pause loop noloop"},
         CParseCase{"valued options keep their case",
                    L"/SIZE:640X480 /audio:C:\\Music\\Track.MP3 /bordercol:255,0,0 /wndpos:10,20,righttop "
                    L"-jumptopos:90",

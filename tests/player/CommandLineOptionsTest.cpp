@@ -23,8 +23,7 @@ void PrintTo(const SizeCase& c, std::ostream* os)
 }
 
 class VideoSizeOptionTest : public ::testing::TestWithParam<SizeCase>
-{
-};
+{};
 
 TEST_P(VideoSizeOptionTest, GivesTheVideoArea)
 {
@@ -45,8 +44,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // Pixels, either separator, fractions truncated, spaces as a number reader skips them.
         SizeCase{L"640x480", {320, 240}, true, {640, 480}}, SizeCase{L"640X480", {320, 240}, true, {640, 480}},
-        SizeCase{L"640.9x480.9", {320, 240}, true, {640, 480}},
-        SizeCase{L" 640 x 480", {320, 240}, true, {640, 480}},
+        SizeCase{L"640.9x480.9", {320, 240}, true, {640, 480}}, SizeCase{L" 640 x 480", {320, 240}, true, {640, 480}},
         SizeCase{L"640x480px", {320, 240}, true, {640, 480}},
         // Factors of the source video.
         SizeCase{L"2x", {320, 240}, true, {640, 480}}, SizeCase{L"0.5x", {320, 240}, true, {160, 120}},
@@ -64,8 +62,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Held at the largest area the window can report, never wrapped.
         SizeCase{L"100000x480", {320, 240}, true, {kMax, 480}},
         SizeCase{L"1e308x1e308", {320, 240}, true, {kMax, kMax}},
-        SizeCase{L"1e999x1e999", {320, 240}, true, {kMax, kMax}},
-        SizeCase{L"200x", {320, 240}, true, {kMax, kMax}},
+        SizeCase{L"1e999x1e999", {320, 240}, true, {kMax, kMax}}, SizeCase{L"200x", {320, 240}, true, {kMax, kMax}},
         SizeCase{L"2x", {20000, 10000}, true, {kMax, 20000}},
         // A huge factor of a source without video stays 0.
         SizeCase{L"1e999x", {0, 0}, true, {0, 0}}));
@@ -83,8 +80,7 @@ void PrintTo(const JumpCase& c, std::ostream* os)
 }
 
 class JumpPositionTest : public ::testing::TestWithParam<JumpCase>
-{
-};
+{};
 
 TEST_P(JumpPositionTest, GivesHundredthsOfASecond)
 {
@@ -97,17 +93,18 @@ TEST_P(JumpPositionTest, GivesHundredthsOfASecond)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Positions, JumpPositionTest,
-    ::testing::Values(JumpCase{L"90", true, 9000}, JumpCase{L"1.5", true, 150}, JumpCase{L"90s", true, 9000},
-                      JumpCase{L" 12", true, 1200}, JumpCase{L"1e3", true, 100000},
-                      // Above zero but under a hundredth: the start, as asked.
-                      JumpCase{L"0.001", true, 0},
-                      JumpCase{L"0", false, 0}, JumpCase{L"", false, 0}, JumpCase{L"abc", false, 0},
-                      JumpCase{L"-5", false, 0}, JumpCase{L"inf", false, 0}, JumpCase{L"0x10", false, 0},
-                      // Past the int range of hundredths: held at its end.
-                      JumpCase{L"21474837", true, INT_MAX}, JumpCase{L"1e300", true, INT_MAX},
-                      JumpCase{L"1e999", true, INT_MAX}));
+INSTANTIATE_TEST_SUITE_P(Positions, JumpPositionTest,
+                         ::testing::Values(JumpCase{L"90", true, 9000}, JumpCase{L"1.5", true, 150},
+                                           JumpCase{L"90s", true, 9000}, JumpCase{L" 12", true, 1200},
+                                           JumpCase{L"1e3", true, 100000},
+                                           // Above zero but under a hundredth: the start, as asked.
+                                           JumpCase{L"0.001", true, 0}, JumpCase{L"0", false, 0},
+                                           JumpCase{L"", false, 0}, JumpCase{L"abc", false, 0},
+                                           JumpCase{L"-5", false, 0}, JumpCase{L"inf", false, 0},
+                                           JumpCase{L"0x10", false, 0},
+                                           // Past the int range of hundredths: held at its end.
+                                           JumpCase{L"21474837", true, INT_MAX}, JumpCase{L"1e300", true, INT_MAX},
+                                           JumpCase{L"1e999", true, INT_MAX}));
 
 struct ColourCase
 {
@@ -122,8 +119,7 @@ void PrintTo(const ColourCase& c, std::ostream* os)
 }
 
 class BorderColourTest : public ::testing::TestWithParam<ColourCase>
-{
-};
+{};
 
 TEST_P(BorderColourTest, GivesTheColour)
 {
@@ -135,17 +131,17 @@ TEST_P(BorderColourTest, GivesTheColour)
 
 INSTANTIATE_TEST_SUITE_P(
     Colours, BorderColourTest,
-    ::testing::Values(
-        ColourCase{L"255,0,0", true, RGB(255, 0, 0)}, ColourCase{L"0,0,0", true, RGB(0, 0, 0)},
-        ColourCase{L"255,255,255", true, RGB(255, 255, 255)}, ColourCase{L" 10, 20, 30", true, RGB(10, 20, 30)},
-        // Each part is read up to its first non-digit; the blue text is all after the second comma.
-        ColourCase{L"12px,34,56,78", true, RGB(12, 34, 56)}, ColourCase{L"a,b,c", true, RGB(0, 0, 0)},
-        ColourCase{L",,", true, RGB(0, 0, 0)},
-        // Low 8 bits of the number, however long it is.
-        ColourCase{L"300,0,0", true, RGB(44, 0, 0)}, ColourCase{L"256,512,-1", true, RGB(0, 0, 255)},
-        ColourCase{L"100000000000000000300,-300,12345678901234567890123", true, RGB(44, 212, 203)},
-        // Fewer than two commas.
-        ColourCase{L"255,0", false, 0}, ColourCase{L"255", false, 0}, ColourCase{L"", false, 0}));
+    ::testing::Values(ColourCase{L"255,0,0", true, RGB(255, 0, 0)}, ColourCase{L"0,0,0", true, RGB(0, 0, 0)},
+                      ColourCase{L"255,255,255", true, RGB(255, 255, 255)},
+                      ColourCase{L" 10, 20, 30", true, RGB(10, 20, 30)},
+                      // Each part is read up to its first non-digit; the blue text is all after the second comma.
+                      ColourCase{L"12px,34,56,78", true, RGB(12, 34, 56)}, ColourCase{L"a,b,c", true, RGB(0, 0, 0)},
+                      ColourCase{L",,", true, RGB(0, 0, 0)},
+                      // Low 8 bits of the number, however long it is.
+                      ColourCase{L"300,0,0", true, RGB(44, 0, 0)}, ColourCase{L"256,512,-1", true, RGB(0, 0, 255)},
+                      ColourCase{L"100000000000000000300,-300,12345678901234567890123", true, RGB(44, 212, 203)},
+                      // Fewer than two commas.
+                      ColourCase{L"255,0", false, 0}, ColourCase{L"255", false, 0}, ColourCase{L"", false, 0}));
 
 TEST(PairedOptionTest, OppositeOptionsGivenTogetherCancelOut)
 {

@@ -54,13 +54,11 @@ TEST(CommandStepsTest, RateSequencesAndTheirFallBacks)
         std::optional<double> fallBack;
     };
     const Case cases[] = {
-        {FastForwardRate, -8.0, 1.0, 1.0},   // from backwards
-        {FastForwardRate, 0.0, 1.0, 1.0},    // a stopped or refusing engine
-        {FastForwardRate, 0.5, 1.0, 1.0},    // from slow
-        {FastForwardRate, 32.0, 1.0, 1.0},
-        {FastBackwardRate, 0.5, -1.0, -1.0},
-        {FastBackwardRate, -0.5, -1.0, -1.0},
-        {FastBackwardRate, -32.0, -1.0, std::nullopt},
+        {FastForwardRate, -8.0, 1.0, 1.0}, // from backwards
+        {FastForwardRate, 0.0, 1.0, 1.0},  // a stopped or refusing engine
+        {FastForwardRate, 0.5, 1.0, 1.0},  // from slow
+        {FastForwardRate, 32.0, 1.0, 1.0},    {FastBackwardRate, 0.5, -1.0, -1.0},
+        {FastBackwardRate, -0.5, -1.0, -1.0}, {FastBackwardRate, -32.0, -1.0, std::nullopt},
     };
     for (const Case& c : cases)
     {
@@ -89,8 +87,8 @@ TEST(CommandStepsTest, VolumeStepsWithAndWithoutCtrl)
         {LouderVolume, -10000, false, {-999, 7}},       // 0 -> 10 %
         {LouderVolume, -45, false, {0, 7}},             // 90 -> 100 %
         {LouderVolume, -4, true, {0, 7}},
-        {LouderVolume, 0, false, {0, 7}},               // at full volume
-        {LouderVolume, -500, true, {-494, 7}},          // 31 -> 32 %
+        {LouderVolume, 0, false, {0, 7}},      // at full volume
+        {LouderVolume, -500, true, {-494, 7}}, // 31 -> 32 %
     };
     for (const Case& c : cases)
     {

@@ -123,8 +123,7 @@ TEST_F(Commands, RatesFallBackAndSeekStepsUseTheJumpingRange)
     Command(IDM_PLAYSPEED_PLAYFASTFORWARDS);
     Key(VK_NUMPAD7);
     Key(VK_NUMPAD8);
-    EXPECT_EQ(lab.calls, (Calls{"rate 1.0", "rate -1.", "rate 4.0", "rate 1.0", "rate 0.5", "rate 1.0",
-                                "rate 1.0"}));
+    EXPECT_EQ(lab.calls, (Calls{"rate 1.0", "rate -1.", "rate 4.0", "rate 1.0", "rate 0.5", "rate 1.0", "rate 1.0"}));
 
     lab.calls.clear();
     lab.nPosition = 500;
@@ -281,9 +280,9 @@ TEST_F(Commands, DvdNavigationReachesTheNavigator)
                           IDM_NAVIGATION_SHOWAUDIOMENU, IDM_NAVIGATION_SHOWANGLEMENU, IDM_NAVIGATION_SHOWCHAPTERMENU,
                           IDTBB_ROOTMENU, IDTBB_RESUME})
         Command(nCommand);
-    EXPECT_EQ(dvd->navigatorCalls, (Calls{"Resume", "ReplayChapter", "ReturnFromSubmenu", "ShowMenu 2", "ShowMenu 3",
-                                          "ShowMenu 4", "ShowMenu 5", "ShowMenu 6", "ShowMenu 7", "ShowMenu 3",
-                                          "Resume"}));
+    EXPECT_EQ(dvd->navigatorCalls,
+              (Calls{"Resume", "ReplayChapter", "ReturnFromSubmenu", "ShowMenu 2", "ShowMenu 3", "ShowMenu 4",
+                     "ShowMenu 5", "ShowMenu 6", "ShowMenu 7", "ShowMenu 3", "Resume"}));
 
     // Chapter steps from the menu, the buttons and the keypad.
     Command(IDM_NAVIGATION_PLAYNEXTCHAPTER);

@@ -19,7 +19,10 @@ class CommonDialogDriver
 public:
     using Action = std::function<void(HWND hDialog)>;
 
-    explicit CommonDialogDriver(std::vector<HWND> ignored = {}) : m_ignored(std::move(ignored)) {}
+    explicit CommonDialogDriver(std::vector<HWND> ignored = {})
+        : m_ignored(std::move(ignored))
+    {
+    }
     ~CommonDialogDriver() { Join(); }
 
     // Starts waiting for the next dialog box of this thread.

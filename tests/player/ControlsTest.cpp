@@ -53,8 +53,7 @@ void PumpFor(DWORD milliseconds)
     } while (GetTickCount() - start < milliseconds);
 }
 
-template <class Condition>
-bool PumpUntil(Condition done, DWORD limitMs)
+template <class Condition> bool PumpUntil(Condition done, DWORD limitMs)
 {
     DWORD start = GetTickCount();
     while (!done() && GetTickCount() - start < limitMs)
@@ -475,14 +474,15 @@ TEST_F(ControlsTest, LinkLooksLikeALinkAndOpensItsAddressOnClick)
     // Blue on button face, with one brush for the control's life.
     HDC paint = GetDC(link.m_hWnd);
     LRESULT brush = s_parent->SendMessage(WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(paint),
-                                        reinterpret_cast<LPARAM>(link.m_hWnd));
+                                          reinterpret_cast<LPARAM>(link.m_hWnd));
     EXPECT_NE(0, brush);
     EXPECT_EQ(RGB(0, 0, 255), GetTextColor(paint));
     EXPECT_EQ(brush, s_parent->SendMessage(WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(paint),
-                                         reinterpret_cast<LPARAM>(link.m_hWnd)));
+                                           reinterpret_cast<LPARAM>(link.m_hWnd)));
     ReleaseDC(link.m_hWnd, paint);
 
-    EXPECT_TRUE(link.SendMessage(WM_SETCURSOR, reinterpret_cast<WPARAM>(link.m_hWnd), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE)));
+    EXPECT_TRUE(
+        link.SendMessage(WM_SETCURSOR, reinterpret_cast<WPARAM>(link.m_hWnd), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE)));
     EXPECT_EQ(LoadCursorW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDC_HANDPOINT)), GetCursor());
 
     link.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 3));

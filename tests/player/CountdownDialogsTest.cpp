@@ -18,7 +18,7 @@ TEST(CountdownText, NumberBlankAndTheLanguagesWord)
         {15, L"Seconds", L"15 Seconds"},
         {1, L"Seconds", L"1 Seconds"},
         {5, L"Sekunden", L"5 Sekunden"},
-        {3, L"", L"3 "},  // no language loaded
+        {3, L"", L"3 "}, // no language loaded
     };
     for (const auto& c : cases)
         EXPECT_EQ(FormatCountdownText(c.nSeconds, c.word), CString(c.expected)) << c.nSeconds;
@@ -62,7 +62,8 @@ public:
         Wait,
     };
 
-    explicit CountdownDriver(Action action) : m_action(action)
+    explicit CountdownDriver(Action action)
+        : m_action(action)
     {
         s_pCurrent = this;
         m_nTimer = ::SetTimer(nullptr, 0, 10, &CountdownDriver::Step);

@@ -55,11 +55,11 @@ TEST_F(DispatchMediaTest, RecentFileItemOpensItsPathAsTheOnlyEntry)
     ASSERT_TRUE(CRecentFiles::Add(L"older.mp4", L"http://example.invalid/older.mp4"));
     ASSERT_TRUE(CRecentFiles::Add(L"clip.mp4", L"http://example.invalid/clip.mp4"));
 
-    Command(CRecentFiles::kFirstFileCommand + 1);  // slot 2
+    Command(CRecentFiles::kFirstFileCommand + 1); // slot 2
     EXPECT_EQ(dlg->m_Playlist.GetCount(), 1);
     EXPECT_EQ(lab.createdPaths, (std::vector<std::wstring>{L"http://example.invalid/older.mp4"}));
 
-    Command(CRecentFiles::kFirstFileCommand + 4);  // an empty slot: nothing
+    Command(CRecentFiles::kFirstFileCommand + 4); // an empty slot: nothing
     EXPECT_EQ(lab.createdPaths.size(), 1u);
 }
 

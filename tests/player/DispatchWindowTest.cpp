@@ -15,8 +15,7 @@ namespace
 using Selection = FakeDvd::Selection;
 
 class DispatchWindowTest : public DispatchWindowFixture
-{
-};
+{};
 
 TEST_F(DispatchWindowTest, ValidOperationsOfTheDiscGrayCommandsAndTheSliderAndKeepTheSubtitleWish)
 {
@@ -25,15 +24,14 @@ TEST_F(DispatchWindowTest, ValidOperationsOfTheDiscGrayCommandsAndTheSliderAndKe
     dlg->m_PositionSlider.EnableWindow(TRUE);
     dlg->m_bSubtitlesOn = false;
 
-    RaiseGraphEvents({{EC_DVD_VALID_UOPS_CHANGE,
-                       UOP_FLAG_Resume | UOP_FLAG_ShowMenu_Root | UOP_FLAG_Play_Backwards |
-                           UOP_FLAG_Play_Chapter_Or_AtTime}});
+    RaiseGraphEvents({{EC_DVD_VALID_UOPS_CHANGE, UOP_FLAG_Resume | UOP_FLAG_ShowMenu_Root | UOP_FLAG_Play_Backwards |
+                                                     UOP_FLAG_Play_Chapter_Or_AtTime}});
 
     for (UINT nCommand : {IDM_NAVIGATION_RESUME, IDM_NAVIGATION_SHOWROOTMENU, IDM_PLAYSPEED_PLAYSLOWBACKWARDS,
                           IDM_PLAYSPEED_PLAYFASTBACKWARDS})
         EXPECT_TRUE(IsGrayedInBothMenus(nCommand)) << nCommand;
-    for (UINT nCommand : {IDM_NAVIGATION_SHOWTOPMENU, IDM_NAVIGATION_PLAYNEXTCHAPTER,
-                          IDM_PLAYSPEED_PLAYFASTFORWARDS, IDM_NAVIGATION_REPLAYCHAPTER})
+    for (UINT nCommand : {IDM_NAVIGATION_SHOWTOPMENU, IDM_NAVIGATION_PLAYNEXTCHAPTER, IDM_PLAYSPEED_PLAYFASTFORWARDS,
+                          IDM_NAVIGATION_REPLAYCHAPTER})
         EXPECT_FALSE(MenuBarState(nCommand) & MF_GRAYED) << nCommand;
     EXPECT_FALSE(dlg->m_PositionSlider.IsWindowEnabled());
     EXPECT_TRUE(IsCheckedInBothMenus(IDM_WIEDERGABE_STREAMS_SUBTITLE_OFF));
@@ -67,7 +65,7 @@ TEST_F(DispatchWindowTest, ANewDomainResetsMarksSliderAndDurationAndTheAngleEven
 {
     OpenWindow();
     FakeDvd& engine = OpenDvd();
-    engine.nDuration = 2 * 360000 + 5 * 100;  // past what 16 bits hold
+    engine.nDuration = 2 * 360000 + 5 * 100; // past what 16 bits hold
     dlg->m_nMarkStart = 700;
     dlg->m_bLoop = true;
 
@@ -89,16 +87,16 @@ TEST_F(DispatchWindowTest, ANewDomainResetsMarksSliderAndDurationAndTheAngleEven
 TEST_F(DispatchWindowTest, StreamItemsSelectThroughTheEngine)
 {
     OpenWindow();
-    Command(60004);  // no engine: nothing
+    Command(60004); // no engine: nothing
     FakeDvd& engine = OpenDvd();
     ::AppendMenuW(dlg->m_pStreamsAudioMenu, MF_STRING | MF_CHECKED, 61001, L"English");
     ::AppendMenuW(dlg->m_pStreamsAudioMenu, MF_STRING, 61002, L"Deutsch");
     ::AppendMenuW(dlg->m_pStreamsAngleMenu, MF_STRING | MF_CHECKED, 63000, L"001");
 
     Command(60004);
-    Command(61001);  // the current one: nothing
+    Command(61001); // the current one: nothing
     Command(61002);
-    Command(63000);  // the current one: nothing
+    Command(63000); // the current one: nothing
     Command(63001);
     EXPECT_EQ(engine.selections,
               (std::vector<Selection>{{4, STREAM_KIND_CHAPTERS}, {2, STREAM_KIND_AUDIO}, {1, STREAM_KIND_ANGLES}}));
@@ -121,11 +119,10 @@ TEST_F(DispatchWindowTest, SubtitlesOffItemTogglesAndChoosingAStreamTurnsSubtitl
     Command(IDM_WIEDERGABE_STREAMS_SUBTITLE_OFF);
     Command(IDM_WIEDERGABE_STREAMS_SUBTITLE_OFF);
     EXPECT_TRUE(dlg->m_bSubtitlesOn);
-    EXPECT_EQ(engine.selections,
-              (std::vector<Selection>{{SUBPICTURE_OFF, STREAM_KIND_SUBPICTURE},
-                                      {3, STREAM_KIND_SUBPICTURE},
-                                      {SUBPICTURE_OFF, STREAM_KIND_SUBPICTURE},
-                                      {SUBPICTURE_ON, STREAM_KIND_SUBPICTURE}}));
+    EXPECT_EQ(engine.selections, (std::vector<Selection>{{SUBPICTURE_OFF, STREAM_KIND_SUBPICTURE},
+                                                         {3, STREAM_KIND_SUBPICTURE},
+                                                         {SUBPICTURE_OFF, STREAM_KIND_SUBPICTURE},
+                                                         {SUBPICTURE_ON, STREAM_KIND_SUBPICTURE}}));
 }
 
 TEST_F(DispatchWindowTest, FilterItemShowsThePropertiesOfTheFilterItNames)
@@ -211,7 +208,7 @@ TEST_F(DispatchWindowTest, OpeningTheDiscMenuRebuildsItsDriveItems)
     int nMenuBarPos = -1, nContextMenuPos = -1;
     HMENU hMenuBarParent = nullptr, hContextMenuParent = nullptr;
     ASSERT_TRUE(dlg->m_pPopupMenus->Find(L"IDM_DATEI_CDDVDABSPIELEN", nMenuBarPos, hMenuBarParent, nContextMenuPos,
-                                          hContextMenuParent));
+                                         hContextMenuParent));
     dlg->SendMessage(WM_MENUSELECT, MAKEWPARAM(nMenuBarPos, MF_POPUP), reinterpret_cast<LPARAM>(hMenuBarParent));
 
     CDriveSystem drives;
@@ -251,21 +248,33 @@ TEST(DiscDrivesTest, OneItemPerCdRomDriveWithItsLabelOrGrayedWithoutDisc)
     EXPECT_TRUE(items[0].bEnabled);
     EXPECT_EQ(items[1].text, CString(L"No disk in drive (E:)"));
     EXPECT_FALSE(items[1].bEnabled);
-    EXPECT_EQ(items[2].text, CString(L" (F:)"));  // a disc without a label
+    EXPECT_EQ(items[2].text, CString(L" (F:)")); // a disc without a label
     EXPECT_TRUE(items[2].bEnabled);
 }
 
 TEST(ToolBarCommandsTest, ButtonIdsAndTheIdsWithoutAButton)
 {
     using C = PlayerCommand;
-    const std::pair<UINT, PlayerCommand> buttons[] = {
-        {2115, C::StartPlayback},  {2116, C::PausePlayback},      {2118, C::ToggleFullScreen},
-        {2119, C::OpenFiles},      {2120, C::PreviousChapterOrTitle}, {2121, C::Stop},
-        {2122, C::Resume},         {2125, C::EndlessLoop},        {2126, C::JumpToLastPosition},
-        {2127, C::NextChapterOrTitle}, {2128, C::ToggleMute},     {2129, C::ShutdownAfterPlayback},
-        {2130, C::AlwaysOnTop},    {2134, C::ToggleClipping},     {2136, C::Screenshot},
-        {2140, C::Quit},           {2141, C::FastBackwards},      {2142, C::FastForwards},
-        {2143, C::RootMenu},       {2144, C::TogglePlaylistWindow}};
+    const std::pair<UINT, PlayerCommand> buttons[] = {{2115, C::StartPlayback},
+                                                      {2116, C::PausePlayback},
+                                                      {2118, C::ToggleFullScreen},
+                                                      {2119, C::OpenFiles},
+                                                      {2120, C::PreviousChapterOrTitle},
+                                                      {2121, C::Stop},
+                                                      {2122, C::Resume},
+                                                      {2125, C::EndlessLoop},
+                                                      {2126, C::JumpToLastPosition},
+                                                      {2127, C::NextChapterOrTitle},
+                                                      {2128, C::ToggleMute},
+                                                      {2129, C::ShutdownAfterPlayback},
+                                                      {2130, C::AlwaysOnTop},
+                                                      {2134, C::ToggleClipping},
+                                                      {2136, C::Screenshot},
+                                                      {2140, C::Quit},
+                                                      {2141, C::FastBackwards},
+                                                      {2142, C::FastForwards},
+                                                      {2143, C::RootMenu},
+                                                      {2144, C::TogglePlaylistWindow}};
     for (const auto& button : buttons)
         EXPECT_EQ(ToolBarButtonCommand(button.first), InputCommand{button.second}) << button.first;
     for (UINT nId : {2117u, 2123u, 2124u, 2131u, 2132u, 2133u, 2135u, 2137u, 2138u, 2139u, 2145u})

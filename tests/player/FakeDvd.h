@@ -135,13 +135,13 @@ public:
 
     std::deque<GraphEvent> events;
     int nDuration = 0;
-    std::deque<HRESULT> selectResults;  // then S_OK
+    std::deque<HRESULT> selectResults; // then S_OK
     std::vector<int> aspectModes;
     std::vector<CString> filterPages;
     std::vector<Selection> selections;
     std::vector<DVD_RELATIVE_BUTTON> relativeButtons;
-    std::vector<CString> screenshots;  // prefix|extension
-    std::vector<std::string> navigatorCalls;  // Resume, ReplayChapter, ReturnFromSubmenu, ShowMenu n
+    std::vector<CString> screenshots;        // prefix|extension
+    std::vector<std::string> navigatorCalls; // Resume, ReplayChapter, ReturnFromSubmenu, ShowMenu n
     int nAngleRefreshes = 0;
     int nButtonActivations = 0;
     int nNextChapters = 0;

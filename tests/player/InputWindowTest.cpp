@@ -68,10 +68,10 @@ TEST_F(InputWindowTest, DvdKeysDriveTheNavigatorOnlyWithTheirModifiers)
     CtrlKey(VK_DOWN);
     EXPECT_EQ(engine.nButtonActivations, 1);
     EXPECT_EQ(engine.relativeButtons, (std::vector<DVD_RELATIVE_BUTTON>{DVD_Relative_Left, DVD_Relative_Upper,
-                                                                         DVD_Relative_Right, DVD_Relative_Lower}));
+                                                                        DVD_Relative_Right, DVD_Relative_Lower}));
     EXPECT_FALSE(dlg->m_bCtrlDown);
 
-    Key(VK_LEFT);  // without Ctrl: the zoom, not the menu buttons
+    Key(VK_LEFT); // without Ctrl: the zoom, not the menu buttons
     EXPECT_EQ(engine.relativeButtons.size(), 4u);
 }
 

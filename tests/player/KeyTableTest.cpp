@@ -33,8 +33,7 @@ KeyCase Plain(const char* name, UINT nKey, InputCommand expected)
 }
 
 class KeyTableTest : public ::testing::TestWithParam<KeyCase>
-{
-};
+{};
 
 TEST_P(KeyTableTest, KeyGivesItsCommand)
 {
@@ -53,28 +52,25 @@ TEST_P(KeyTableTest, KeyGivesItsCommand)
 INSTANTIATE_TEST_SUITE_P(
     AllKeysWithAFileOpen, KeyTableTest,
     ::testing::Values(
-        Plain("Enter", VK_RETURN, {}), Plain("Ctrl", VK_CONTROL, {C::CtrlDown}),
-        Plain("EscWindowed", VK_ESCAPE, {}), Plain("Space", VK_SPACE, {C::TogglePlayPause}),
-        Plain("End", VK_END, {C::JumpToMarkEnd}), Plain("Home", VK_HOME, {C::JumpToMarkStart}),
-        Plain("Left", VK_LEFT, {C::ZoomNarrower}), Plain("Up", VK_UP, {C::ZoomTaller}),
-        Plain("Right", VK_RIGHT, {C::ZoomWider}), Plain("Down", VK_DOWN, {C::ZoomShorter}),
-        Plain("Insert", VK_INSERT, {C::OpenFiles}), Plain("Delete", VK_DELETE, {C::ResetMarks}),
-        Plain("A", 'A', {C::AspectRatio}), Plain("E", 'E', {C::MediaProperties}),
-        Plain("F", 'F', {C::ToggleClipping}), Plain("I", 'I', {C::SetMarkStart}),
-        Plain("J", 'J', {C::JumpToLastPosition}), Plain("K", 'K', {C::CompactView}),
-        Plain("L", 'L', {C::EndlessLoop}), Plain("M", 'M', {C::ToggleMute}), Plain("O", 'O', {C::SetMarkEnd}),
-        Plain("R", 'R', {C::VideoReset}), Plain("S", 'S', {C::Stop}), Plain("T", 'T', {C::AlwaysOnTop}),
-        Plain("V", 'V', {C::ToggleFullScreen}), Plain("X", 'X', {C::SeekSteps, 1}),
-        Plain("Y", 'Y', {C::SeekSteps, -1}), Plain("Apps", VK_APPS, {C::ContextMenu}),
-        Plain("Numpad1", VK_NUMPAD1, {C::OpenPlaylistItem, 1}),
+        Plain("Enter", VK_RETURN, {}), Plain("Ctrl", VK_CONTROL, {C::CtrlDown}), Plain("EscWindowed", VK_ESCAPE, {}),
+        Plain("Space", VK_SPACE, {C::TogglePlayPause}), Plain("End", VK_END, {C::JumpToMarkEnd}),
+        Plain("Home", VK_HOME, {C::JumpToMarkStart}), Plain("Left", VK_LEFT, {C::ZoomNarrower}),
+        Plain("Up", VK_UP, {C::ZoomTaller}), Plain("Right", VK_RIGHT, {C::ZoomWider}),
+        Plain("Down", VK_DOWN, {C::ZoomShorter}), Plain("Insert", VK_INSERT, {C::OpenFiles}),
+        Plain("Delete", VK_DELETE, {C::ResetMarks}), Plain("A", 'A', {C::AspectRatio}),
+        Plain("E", 'E', {C::MediaProperties}), Plain("F", 'F', {C::ToggleClipping}), Plain("I", 'I', {C::SetMarkStart}),
+        Plain("J", 'J', {C::JumpToLastPosition}), Plain("K", 'K', {C::CompactView}), Plain("L", 'L', {C::EndlessLoop}),
+        Plain("M", 'M', {C::ToggleMute}), Plain("O", 'O', {C::SetMarkEnd}), Plain("R", 'R', {C::VideoReset}),
+        Plain("S", 'S', {C::Stop}), Plain("T", 'T', {C::AlwaysOnTop}), Plain("V", 'V', {C::ToggleFullScreen}),
+        Plain("X", 'X', {C::SeekSteps, 1}), Plain("Y", 'Y', {C::SeekSteps, -1}),
+        Plain("Apps", VK_APPS, {C::ContextMenu}), Plain("Numpad1", VK_NUMPAD1, {C::OpenPlaylistItem, 1}),
         Plain("Numpad3", VK_NUMPAD3, {C::OpenPlaylistItem, 3}),
-        Plain("Numpad4", VK_NUMPAD4, {C::PreviousChapterOrTitle}),
-        Plain("Numpad5", VK_NUMPAD5, {C::TogglePlayPause}), Plain("Numpad6", VK_NUMPAD6, {C::NextChapterOrTitle}),
-        Plain("Numpad7", VK_NUMPAD7, {C::SlowForwards}), Plain("Numpad8", VK_NUMPAD8, {C::NormalSpeed}),
-        Plain("Numpad9", VK_NUMPAD9, {C::FastForwards}), Plain("NumpadPlus", VK_ADD, {C::Louder}),
-        Plain("NumpadMinus", VK_SUBTRACT, {C::Quieter}), Plain("F4", VK_F4, {C::TitleBar}),
-        Plain("F5", VK_F5, {C::MenuBar}), Plain("F6", VK_F6, {C::PositionBar}), Plain("F7", VK_F7, {C::ToolBar}),
-        Plain("F8", VK_F8, {C::StatusBar}), Plain("F12", VK_F12, {C::Screenshot}),
+        Plain("Numpad4", VK_NUMPAD4, {C::PreviousChapterOrTitle}), Plain("Numpad5", VK_NUMPAD5, {C::TogglePlayPause}),
+        Plain("Numpad6", VK_NUMPAD6, {C::NextChapterOrTitle}), Plain("Numpad7", VK_NUMPAD7, {C::SlowForwards}),
+        Plain("Numpad8", VK_NUMPAD8, {C::NormalSpeed}), Plain("Numpad9", VK_NUMPAD9, {C::FastForwards}),
+        Plain("NumpadPlus", VK_ADD, {C::Louder}), Plain("NumpadMinus", VK_SUBTRACT, {C::Quieter}),
+        Plain("F4", VK_F4, {C::TitleBar}), Plain("F5", VK_F5, {C::MenuBar}), Plain("F6", VK_F6, {C::PositionBar}),
+        Plain("F7", VK_F7, {C::ToolBar}), Plain("F8", VK_F8, {C::StatusBar}), Plain("F12", VK_F12, {C::Screenshot}),
         Plain("KeyOutsideTheTable", 'B', {}), Plain("F1OutsideTheTable", VK_F1, {}),
         Plain("MainKeyboardPlusIsNotNumpadPlus", VK_OEM_PLUS, {})),
     [](const ::testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.name); });
@@ -91,8 +87,7 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"CtrlDownWithoutMedia_Nothing", VK_DOWN, true, EngineKind::None, false, 0, {}},
         KeyCase{"CtrlLeftOnDvd", VK_LEFT, true, EngineKind::Dvd, false, 0, {C::DvdSelectButton, DVD_Relative_Left}},
         KeyCase{"CtrlUpOnDvd", VK_UP, true, EngineKind::Dvd, false, 0, {C::DvdSelectButton, DVD_Relative_Upper}},
-        KeyCase{"CtrlRightOnDvd", VK_RIGHT, true, EngineKind::Dvd, false, 0,
-                {C::DvdSelectButton, DVD_Relative_Right}},
+        KeyCase{"CtrlRightOnDvd", VK_RIGHT, true, EngineKind::Dvd, false, 0, {C::DvdSelectButton, DVD_Relative_Right}},
         KeyCase{"CtrlDownOnDvd", VK_DOWN, true, EngineKind::Dvd, false, 0, {C::DvdSelectButton, DVD_Relative_Lower}},
         KeyCase{"LeftOnDvdWithoutCtrl_Zoom", VK_LEFT, false, EngineKind::Dvd, false, 0, {C::ZoomNarrower}}),
     [](const ::testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.name); });
@@ -105,10 +100,8 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"CtrlEnterOnDvd", VK_RETURN, true, EngineKind::Dvd, false, 0, {C::DvdActivateButton}},
         KeyCase{"EnterWithoutMedia", VK_RETURN, false, EngineKind::None, false, 0, {}},
         KeyCase{"EscInFullScreen", VK_ESCAPE, false, EngineKind::File, true, 0, {C::LeaveFullScreen}},
-        KeyCase{"Numpad3EmptyPlaylist_Item0", VK_NUMPAD3, false, EngineKind::None, false, 0,
-                {C::OpenPlaylistItem, 0}},
-        KeyCase{"SpaceWithoutMedia_HandlerDecides", VK_SPACE, false, EngineKind::None, false, 0,
-                {C::TogglePlayPause}},
+        KeyCase{"Numpad3EmptyPlaylist_Item0", VK_NUMPAD3, false, EngineKind::None, false, 0, {C::OpenPlaylistItem, 0}},
+        KeyCase{"SpaceWithoutMedia_HandlerDecides", VK_SPACE, false, EngineKind::None, false, 0, {C::TogglePlayPause}},
         KeyCase{"InsertWithoutMedia_Opens", VK_INSERT, false, EngineKind::None, false, 0, {C::OpenFiles}},
         KeyCase{"VWithoutMedia_HandlerDecides", 'V', false, EngineKind::None, false, 0, {C::ToggleFullScreen}}),
     [](const ::testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.name); });
@@ -118,11 +111,11 @@ TEST(WheelNotchesTest, SmallDeltasAddUpToWholeNotchesAndKeepTheRest)
     CWheelNotches wheel;
     EXPECT_EQ(wheel.Add(40), 0);
     EXPECT_EQ(wheel.Add(40), 0);
-    EXPECT_EQ(wheel.Add(40), 1);   // 120
-    EXPECT_EQ(wheel.Add(100), 0);  // 100 kept
-    EXPECT_EQ(wheel.Add(380), 4);  // 480
+    EXPECT_EQ(wheel.Add(40), 1);  // 120
+    EXPECT_EQ(wheel.Add(100), 0); // 100 kept
+    EXPECT_EQ(wheel.Add(380), 4); // 480
     EXPECT_EQ(wheel.Add(-240), -2);
-    EXPECT_EQ(wheel.Add(-130), -1);  // 10 kept
+    EXPECT_EQ(wheel.Add(-130), -1); // 10 kept
     EXPECT_EQ(wheel.Add(-110), -1);
 }
 
@@ -131,7 +124,7 @@ TEST(WheelNotchesTest, ATurnTheOtherWayStartsAfresh)
     CWheelNotches wheel;
     EXPECT_EQ(wheel.Add(110), 0);
     EXPECT_EQ(wheel.Add(-110), 0);
-    EXPECT_EQ(wheel.Add(10), 0);  // would be a notch if the 110 had been kept
+    EXPECT_EQ(wheel.Add(10), 0); // would be a notch if the 110 had been kept
     wheel.Reset();
     EXPECT_EQ(wheel.Add(-119), 0);
     EXPECT_EQ(wheel.Add(-1), -1);

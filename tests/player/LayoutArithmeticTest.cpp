@@ -37,8 +37,7 @@ void PrintTo(const BarCase& c, std::ostream* os)
 }
 
 class LayoutWithBars : public ::testing::TestWithParam<BarCase>
-{
-};
+{};
 
 TEST_P(LayoutWithBars, VideoAreaAndControlRowFillTheClientBetweenTheBars)
 {
@@ -103,8 +102,7 @@ struct CompactCase
 };
 
 class CompactViewAtStart : public ::testing::TestWithParam<CompactCase>
-{
-};
+{};
 
 TEST_P(CompactViewAtStart, FollowsTheOptionsOverTheSavedView)
 {
@@ -114,12 +112,9 @@ TEST_P(CompactViewAtStart, FollowsTheOptionsOverTheSavedView)
 
 INSTANTIATE_TEST_SUITE_P(TruthTable, CompactViewAtStart,
                          ::testing::Values(CompactCase{false, false, false, false},
-                                           CompactCase{false, false, true, true},
-                                           CompactCase{true, false, false, true},
-                                           CompactCase{true, false, true, true},
-                                           CompactCase{false, true, false, false},
-                                           CompactCase{false, true, true, false},
-                                           CompactCase{true, true, false, false},
+                                           CompactCase{false, false, true, true}, CompactCase{true, false, false, true},
+                                           CompactCase{true, false, true, true}, CompactCase{false, true, false, false},
+                                           CompactCase{false, true, true, false}, CompactCase{true, true, false, false},
                                            CompactCase{true, true, true, true}));
 
 // "wndpos:" values, placed on a 1920 x 1080 display.
@@ -137,8 +132,7 @@ void PrintTo(const WindowPosCase& c, std::ostream* os)
 }
 
 class WindowPosOptionValues : public ::testing::TestWithParam<WindowPosCase>
-{
-};
+{};
 
 TEST_P(WindowPosOptionValues, GiveThePointCountedFromTheNamedCorner)
 {
@@ -155,19 +149,15 @@ TEST_P(WindowPosOptionValues, GiveThePointCountedFromTheNamedCorner)
 
 INSTANTIATE_TEST_SUITE_P(
     Values, WindowPosOptionValues,
-    ::testing::Values(WindowPosCase{L"", false, false, {}},
-                      WindowPosCase{L"100", true, false, {}},
-                      WindowPosCase{L",50", true, false, {}},
-                      WindowPosCase{L"100,", true, false, {}},
-                      WindowPosCase{L"100,,righttop", true, false, {}},
-                      WindowPosCase{L"100,50", true, true, {100, 50}},
+    ::testing::Values(WindowPosCase{L"", false, false, {}}, WindowPosCase{L"100", true, false, {}},
+                      WindowPosCase{L",50", true, false, {}}, WindowPosCase{L"100,", true, false, {}},
+                      WindowPosCase{L"100,,righttop", true, false, {}}, WindowPosCase{L"100,50", true, true, {100, 50}},
                       WindowPosCase{L"100,50,lefttop", true, true, {100, 50}},
                       WindowPosCase{L"100,50,righttop", true, true, {1820, 50}},
                       WindowPosCase{L"100,50,RightTop", true, true, {100, 50}},
                       WindowPosCase{L"100,50,leftbottom", true, true, {100, 1030}},
                       WindowPosCase{L"100,50,rightbottom", true, true, {1820, 1030}},
-                      WindowPosCase{L"100,50,", true, true, {100, 50}},
-                      WindowPosCase{L"12px,x7", true, true, {12, 0}},
+                      WindowPosCase{L"100,50,", true, true, {100, 50}}, WindowPosCase{L"12px,x7", true, true, {12, 0}},
                       WindowPosCase{L"-40,-30", true, true, {-40, -30}},
                       // Past the int range the value is held at its end, never wrapped.
                       WindowPosCase{L"-99999999999,5,righttop", true, true, {INT_MAX, 5}}));

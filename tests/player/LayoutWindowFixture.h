@@ -101,10 +101,7 @@ protected:
         return rc.bottom - rc.top;
     }
 
-    UINT MenuBarState(UINT nCommand) const
-    {
-        return GetMenuState(dlg->m_pMenuBar, nCommand, MF_BYCOMMAND);
-    }
+    UINT MenuBarState(UINT nCommand) const { return GetMenuState(dlg->m_pMenuBar, nCommand, MF_BYCOMMAND); }
 
     UINT ContextMenuState(UINT nCommand) const
     {
@@ -113,8 +110,8 @@ protected:
 
     static std::string Str(const RECT& rc)
     {
-        return "{" + std::to_string(rc.left) + ", " + std::to_string(rc.top) + ", " + std::to_string(rc.right) +
-               ", " + std::to_string(rc.bottom) + "}";
+        return "{" + std::to_string(rc.left) + ", " + std::to_string(rc.top) + ", " + std::to_string(rc.right) + ", " +
+               std::to_string(rc.bottom) + "}";
     }
 
     CScratchRegistry registry;

@@ -108,7 +108,8 @@ TEST_F(LayoutWindow, ToolBarAtTheBottomSitsBetweenControlRowAndStatusBar)
     Command(IDM_ANSICHT_TOOLBAR);
     EXPECT_EQ(ClientSize().cy, client.cy - nToolBar);
     ExpectIdleRow(0, 22);
-    EXPECT_EQ(Str(ClientRectOf(dlg->m_StatusBar)), Str({0, client.cy - nToolBar - nStatus, kIdleWidth, client.cy - nToolBar}));
+    EXPECT_EQ(Str(ClientRectOf(dlg->m_StatusBar)),
+              Str({0, client.cy - nToolBar - nStatus, kIdleWidth, client.cy - nToolBar}));
 }
 
 // With media the video area keeps its size when a bar goes, and the video

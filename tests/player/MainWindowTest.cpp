@@ -77,7 +77,9 @@ protected:
 class MainWindowTest : public testing::Test
 {
 protected:
-    MainWindowTest() : settings(FALSE), cmdLine(nullptr)
+    MainWindowTest()
+        : settings(FALSE),
+          cmdLine(nullptr)
     {
         CLumetraApp::RegisterMainWindowClass();
         language.LoadResource(IDR_LNG_ENGLISH);
@@ -171,13 +173,11 @@ TEST_F(MainWindowTest, SavedPositionCountsOnlyWhenTheWholeWindowFitsOnThePrimary
         POINT position;
         bool used;
     } cases[] = {
-        {{0, 0}, true},
-        {{624, 468}, true},     // touching the right and bottom edges
-        {{625, 100}, false},    // one pixel past the right edge
-        {{100, 469}, false},    // one pixel past the bottom edge
-        {{-1, 100}, false},     // a monitor to the left of the primary one
-        {{100, -5}, false},
-        {{0x7FFFFFF0, 0}, false}, // a huge registry value does not wrap around
+        {{0, 0}, true},      {{624, 468}, true},       // touching the right and bottom edges
+        {{625, 100}, false},                           // one pixel past the right edge
+        {{100, 469}, false},                           // one pixel past the bottom edge
+        {{-1, 100}, false},                            // a monitor to the left of the primary one
+        {{100, -5}, false},  {{0x7FFFFFF0, 0}, false}, // a huge registry value does not wrap around
     };
     for (const auto& c : cases)
         EXPECT_EQ(CLumetraDlg::IsSavedPositionOnDisplay(c.position, window, display), c.used)

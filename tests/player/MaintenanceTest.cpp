@@ -78,14 +78,15 @@ TEST(ElevatedStep, ReadsNoLanguageFileTheRegistryNames)
     const std::wstring settingsPath = (CSettings::GetProductKeyPath() + L"\\Settings").Str();
     testreg::WriteDWord(HKEY_CURRENT_USER, settingsPath, L"LanguageType", 1);
     testreg::WriteString(HKEY_CURRENT_USER, settingsPath, L"LanguageFile", file.Str());
-    for (int CLumetraApp::*flag : {&CLumetraApp::m_bUninstall, &CLumetraApp::m_bAdminCreateFileAssoc,
-                                   &CLumetraApp::m_bAdminDeleteFileAssoc})
+    for (int CLumetraApp::*flag :
+         {&CLumetraApp::m_bUninstall, &CLumetraApp::m_bAdminCreateFileAssoc, &CLumetraApp::m_bAdminDeleteFileAssoc})
     {
         CLumetraApp app;
         app.*flag = 1;
         app.LoadLanguageFromRegistry();
         const bool bElevated = flag != &CLumetraApp::m_bUninstall;
-        EXPECT_EQ(bElevated ? CLanguageTables::TypeNone : CLanguageTables::TypeFile, app.m_LanguageTables.m_nLanguageType);
+        EXPECT_EQ(bElevated ? CLanguageTables::TypeNone : CLanguageTables::TypeFile,
+                  app.m_LanguageTables.m_nLanguageType);
     }
     ::DeleteFileW(path);
 }

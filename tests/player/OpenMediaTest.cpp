@@ -14,10 +14,7 @@ using Paths = std::vector<std::wstring>;
 class OpenMedia : public MediaWindowFixture
 {
 protected:
-    std::wstring CurrentPath() const
-    {
-        return dlg->m_Playlist.GetPath(dlg->m_Playlist.GetCurrentIndex()).GetString();
-    }
+    std::wstring CurrentPath() const { return dlg->m_Playlist.GetPath(dlg->m_Playlist.GetCurrentIndex()).GetString(); }
 
     static bool ClockRuns(HWND hWnd)
     {
@@ -168,8 +165,7 @@ TEST_F(OpenMedia, ClipPlaysInTheFFmpegEngineAndClosingKeepsItsPosition)
     ASSERT_NE(dlg->m_pFFmpeg, nullptr);
     EXPECT_EQ(static_cast<CMedia*>(dlg->m_pFFmpeg), dlg->m_pMedia);
     EXPECT_EQ(Title(), MediaTitle(clip, L" - PLAY"));
-    EXPECT_EQ(testreg::ReadString(HKEY_CURRENT_USER, HistoryKey(), L"1_FullFilename"),
-              std::wstring(clip.GetString()));
+    EXPECT_EQ(testreg::ReadString(HKEY_CURRENT_USER, HistoryKey(), L"1_FullFilename"), std::wstring(clip.GetString()));
     EXPECT_TRUE(ClockRuns(dlg->m_hWnd));
     EXPECT_TRUE(IsWindowVisible(g_hVideoWnd));
 

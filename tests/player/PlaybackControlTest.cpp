@@ -54,8 +54,8 @@ TEST_F(PlaybackControl, CommandsDriveTitleStateAndSavedPosition)
         Command(IDM_WIEDERGABE_SPRINGEZUMARKIERUNGSVIDEOANFANG);
     for (int i = 0; i < 3; ++i)
         Command(IDM_WIEDERGABE_SPRINGEZUMARKIERUNGSVIDEOENDE);
-    EXPECT_EQ(lab.calls, (std::vector<std::string>{"seek 300", "seek 0", "seek 300", "seek 4000", "seek 6000",
-                                                   "seek 4000"}));
+    EXPECT_EQ(lab.calls,
+              (std::vector<std::string>{"seek 300", "seek 0", "seek 300", "seek 4000", "seek 6000", "seek 4000"}));
 
     // File > Close saves the position and returns to the idle window.
     lab.nPosition = 2500;
@@ -84,15 +84,14 @@ struct EndOfMediaCase
     const char* name;
     std::vector<const wchar_t*> playlist;
     bool bLoop;
-    const wchar_t* expectedEntry;  // the media open afterwards
+    const wchar_t* expectedEntry; // the media open afterwards
     std::vector<std::string> expectedCalls;
     PlaybackState nExpectedPlayState;
     const wchar_t* expectedTitleState;
 };
 
 class EndOfMedia : public PlaybackControl, public ::testing::WithParamInterface<EndOfMediaCase>
-{
-};
+{};
 
 TEST_P(EndOfMedia, LastEntryWrapsAndLoopDecidesWhetherItPlays)
 {
@@ -120,19 +119,34 @@ TEST_P(EndOfMedia, LastEntryWrapsAndLoopDecidesWhetherItPlays)
 
 INSTANTIATE_TEST_SUITE_P(
     Table, EndOfMedia,
-    ::testing::Values(
-        EndOfMediaCase{"SingleEntryStops", {L"Z:\\a.mp4"}, false, L"Z:\\a.mp4",
-                       {"seek 0", "pause", "seek 0", "pause"}, MEDIA_STATE_STOPPED, L" - STOP"},
-        EndOfMediaCase{"SingleEntryLoops", {L"Z:\\a.mp4"}, true, L"Z:\\a.mp4",
-                       {"seek 300", "seek 300", "play", "rate 1.0"}, MEDIA_STATE_RUNNING, L" - PLAY"},
-        EndOfMediaCase{"LastOfSeveralStopsOnTheFirst", {L"Z:\\a.mp4", L"Z:\\b.mp4", L"Z:\\c.mp4"}, false,
-                       L"Z:\\a.mp4", {"seek 0", "pause", "play", "rate 1.0", "rate 1.0", "seek 0", "pause"},
-                       MEDIA_STATE_STOPPED,
-                       L" - STOP"},
-        EndOfMediaCase{"LastOfSeveralPlaysOnFromTheFirst", {L"Z:\\a.mp4", L"Z:\\b.mp4"}, true, L"Z:\\a.mp4",
-                       {"seek 300", "play", "rate 1.0", "rate 1.0", "seek 0", "play", "rate 1.0"},
-                       MEDIA_STATE_RUNNING,
-                       L" - PLAY"}),
+    ::testing::Values(EndOfMediaCase{"SingleEntryStops",
+                                     {L"Z:\\a.mp4"},
+                                     false,
+                                     L"Z:\\a.mp4",
+                                     {"seek 0", "pause", "seek 0", "pause"},
+                                     MEDIA_STATE_STOPPED,
+                                     L" - STOP"},
+                      EndOfMediaCase{"SingleEntryLoops",
+                                     {L"Z:\\a.mp4"},
+                                     true,
+                                     L"Z:\\a.mp4",
+                                     {"seek 300", "seek 300", "play", "rate 1.0"},
+                                     MEDIA_STATE_RUNNING,
+                                     L" - PLAY"},
+                      EndOfMediaCase{"LastOfSeveralStopsOnTheFirst",
+                                     {L"Z:\\a.mp4", L"Z:\\b.mp4", L"Z:\\c.mp4"},
+                                     false,
+                                     L"Z:\\a.mp4",
+                                     {"seek 0", "pause", "play", "rate 1.0", "rate 1.0", "seek 0", "pause"},
+                                     MEDIA_STATE_STOPPED,
+                                     L" - STOP"},
+                      EndOfMediaCase{"LastOfSeveralPlaysOnFromTheFirst",
+                                     {L"Z:\\a.mp4", L"Z:\\b.mp4"},
+                                     true,
+                                     L"Z:\\a.mp4",
+                                     {"seek 300", "play", "rate 1.0", "rate 1.0", "seek 0", "play", "rate 1.0"},
+                                     MEDIA_STATE_RUNNING,
+                                     L" - PLAY"}),
     [](const ::testing::TestParamInfo<EndOfMediaCase>& info) { return std::string(info.param.name); });
 
 // The type list: "mp4" video, "MP3" audio, "m3u" a playlist type.

@@ -12,10 +12,7 @@ using Paths = std::vector<std::wstring>;
 class PlaylistCommands : public MediaWindowFixture
 {
 protected:
-    std::wstring CurrentPath() const
-    {
-        return dlg->m_Playlist.GetPath(dlg->m_Playlist.GetCurrentIndex()).GetString();
-    }
+    std::wstring CurrentPath() const { return dlg->m_Playlist.GetPath(dlg->m_Playlist.GetCurrentIndex()).GetString(); }
 
     bool Grayed(UINT nCommand) const
     {
@@ -49,7 +46,7 @@ TEST_F(PlaylistCommands, NextAndPreviousWrapAndShuffleAlwaysPicksAnotherEntry)
         const wchar_t* expected;
     };
     const Step steps[] = {
-        {IDM_PLAYLIST_LETZTERTITEL, L"Z:\\c.mp4"},  {IDM_PLAYLIST_NAECHSTERTITEL, L"Z:\\a.mp4"},
+        {IDM_PLAYLIST_LETZTERTITEL, L"Z:\\c.mp4"},    {IDM_PLAYLIST_NAECHSTERTITEL, L"Z:\\a.mp4"},
         {IDM_PLAYLIST_VORHERIGERTITEL, L"Z:\\c.mp4"}, {IDM_PLAYLIST_ERSTERTITEL, L"Z:\\a.mp4"},
         {IDM_PLAYLIST_NAECHSTERTITEL, L"Z:\\b.mp4"},
     };

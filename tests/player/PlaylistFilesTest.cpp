@@ -106,7 +106,7 @@ protected:
         return names;
     }
 
-    CString m_folder;  // with its trailing backslash
+    CString m_folder; // with its trailing backslash
     CPlaylist m_playlist;
 };
 
@@ -169,9 +169,12 @@ TEST_F(PlaylistFilesTest, ListsWrittenByOtherPlayersLoadAsExpected)
 {
     const std::wstring f = m_folder.Str();
     const std::wstring m3u = L"#EXTM3U\r\n#EXTINF:123,Artist - Title\r\n  music\\x.mp3  \r\n\r\n   \r\n"
-                             L"D:\\Musik\\M\x00F6we \x00FC" L"ber.mp3\r\n#EXTINF:-1,Radio\r\nhttp://radio.example/live\r\n"
+                             L"D:\\Musik\\M\x00F6we \x00FC"
+                             L"ber.mp3\r\n#EXTINF:-1,Radio\r\nhttp://radio.example/live\r\n"
                              L"\\\\server\\share\\y.mp3\r\n\\root.mp3";
-    const std::vector<std::wstring> m3uEntries = {f + L"music\\x.mp3", L"D:\\Musik\\M\x00F6we \x00FC" L"ber.mp3",
+    const std::vector<std::wstring> m3uEntries = {f + L"music\\x.mp3",
+                                                  L"D:\\Musik\\M\x00F6we \x00FC"
+                                                  L"ber.mp3",
                                                   L"http://radio.example/live", L"\\\\server\\share\\y.mp3",
                                                   L"\\root.mp3"};
     const struct
@@ -217,7 +220,7 @@ TEST_F(PlaylistFilesTest, WhatGivesNoEntryReturnsZeroAndKeepsOrEmptiesTheList)
     {
         const wchar_t* name;
         std::string bytes;
-        bool emptied;  // a line list that was read replaces the playlist even when empty
+        bool emptied; // a line list that was read replaces the playlist even when empty
     } lists[] = {
         {L"comments.m3u", "#EXTM3U\r\n#EXTINF:1,x\r\n\r\n", true},
         {L"empty.m3u", "", false},
@@ -261,7 +264,8 @@ TEST_F(PlaylistFilesTest, SavedListStartsWithTheMarkAndLoadsBackTheSamePaths)
         L"\\\\server\\share\\c.mp3",
         L"\\root\\d.mp3",
         L"http://radio.example/live?x=1&y=2",
-        L"C:\\Gr\x00FC\x00DF" L"e \x03B1.mp3",
+        L"C:\\Gr\x00FC\x00DF"
+        L"e \x03B1.mp3",
     };
     for (const std::wstring& path : paths)
         m_playlist.AddEntry(path.c_str());
@@ -273,8 +277,10 @@ TEST_F(PlaylistFilesTest, SavedListStartsWithTheMarkAndLoadsBackTheSamePaths)
     ASSERT_GE(bytes.size(), 4u);
     EXPECT_EQ(std::string("\xFF\xFE<\0", 4), bytes.substr(0, 4)) << "no declaration after the mark";
     const std::wstring text(reinterpret_cast<const wchar_t*>(bytes.data() + 2), (bytes.size() - 2) / 2);
-    const std::wstring expected = L"<lumetra build=\"" + CAllgemein::GetProductVersion().Str() + L"\">\r\n"
-                                  L"<playlist>\r\n<media>a.mp3</media>\r\n<media>sub\\b &amp; &lt;c&gt;.mp3</media>\r\n";
+    const std::wstring expected =
+        L"<lumetra build=\"" + CAllgemein::GetProductVersion().Str() +
+        L"\">\r\n"
+        L"<playlist>\r\n<media>a.mp3</media>\r\n<media>sub\\b &amp; &lt;c&gt;.mp3</media>\r\n";
     EXPECT_EQ(expected, text.substr(0, expected.size()));
     EXPECT_EQ(L"</playlist>\r\n</lumetra>\r\n", text.substr(text.size() - 25));
 
@@ -298,9 +304,9 @@ TEST_F(PlaylistFilesTest, OnlyAnLmpLeavesItsNameForSave)
     EXPECT_EQ((std::vector<std::wstring>{m_folder.Str() + L"a.mp3", m_folder.Str()}), Paths());
 
     // Any other list forgets it, so Save cannot overwrite own.lmp with it.
-    for (const auto& other : {std::make_pair(L"x.m3u", std::string("b.mp3")),
-                              std::make_pair(L"x.pls", std::string("File1=b.mp3")),
-                              std::make_pair(L"x.asx", std::string("<asx><entry><ref href=\"b.mp3\"/></entry></asx>"))})
+    for (const auto& other :
+         {std::make_pair(L"x.m3u", std::string("b.mp3")), std::make_pair(L"x.pls", std::string("File1=b.mp3")),
+          std::make_pair(L"x.asx", std::string("<asx><entry><ref href=\"b.mp3\"/></entry></asx>"))})
     {
         m_playlist.SetFileName(lmp);
         ASSERT_EQ(1, LoadPlaylist(m_playlist, Write(other.first, other.second)));

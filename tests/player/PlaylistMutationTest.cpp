@@ -16,8 +16,8 @@
 namespace
 {
 
-const BYTE kInteresting[] = {0x00, 0x0A, 0x0D, '<', '>', '/', '=', '"', '\'', '&', ';', '#', '!',
-                             '[', ']', '?', '-', ':', '\\', ' ', 'F', 0x80, 0xC3, 0xEF, 0xFE, 0xFF};
+const BYTE kInteresting[] = {0x00, 0x0A, 0x0D, '<', '>', '/',  '=', '"', '\'', '&',  ';',  '#',  '!',
+                             '[',  ']',  '?',  '-', ':', '\\', ' ', 'F', 0x80, 0xC3, 0xEF, 0xFE, 0xFF};
 
 const char* const kSamples[] = {
     "#EXTM3U\r\n#EXTINF:12,A\r\nmusic\\a.mp3\r\nhttp://radio.example/x\r\n\\\\srv\\s\\b.mp3\n",

@@ -131,7 +131,7 @@ TEST_F(PlaylistTest, CurrentEntryFollowsItsIdThroughRemovalsAndMoves)
     EXPECT_EQ(m_playlist.GetCurrentId(), idOfC);
     EXPECT_EQ(m_playlist.GetCurrentIndex(), 0);
 
-    m_playlist.RemoveEntry(idOfC);  // gone already: nothing
+    m_playlist.RemoveEntry(idOfC); // gone already: nothing
     m_playlist.RemoveEntry(IdOf('D'));
     m_playlist.RemoveEntry(IdOf('B'));
     EXPECT_EQ(Order(), "");
@@ -141,7 +141,7 @@ TEST_F(PlaylistTest, CurrentEntryFollowsItsIdThroughRemovalsAndMoves)
 TEST_F(PlaylistTest, SettingAPositionOutsideTheListGivesIdZero)
 {
     Fill("ABC");
-    m_playlist.RemoveEntry(IdOf('A'));  // id 0 no longer exists
+    m_playlist.RemoveEntry(IdOf('A')); // id 0 no longer exists
     for (int position : {0, 3, -1})
     {
         m_playlist.SetCurrentIndex(2);
@@ -160,8 +160,7 @@ struct SelectionMove
 };
 
 class PlaylistSelectionMoveTest : public PlaylistTest, public ::testing::WithParamInterface<SelectionMove>
-{
-};
+{};
 
 TEST_P(PlaylistSelectionMoveTest, MovesTheSelectionAsABlockAndStopsAtTheEnds)
 {
@@ -172,20 +171,15 @@ TEST_P(PlaylistSelectionMoveTest, MovesTheSelectionAsABlockAndStopsAtTheEnds)
     EXPECT_EQ(Order(), move.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, PlaylistSelectionMoveTest,
-                         ::testing::Values(SelectionMove{"BC", -1, "BCADE", true},
-                                           SelectionMove{"CD", 1, "ABECD", true},
-                                           SelectionMove{"BD", 1, "ACBED", true},
-                                           SelectionMove{"BD", -1, "BADCE", true},
-                                           SelectionMove{"A", -1, "ABCDE", false},
-                                           SelectionMove{"E", 1, "ABCDE", false},
-                                           // The first selected entry already at the end stops everything.
-                                           SelectionMove{"AC", -1, "ABCDE", false},
-                                           SelectionMove{"CE", 1, "ABCDE", false},
-                                           SelectionMove{"A", 1, "BACDE", true},
-                                           SelectionMove{"E", -1, "ABCED", true},
-                                           SelectionMove{"C", 0, "ABCDE", false},
-                                           SelectionMove{"", 1, "ABCDE", false}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PlaylistSelectionMoveTest,
+    ::testing::Values(SelectionMove{"BC", -1, "BCADE", true}, SelectionMove{"CD", 1, "ABECD", true},
+                      SelectionMove{"BD", 1, "ACBED", true}, SelectionMove{"BD", -1, "BADCE", true},
+                      SelectionMove{"A", -1, "ABCDE", false}, SelectionMove{"E", 1, "ABCDE", false},
+                      // The first selected entry already at the end stops everything.
+                      SelectionMove{"AC", -1, "ABCDE", false}, SelectionMove{"CE", 1, "ABCDE", false},
+                      SelectionMove{"A", 1, "BACDE", true}, SelectionMove{"E", -1, "ABCED", true},
+                      SelectionMove{"C", 0, "ABCDE", false}, SelectionMove{"", 1, "ABCDE", false}));
 
 TEST_F(PlaylistTest, MovingOneEntryKeepsHeadAndTailRight)
 {
@@ -194,7 +188,7 @@ TEST_F(PlaylistTest, MovingOneEntryKeepsHeadAndTailRight)
     EXPECT_EQ(Order(), "CABD");
     EXPECT_EQ(m_playlist.m_pHead->m_nId, IdOf('C'));
 
-    EXPECT_TRUE(m_playlist.MoveEntry(10, IdOf('A')));  // as far as it goes
+    EXPECT_TRUE(m_playlist.MoveEntry(10, IdOf('A'))); // as far as it goes
     EXPECT_EQ(Order(), "CBDA");
     EXPECT_EQ(m_playlist.m_pTail->m_nId, IdOf('A'));
 
@@ -236,8 +230,8 @@ ListItem ReadItem(const CListCtrl& list, int index)
     item.iItem = index;
     list.GetItem(item);
     const UINT state = list.GetItemState(index, LVIS_SELECTED | LVIS_FOCUSED);
-    return {list.GetItemText(index, 0).Str(), static_cast<int>(item.lParam), item.iImage,
-            (state & LVIS_SELECTED) != 0, (state & LVIS_FOCUSED) != 0};
+    return {list.GetItemText(index, 0).Str(), static_cast<int>(item.lParam), item.iImage, (state & LVIS_SELECTED) != 0,
+            (state & LVIS_FOCUSED) != 0};
 }
 
 TEST_F(PlaylistTest, RefillShowsTheChainWithThePlayIconSelectionAndCurrentItemInView)
@@ -245,10 +239,11 @@ TEST_F(PlaylistTest, RefillShowsTheChainWithThePlayIconSelectionAndCurrentItemIn
     CWnd parent;
     ASSERT_TRUE(parent.CreateEx(0, nullptr, L"playlist", WS_OVERLAPPEDWINDOW, RECT{0, 0, 300, 200}, nullptr, 0));
     CListCtrl list;
-    ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SHOWSELALWAYS, RECT{0, 0, 280, 120}, &parent, 1024));
+    ASSERT_TRUE(
+        list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SHOWSELALWAYS, RECT{0, 0, 280, 120}, &parent, 1024));
     list.InsertColumn(0, L"Path", LVCFMT_LEFT, 260);
 
-    m_playlist.RefreshListView();  // no list view yet: nothing
+    m_playlist.RefreshListView(); // no list view yet: nothing
     m_playlist.m_pListCtrl = &list;
     m_playlist.RefreshListView();
     EXPECT_EQ(list.GetItemCount(), 0);

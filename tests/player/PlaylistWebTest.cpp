@@ -56,7 +56,8 @@ TEST_F(PlaylistWebTest, AWebListGivesOnlyItsWebAddresses)
 
     const std::vector<std::string> requests = m_server.Requests();
     ASSERT_EQ(2u, requests.size());
-    for (const char* header : {"\r\nUser-Agent: MP3", "\r\nAccept: */*", "\r\nIcy-MetaData: 1", "\r\nConnection: close"})
+    for (const char* header :
+         {"\r\nUser-Agent: MP3", "\r\nAccept: */*", "\r\nIcy-MetaData: 1", "\r\nConnection: close"})
         EXPECT_NE(std::string::npos, requests[0].find(header)) << header << " missing in\n" << requests[0];
 }
 
@@ -67,11 +68,8 @@ TEST_F(PlaylistWebTest, OnlyATwoHundredReplyIsAList)
         int status;
         WebListResult result;
     } cases[] = {
-        {200, WebListResult::Ok},
-        {203, WebListResult::Ok},
-        {404, WebListResult::HttpError},
-        {500, WebListResult::HttpError},
-        {302, WebListResult::HttpError},  // no Location: nothing to follow
+        {200, WebListResult::Ok},        {203, WebListResult::Ok},        {404, WebListResult::HttpError},
+        {500, WebListResult::HttpError}, {302, WebListResult::HttpError}, // no Location: nothing to follow
     };
     const std::string body = "http://radio.example/a\r\n";
     for (const auto& test : cases)
@@ -125,12 +123,8 @@ TEST_F(PlaylistWebTest, NamesThatAreNoListMakeNoConnection)
 {
     const std::wstring base = m_server.Url("");
     const std::wstring names[] = {
-        base + L"/list.m3u8",
-        base + L"/list.m3u?session=1",
-        L"http://localhost/list",
-        base + L"/",
-        L"ftp://127.0.0.1/list.m3u",
-        L"file:///C:/list.m3u",
+        base + L"/list.m3u8", base + L"/list.m3u?session=1", L"http://localhost/list",
+        base + L"/",          L"ftp://127.0.0.1/list.m3u",   L"file:///C:/list.m3u",
     };
     m_playlist.AddEntry(L"C:\\kept.mp3");
     for (const std::wstring& name : names)

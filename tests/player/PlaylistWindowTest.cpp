@@ -213,8 +213,8 @@ TEST_F(PlaylistWindow, AddRemoveMoveAndActivateAsAUserWould)
     EXPECT_EQ(ButtonStates(), "1001000");
     EXPECT_TRUE(MenuBarState(IDM_PLAYLIST_SPEICHERN) & MF_GRAYED);
     notices.Take();
-    ASSERT_EQ(ClickWithDialogs(IDC_ADD, {CommonDialogDriver::ChooseIn(folder.Path(), L"\"e.mp4\" \"d.mp4\" \"c.mp4\"")}),
-              1);
+    ASSERT_EQ(
+        ClickWithDialogs(IDC_ADD, {CommonDialogDriver::ChooseIn(folder.Path(), L"\"e.mp4\" \"d.mp4\" \"c.mp4\"")}), 1);
     EXPECT_EQ(lab.createdPaths.back(), c);
     EXPECT_EQ(dlg->m_Playlist.GetCurrentIndex(), 1);
 }
@@ -229,9 +229,8 @@ TEST_F(PlaylistWindow, SaveAsThenOpenGivesTheSameListBack)
     NoticeRecorder notices(dlg->m_hWnd);
 
     const std::wstring list = folder.Path() + L"list.lmp";
-    ASSERT_EQ(ClickWithDialogs(IDC_BUTTON_SPEICHERNUNTER, {[&](HWND hDialog) {
-                                   CommonDialogDriver::EnterName(hDialog, list);
-                               }}),
+    ASSERT_EQ(ClickWithDialogs(IDC_BUTTON_SPEICHERNUNTER,
+                               {[&](HWND hDialog) { CommonDialogDriver::EnterName(hDialog, list); }}),
               1);
     EXPECT_EQ(ReadFileBytes(list.c_str()).substr(0, 2), "\xFF\xFE");
     EXPECT_EQ(dlg->m_Playlist.GetFileName(), CString(list.c_str()));

@@ -58,15 +58,16 @@ TEST(PowerManagement, PutsBackExactlyWhatWasThereAndOnlyAfterASuspend)
 {
     FakePowerSystem system;
     CPowerManagement power(&system);
-    power.Restore();  // nothing suspended: nothing touched
+    power.Restore(); // nothing suspended: nothing touched
     EXPECT_TRUE(system.calls.empty());
 
     // A screen saver the user had off stays off.
     system.switches[SPI_GETSCREENSAVEACTIVE] = FALSE;
     power.Suspend();
-    power.Suspend();  // the second call must not save the suspended values
+    power.Suspend(); // the second call must not save the suspended values
     power.Restore();
-    EXPECT_EQ(system.calls, (std::vector<std::string>{kSaverOff, kAwake, "off " + std::to_string(SPI_SETSCREENSAVEACTIVE), kReleased}));
+    EXPECT_EQ(system.calls, (std::vector<std::string>{kSaverOff, kAwake,
+                                                      "off " + std::to_string(SPI_SETSCREENSAVEACTIVE), kReleased}));
     EXPECT_FALSE(system.switches[SPI_GETSCREENSAVEACTIVE]);
 
     // Before Vista: the power-off and low-power switches, one of them unreadable.
@@ -78,7 +79,7 @@ TEST(PowerManagement, PutsBackExactlyWhatWasThereAndOnlyAfterASuspend)
     const auto before = xp.switches;
     old.Suspend();
     EXPECT_FALSE(xp.switches[SPI_GETSCREENSAVEACTIVE]);
-    EXPECT_EQ(xp.calls.size(), 2u);  // the unreadable switch is left alone
+    EXPECT_EQ(xp.calls.size(), 2u); // the unreadable switch is left alone
     old.Restore();
     EXPECT_EQ(xp.switches, before);
     EXPECT_EQ(xp.executionState, static_cast<EXECUTION_STATE>(ES_CONTINUOUS));
@@ -172,9 +173,14 @@ TEST_F(PowerWindow, RealScreenSaverSwitchComesBackAsItWas)
 TEST(ProcessPriority, ClassesByIndexAndNoneOutsideTheTable)
 {
     const std::pair<int, DWORD> cases[] = {
-        {0, IDLE_PRIORITY_CLASS},         {1, NORMAL_PRIORITY_CLASS},       {2, HIGH_PRIORITY_CLASS},
-        {3, REALTIME_PRIORITY_CLASS},     {4, ABOVE_NORMAL_PRIORITY_CLASS}, {5, BELOW_NORMAL_PRIORITY_CLASS},
-        {6, 0},                           {-1, 0},
+        {0, IDLE_PRIORITY_CLASS},
+        {1, NORMAL_PRIORITY_CLASS},
+        {2, HIGH_PRIORITY_CLASS},
+        {3, REALTIME_PRIORITY_CLASS},
+        {4, ABOVE_NORMAL_PRIORITY_CLASS},
+        {5, BELOW_NORMAL_PRIORITY_CLASS},
+        {6, 0},
+        {-1, 0},
     };
     for (const auto& c : cases)
         EXPECT_EQ(CLumetraDlg::GetPriorityClass(c.first), c.second) << c.first;
@@ -203,7 +209,7 @@ protected:
         ASSERT_TRUE(dlg->Create(IDD_LUMETRA_DIALOG));
         dlg->m_SettingsUi.pfnRunSettingsDialog = FakeSettingsDialog;
         g_nDialogRuns = 0;
-        settings.m_bPersistent = 1;  // saves into the fixture's scratch registry
+        settings.m_bPersistent = 1; // saves into the fixture's scratch registry
         Pump();
     }
     std::wstring MenuText(UINT nId) const
@@ -220,7 +226,7 @@ TEST_F(SettingsCommand, CancelAppliesAndSavesNothingOkAppliesThenSaves)
 {
     OpenWindowWithLanguage();
     const std::wstring settingsKey = (CSettings::GetProductKeyPath() + L"\\Settings").Str();
-    settings.m_bVideoChanged = 1;  // left over: the command clears the flags first
+    settings.m_bVideoChanged = 1; // left over: the command clears the flags first
     g_fakeDialog = [](CSettings* pSettings) {
         EXPECT_EQ(0, pSettings->m_bVideoChanged);
         pSettings->m_nJumpingRange = 42;
@@ -251,7 +257,8 @@ TEST_F(SettingsCommand, CancelAppliesAndSavesNothingOkAppliesThenSaves)
     EXPECT_TRUE(GetWindowLongPtrW(dlg->m_pToolBar->m_hWnd, GWL_STYLE) & CCS_BOTTOM);
     EXPECT_EQ(settings.m_nFullscreenWidth, 800);
     EXPECT_EQ(testreg::ReadDWord(HKEY_CURRENT_USER, settingsKey, L"JumpingRange"), 42u);
-    EXPECT_EQ(testreg::ReadString(HKEY_CURRENT_USER, settingsKey, L"LanguageResource"), std::wstring(L"IDR_LNG_GERMAN"));
+    EXPECT_EQ(testreg::ReadString(HKEY_CURRENT_USER, settingsKey, L"LanguageResource"),
+              std::wstring(L"IDR_LNG_GERMAN"));
 }
 
 // Also where the system offers default programs: the elevated road is not built.

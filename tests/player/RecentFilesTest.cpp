@@ -65,10 +65,7 @@ void WriteUnterminated(const std::wstring& key, const std::wstring& name, const 
 class RecentFilesTest : public ::testing::Test
 {
 protected:
-    static void Open(const std::wstring& name)
-    {
-        CRecentFiles::Add(name.c_str(), (L"Z:\\media\\" + name).c_str());
-    }
+    static void Open(const std::wstring& name) { CRecentFiles::Add(name.c_str(), (L"Z:\\media\\" + name).c_str()); }
 
     // The names of slots 1 to 5, "-" for a missing one, after checking that
     // each present slot keeps the path that belongs to its name.
@@ -122,10 +119,10 @@ TEST_F(RecentFilesTest, NewestFirstASixthFileDropsTheOldestAndAReopenedFileMoves
     Open(L"f");
     EXPECT_EQ(Slots(), L"f e d c b");
 
-    Open(L"d");  // slot 3: slots 1 and 2 move down, 4 and 5 stay
+    Open(L"d"); // slot 3: slots 1 and 2 move down, 4 and 5 stay
     EXPECT_EQ(Slots(), L"d f e c b");
 
-    Open(L"D");  // letter case makes a different file
+    Open(L"D"); // letter case makes a different file
     EXPECT_EQ(Slots(), L"D d f e c");
 }
 
@@ -174,7 +171,7 @@ TEST_F(RecentFilesTest, MenuShowsAmpersandsAndIsEmptiedWhenTheListIsCleared)
     EXPECT_FALSE(testreg::KeyExists(HKEY_CURRENT_USER, HistoryKey()));
     EXPECT_EQ(CRecentFiles::FillMenu(menu, L"Delete list"), 0);
     EXPECT_EQ(::GetMenuItemCount(menu), 0);
-    CRecentFiles::Clear();  // nothing to delete: nothing happens
+    CRecentFiles::Clear(); // nothing to delete: nothing happens
     ::DestroyMenu(menu);
 }
 

@@ -18,10 +18,7 @@ class RecentFilesWindow : public MainWindowFixture
 {
 protected:
     // Where the recent-files sub-menu sits: File menu, item 2, in both menus.
-    bool HistoryPopupEnabled(HMENU hParent) const
-    {
-        return !(GetMenuState(hParent, 2, MF_BYPOSITION) & MF_GRAYED);
-    }
+    bool HistoryPopupEnabled(HMENU hParent) const { return !(GetMenuState(hParent, 2, MF_BYPOSITION) & MF_GRAYED); }
 
     HMENU MenuBarFileMenu() const { return GetSubMenu(dlg->m_pMenuBar, 0); }
     HMENU ContextMenu() const { return dlg->m_ContextMenu.GetSubMenu(0); }

@@ -57,13 +57,13 @@ TEST(HandOverPlayRule, PlaysOnlyAfterTheDoubleClickTimeAndWithAFile)
         int nIndex;
         bool bPlays;
     } cases[] = {
-        {10000, 9000, 2, true},              // a second after the last hand-over
-        {10000, 9600, 2, false},             // within the double-click time
-        {10000, 9500, 2, false},             // exactly the double-click time is still within
-        {10000, 5000, -1, false},            // no file came
-        {10000, 5000, 0, true},              // position 0 is the last entry
-        {200, 0xFFFFFF00u, 3, false},        // the tick count wrapped meanwhile: 456 ms
-        {1000, 0xFFFFFF00u, 3, true},        // 1256 ms across the wrap
+        {10000, 9000, 2, true},       // a second after the last hand-over
+        {10000, 9600, 2, false},      // within the double-click time
+        {10000, 9500, 2, false},      // exactly the double-click time is still within
+        {10000, 5000, -1, false},     // no file came
+        {10000, 5000, 0, true},       // position 0 is the last entry
+        {200, 0xFFFFFF00u, 3, false}, // the tick count wrapped meanwhile: 456 ms
+        {1000, 0xFFFFFF00u, 3, true}, // 1256 ms across the wrap
     };
     for (const auto& c : cases)
         EXPECT_EQ(HandOverPlaysFile(c.dwNow, c.dwLast, 500, c.nIndex), c.bPlays) << c.dwNow << " " << c.dwLast;
@@ -146,18 +146,20 @@ TEST_F(RemoteControl, QueriesAnswerWhileMediaIsOpenAndOnlyVersionAndVolumeWhenId
         RemoteCode code;
         std::wstring idle;
     } idleAnswers[] = {
-        {RemoteCode::MediaTitle, L"<none>"}, {RemoteCode::Volume, L"100"},     {RemoteCode::Position, L"<none>"},
-        {RemoteCode::DisplayWidth, L"<none>"}, {RemoteCode::DisplayHeight, L"<none>"},
-        {RemoteCode::SourceWidth, L"<none>"}, {RemoteCode::SourceHeight, L"<none>"}, {RemoteCode::Version, version},
-        {RemoteCode::FrameRate, L"<none>"},  {RemoteCode::Duration, L"<none>"},  {RemoteCode::MediaPath, L"<none>"},
+        {RemoteCode::MediaTitle, L"<none>"},    {RemoteCode::Volume, L"100"},
+        {RemoteCode::Position, L"<none>"},      {RemoteCode::DisplayWidth, L"<none>"},
+        {RemoteCode::DisplayHeight, L"<none>"}, {RemoteCode::SourceWidth, L"<none>"},
+        {RemoteCode::SourceHeight, L"<none>"},  {RemoteCode::Version, version},
+        {RemoteCode::FrameRate, L"<none>"},     {RemoteCode::Duration, L"<none>"},
+        {RemoteCode::MediaPath, L"<none>"},
     };
     for (const auto& a : idleAnswers)
         EXPECT_EQ(Query(a.code), a.idle) << static_cast<int>(a.code);
 
     SetPlaylist({L"Z:\\clips\\holiday.2020.mp4"});
     dlg->OpenPlaylistItem(1);
-    lab.nPosition = 366100;  // 1:01:01
-    lab.nDuration = 7322;    // 1:13.22
+    lab.nPosition = 366100; // 1:01:01
+    lab.nDuration = 7322;   // 1:13.22
     const struct
     {
         RemoteCode code;
@@ -200,9 +202,8 @@ TEST_F(RemoteControl, CommandsDrivePlaybackCloseAndQuit)
         RemoteCode code;
         const wchar_t* state;
     } steps[] = {
-        {RemoteCode::Pause, L" - PAUSE"},     {RemoteCode::Play, L" - PLAY"},
-        {RemoteCode::PlayPause, L" - PAUSE"}, {RemoteCode::PlayPause, L" - PLAY"},
-        {RemoteCode::Stop, L" - STOP"},       {RemoteCode::Play, L" - PLAY"},
+        {RemoteCode::Pause, L" - PAUSE"},    {RemoteCode::Play, L" - PLAY"}, {RemoteCode::PlayPause, L" - PAUSE"},
+        {RemoteCode::PlayPause, L" - PLAY"}, {RemoteCode::Stop, L" - STOP"}, {RemoteCode::Play, L" - PLAY"},
     };
     for (const auto& step : steps)
     {

@@ -24,18 +24,18 @@ public:
 
     std::set<std::wstring> failingPaths;
     bool bHasVideo = true;
-    int nPosition = 0;      // 1/100 s; SetPosition moves it
+    int nPosition = 0; // 1/100 s; SetPosition moves it
     int nDuration = 6000;
-    double dRate = 1.0;     // what GetRate answers
+    double dRate = 1.0; // what GetRate answers
     std::set<double> refusedRates;
     bool bHasAudio = false;
-    int nVolume = 0;        // what GetVolume answers; SetVolume changes it
-    std::vector<int> volumes;  // every SetVolume
+    int nVolume = 0;          // what GetVolume answers; SetVolume changes it
+    std::vector<int> volumes; // every SetVolume
     // Runs inside Play, as a modal countdown or an engine call would.
     std::function<void()> onPlay;
 
-    std::vector<std::wstring> createdPaths;  // in order of creation
-    std::vector<std::string> calls;          // "play", "pause", "seek 300", "rate 1.5", ...
+    std::vector<std::wstring> createdPaths; // in order of creation
+    std::vector<std::string> calls;         // "play", "pause", "seek 300", "rate 1.5", ...
     int nAlive = 0;
 
 private:
@@ -46,7 +46,8 @@ class ScriptedEngine : public FakeMedia
 {
 public:
     ScriptedEngine(const FileEngineParams& params, EngineLab& lab)
-        : FakeMedia(params.hOwner, params.pSettings, params.rcVideoArea), m_lab(lab)
+        : FakeMedia(params.hOwner, params.pSettings, params.rcVideoArea),
+          m_lab(lab)
     {
         m_strPath = params.strPath;
         m_bOpened = lab.failingPaths.count(params.strPath.GetString()) == 0;

@@ -38,7 +38,6 @@ protected:
     ScriptedMedia media{dialog()};
 };
 
-
 TEST_F(StatusBarClock, TickMovesTheSliderAndWritesPositionAndFrameRate)
 {
     EXPECT_EQ(8, dialog().m_StatusBar.GetParts());
@@ -82,7 +81,7 @@ TEST_F(StatusBarClock, DraggedThumbPreviewsOnceAfterRestingAndReleaseSeeksFullPo
     RestThumb();
     Tick();
     EXPECT_STREQ(L"00:00:10", Part(0)); // the engine's position after the preview
-    Tick(); // the same place is not sought twice
+    Tick();                             // the same place is not sought twice
     EXPECT_EQ(Calls({"pause", "seek 3723456", "pause"}), media.calls);
 
     media.calls.clear();
@@ -99,7 +98,7 @@ TEST_F(StatusBarClock, ReleaseResumesWhatWasPlaying)
         PlaybackState nPlayState;
         Calls calls;
     } cases[] = {
-        {MEDIA_STATE_STOPPED, {"pause", "seek 70000"}},          // stopped: stays paused
+        {MEDIA_STATE_STOPPED, {"pause", "seek 70000"}}, // stopped: stays paused
         {MEDIA_STATE_PAUSED, {"pause", "seek 70000", "pause"}},
         {MEDIA_STATE_RUNNING, {"pause", "seek 70000", "play"}},
     };
@@ -132,7 +131,8 @@ TEST_F(StatusBarClock, EndlessLoopJumpsBackOnlyRightAfterTheEndMark)
         PlaybackState nPlayState;
         bool bJumps;
     } cases[] = {
-        {4999, MEDIA_STATE_RUNNING, false}, {5000, MEDIA_STATE_RUNNING, true}, {5050, MEDIA_STATE_RUNNING, true}, {5060, MEDIA_STATE_RUNNING, false}, {5020, MEDIA_STATE_PAUSED, false},
+        {4999, MEDIA_STATE_RUNNING, false}, {5000, MEDIA_STATE_RUNNING, true}, {5050, MEDIA_STATE_RUNNING, true},
+        {5060, MEDIA_STATE_RUNNING, false}, {5020, MEDIA_STATE_PAUSED, false},
     };
     for (const auto& c : cases)
     {

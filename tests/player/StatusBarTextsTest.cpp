@@ -21,15 +21,15 @@ TEST(StatusBarTexts, TimesInHundredthsOfASecond)
         {0, L"00:00:00", L"00:00:00"},
         {99, L"00:00:00", L"00:00:00"},
         {100, L"00:00:01", L"00:00:01"},
-        {65535, L"00:10:55", L"00:10:55"},        // the last position a 16-bit field holds
+        {65535, L"00:10:55", L"00:10:55"}, // the last position a 16-bit field holds
         {65536, L"00:10:55", L"00:10:55"},
         {359999, L"00:59:59", L"00:59:59"},
         {360000, L"01:00:00", L"01:00:00"},
         {3599999, L"09:59:59", L"09:59:59"},
-        {3723456, L"10:20:34", L"10:20:34"},      // past ten hours
+        {3723456, L"10:20:34", L"10:20:34"}, // past ten hours
         {36000000, L"100:00:00", L"100:00:00"},
         {INT_MAX, L"5965:13:56", L"5965:13:56"},
-        {-150, L"00:00:-01", L"00:00:00"},        // a negative engine position
+        {-150, L"00:00:-01", L"00:00:00"}, // a negative engine position
         {-360000, L"-01:00:00", L"00:00:00"},
     };
     for (const TimeCase& c : cases)
@@ -69,11 +69,7 @@ TEST(ContextMenuPlacement, OpensUpAndLeftOfTheCursorButNeverOffTheTopLeft)
         POINT ptCursor;
         POINT ptMenu;
     } cases[] = {
-        {{500, 300}, {492, 292}},
-        {{8, 8}, {0, 0}},
-        {{3, 5}, {0, 0}},
-        {{3, 400}, {0, 392}},
-        {{-200, 40}, {0, 32}},
+        {{500, 300}, {492, 292}}, {{8, 8}, {0, 0}}, {{3, 5}, {0, 0}}, {{3, 400}, {0, 392}}, {{-200, 40}, {0, 32}},
     };
     for (const auto& c : cases)
     {

@@ -40,9 +40,10 @@ TEST_F(ToolBar, StartsOnTopWithOnlyTheAlwaysUsableButtonsAvailableAndEnglishTips
     EXPECT_EQ(0, ClientRectOf(dialog(), toolBar().m_hWnd).top);
 
     const UINT available[] = {IDTBB_OPEN, IDTBB_LOOP, IDTBB_ONTOP, IDTBB_SHUTDOWN, IDTBB_QUIT, IDTBB_PLAYLIST};
-    const UINT unavailable[] = {IDTBB_PREVTRACKCHAPTER, IDTBB_FASTBACKWARD, IDTBB_PLAY, IDTBB_PAUSE,
-                                IDTBB_STOP, IDTBB_FASTFORWARD, IDTBB_NEXTTRACKCHAPTER, IDTBB_ROOTMENU,
-                                IDTBB_RESUME, IDTBB_JUMPLASTPOSITION, IDTBB_CLIPPING, IDTBB_SCREENSHOT};
+    const UINT unavailable[] = {
+        IDTBB_PREVTRACKCHAPTER, IDTBB_FASTBACKWARD,     IDTBB_PLAY,     IDTBB_PAUSE,  IDTBB_STOP,
+        IDTBB_FASTFORWARD,      IDTBB_NEXTTRACKCHAPTER, IDTBB_ROOTMENU, IDTBB_RESUME, IDTBB_JUMPLASTPOSITION,
+        IDTBB_CLIPPING,         IDTBB_SCREENSHOT};
     for (UINT nCommand : available)
         EXPECT_TRUE(IsEnabled(toolBar(), nCommand)) << nCommand;
     for (UINT nCommand : unavailable)

@@ -18,8 +18,8 @@ protected:
     }
 };
 
-const UINT kBarCommands[] = {IDM_ANSICHT_TITLEBAR, IDM_ANSICHT_MENUBAR, IDM_ANSICHT_TOOLBAR,
-                             IDM_ANSICHT_POSITIONSBAR, IDM_ANSICHT_STATUSBAR};
+const UINT kBarCommands[] = {IDM_ANSICHT_TITLEBAR, IDM_ANSICHT_MENUBAR, IDM_ANSICHT_TOOLBAR, IDM_ANSICHT_POSITIONSBAR,
+                             IDM_ANSICHT_STATUSBAR};
 
 // The compact view hides every bar and grays their commands without touching
 // their settings; leaving it shows exactly the bars whose settings are on.

@@ -186,7 +186,7 @@ TEST(SettingsCopy, OkCopiesTheFlaggedFamiliesAndTheFileTypesInTheirOwnOrder)
     CSettings working(0);
     app.CopyTo(&working);
 
-    working.m_strVideoRenderer = L"Video Renderer";  // edited, but its family is not flagged
+    working.m_strVideoRenderer = L"Video Renderer"; // edited, but its family is not flagged
     working.m_nJumpingRange = 30;
     working.m_bPlaybackChanged = 1;
     working.AddFileAssociation(L"mkv", FILEASSOC_VIDEO);

@@ -28,7 +28,9 @@ std::string Utf8(const std::wstring& text)
 class CTextMeasure
 {
 public:
-    explicit CTextMeasure(HWND hControl) : m_hControl(hControl), m_hDC(GetDC(hControl))
+    explicit CTextMeasure(HWND hControl)
+        : m_hControl(hControl),
+          m_hDC(GetDC(hControl))
     {
         const HFONT hFont = reinterpret_cast<HFONT>(SendMessageW(hControl, WM_GETFONT, 0, 0));
         m_hOldFont = static_cast<HFONT>(SelectObject(m_hDC, hFont ? hFont : GetStockObject(DEFAULT_GUI_FONT)));
@@ -64,8 +66,8 @@ private:
 };
 
 // Room the control itself takes from its width before the text.
-const int kButtonMargin = 8;     // two edges and the focus rectangle's gap
-const int kGroupBoxMargin = 16;  // the frame's indent on both sides of the title
+const int kButtonMargin = 8;    // two edges and the focus rectangle's gap
+const int kGroupBoxMargin = 16; // the frame's indent on both sides of the title
 
 // Texts of a dialog's visible controls that do not fit their rectangles.
 std::vector<std::string> CutOffTexts(HWND hDialog)
@@ -90,8 +92,7 @@ std::vector<std::string> CutOffTexts(HWND hDialog)
         if (kind == L"Button" && !text.empty())
         {
             const LONG type = style & BS_TYPEMASK;
-            if (type == BS_AUTOCHECKBOX || type == BS_CHECKBOX || type == BS_AUTORADIOBUTTON ||
-                type == BS_RADIOBUTTON)
+            if (type == BS_AUTOCHECKBOX || type == BS_CHECKBOX || type == BS_AUTORADIOBUTTON || type == BS_RADIOBUTTON)
             {
                 const int nNeeded = GetSystemMetrics(SM_CXMENUCHECK) + 4 + measure.Width(text);
                 if (nNeeded > nWidth)
@@ -191,8 +192,7 @@ std::vector<std::string> CutOffTreeItems(HWND hTree)
 }
 
 class SettingsLanguages : public SettingsDialogFixture, public ::testing::WithParamInterface<int>
-{
-};
+{};
 
 TEST_P(SettingsLanguages, EveryPageSpeaksTheLanguageAndNoTextIsCutOff)
 {
@@ -212,8 +212,8 @@ TEST_P(SettingsLanguages, EveryPageSpeaksTheLanguageAndNoTextIsCutOff)
     {
         UINT templateId;
         int mask;
-        const wchar_t* section;   // null: the page is not translated
-        int sampleId;             // a control with a text of the section
+        const wchar_t* section; // null: the page is not translated
+        int sampleId;           // a control with a text of the section
     } pages[] = {
         {IDD_SETTINGS_GENERAL, 0, L"IDD_SETTINGS_GENERAL", IDC_GENERAL_POWER},
         {IDD_SETTINGS_VIDEO, 0, L"IDD_SETTINGS_VIDEO", IDC_VIDEO_TITLE_DISPLAYDEVICE},
@@ -246,8 +246,7 @@ INSTANTIATE_TEST_SUITE_P(All, SettingsLanguages, ::testing::ValuesIn(kBuiltInLan
                          [](const ::testing::TestParamInfo<int>& info) { return "Id" + std::to_string(info.param); });
 
 class SettingsLanguagePage : public SettingsDialogFixture
-{
-};
+{};
 
 // The language page lists every built-in language by its own name.
 TEST_F(SettingsLanguagePage, LanguagePageListsEveryBuiltInLanguage)

@@ -26,7 +26,7 @@ bool FakeBrowseForFolder(HWND, const CString&, CString& strPath)
 
 TEST_F(SettingsPages, GeneralWritesEveryValueOnAnyChange)
 {
-    settings.m_nProcessPriority = 7;  // no such entry
+    settings.m_nProcessPriority = 7; // no such entry
     settings.m_nToolBarPos = 1;
     settings.m_strScreenshotFileType = L"bmp";
     settings.m_bKeepWindowSize = 1;
@@ -41,11 +41,11 @@ TEST_F(SettingsPages, GeneralWritesEveryValueOnAnyChange)
     EXPECT_EQ(ComboSelection(hPage, IDC_GENERAL_SNAPSHOTFILETYPE), 1);
     EXPECT_EQ(0, working.m_bGeneralChanged);
 
-    working.m_nToolBarPos = 0;  // shows that a click writes the page's values back
+    working.m_nToolBarPos = 0; // shows that a click writes the page's values back
     ClickButton(hPage, IDC_GENERAL_CENTER_WINDOW);
     EXPECT_EQ(1, working.m_bGeneralChanged);
     EXPECT_EQ(1, working.m_bCenterWindow);
-    EXPECT_EQ(1, working.m_nProcessPriority);  // no selection stores Normal
+    EXPECT_EQ(1, working.m_nProcessPriority); // no selection stores Normal
     EXPECT_EQ(1, working.m_nToolBarPos);
     EXPECT_EQ(working.m_strScreenshotFileType, L"bmp");
 
@@ -82,10 +82,10 @@ TEST_F(SettingsPages, GeneralStoresABrowsedFolderOnlyWhenItIsAnotherExistingOne)
         CString strFolder;
         bool bStored;
     } cases[] = {
-        {false, L"C:\\windows", false},         // cancelled
-        {true, strTemp, false},                 // the folder already shown
+        {false, L"C:\\windows", false}, // cancelled
+        {true, strTemp, false},         // the folder already shown
         {true, strTemp + L"\\no-such-folder", false},
-        {true, strUpper, true},                 // another letter case is another folder
+        {true, strUpper, true}, // another letter case is another folder
     };
     for (const auto& c : cases)
     {
@@ -108,12 +108,17 @@ FakeDisplay TwoMonitors()
     using M = FakeDisplay;
     FakeDisplay display;
     display.devices = {
-        {L"\\\\.\\DISPLAY1", L"Adapter A", DISPLAY_DEVICE_PRIMARY_DEVICE | DISPLAY_DEVICE_ATTACHED_TO_DESKTOP,
+        {L"\\\\.\\DISPLAY1",
+         L"Adapter A",
+         DISPLAY_DEVICE_PRIMARY_DEVICE | DISPLAY_DEVICE_ATTACHED_TO_DESKTOP,
          M::Mode(1920, 1080),
          {M::Mode(800, 600), M::Mode(1024, 768, 16), M::Mode(1024, 768, 32, 75), M::Mode(1024, 768, 32, 60, 1),
           M::Mode(600, 800), M::Mode(1024, 1024), M::Mode(1024, 768), M::Mode(800, 600), M::Mode(1920, 1080)}},
         {L"\\\\.\\DISPLAYV1", L"Mirror", DISPLAY_DEVICE_MIRRORING_DRIVER, M::Mode(1920, 1080), {}},
-        {L"\\\\.\\DISPLAY2", L"Adapter B", DISPLAY_DEVICE_ATTACHED_TO_DESKTOP, M::Mode(1280, 1024, 32, 75),
+        {L"\\\\.\\DISPLAY2",
+         L"Adapter B",
+         DISPLAY_DEVICE_ATTACHED_TO_DESKTOP,
+         M::Mode(1280, 1024, 32, 75),
          {M::Mode(1280, 1024, 32, 75), M::Mode(640, 480, 32, 75)}},
     };
     display.monitorOfMainWindow = L"\\\\.\\DISPLAY1";
@@ -134,7 +139,7 @@ TEST(DisplayModes, ListsNonMirroringDevicesAndLandscapeModesLikeTheCurrentOnce)
     EXPECT_EQ(std::vector<std::wstring>(resolutions.begin(), resolutions.end()),
               (std::vector<std::wstring>{L"800 x 600", L"1024 x 1024", L"1024 x 768", L"1920 x 1080"}));
 
-    display.devices[0].current = {};  // the current mode cannot be read
+    display.devices[0].current = {}; // the current mode cannot be read
     EXPECT_FALSE(ListResolutions(display, L"\\\\.\\DISPLAY1", resolutions));
     EXPECT_TRUE(resolutions.empty());
 }
@@ -143,7 +148,7 @@ TEST_F(SettingsPages, VideoFollowsTheChosenMonitorAndKeepsUnofferedValues)
 {
     display = TwoMonitors();
     settings.m_strDisplayDevice = L"\\\\.\\DISPLAY2";
-    settings.m_strDisplaySettings = L"1920 x 1080";  // not a mode of DISPLAY2
+    settings.m_strDisplaySettings = L"1920 x 1080"; // not a mode of DISPLAY2
     settings.m_strVideoRenderer = L"Video Mixing Renderer 9";
     OpenDialog();
     Select(IDD_SETTINGS_VIDEO);
@@ -192,8 +197,16 @@ TEST_F(SettingsPages, VideoListsTheRealDisplay)
 TEST(PlaybackNumbers, LeadingNumberOfATypedText)
 {
     const std::pair<const wchar_t*, int> cases[] = {
-        {L"15", 15}, {L"  7", 7}, {L"12s", 12}, {L"-5", -5}, {L"+3", 3}, {L"", 0},
-        {L"abc", 0}, {L"-", 0},   {L"99999999999", INT_MAX}, {L"-99999999999", INT_MIN},
+        {L"15", 15},
+        {L"  7", 7},
+        {L"12s", 12},
+        {L"-5", -5},
+        {L"+3", 3},
+        {L"", 0},
+        {L"abc", 0},
+        {L"-", 0},
+        {L"99999999999", INT_MAX},
+        {L"-99999999999", INT_MIN},
     };
     for (const auto& c : cases)
         EXPECT_EQ(CSettingsPlayback::ParseLeadingNumber(c.first), c.second) << c.first;
@@ -275,11 +288,11 @@ TEST_F(FileTypePages, AddMergesWithAnyLetterCaseAndRefusesWhatCannotBeAnExtensio
         int nFlags;
         bool bChanged;
     } cases[] = {
-        {L"avi", L"avi", FILEASSOC_VIDEO | FILEASSOC_AUDIO | FILEASSOC_ASSOCIATED, true},  // now on both pages
-        {L"MP3", L"mp3", nMp3 | FILEASSOC_ASSOCIATED, true},  // one entry, the first spelling stays
+        {L"avi", L"avi", FILEASSOC_VIDEO | FILEASSOC_AUDIO | FILEASSOC_ASSOCIATED, true}, // now on both pages
+        {L"MP3", L"mp3", nMp3 | FILEASSOC_ASSOCIATED, true}, // one entry, the first spelling stays
         {L"flac", L"flac", FILEASSOC_AUDIO | FILEASSOC_ASSOCIATED, true},
         {L"   ", nullptr, 0, false},
-        {L" ogg", nullptr, 0, false},  // blanks cannot go into a registry key name
+        {L" ogg", nullptr, 0, false}, // blanks cannot go into a registry key name
     };
     for (const auto& c : cases)
     {
@@ -365,7 +378,7 @@ TEST_F(FileTypePages, TicksCategoryButtonsAndRestore)
     CSettings defaults(0);
     defaults.ResetFileAssociationsToDefault();
     EXPECT_EQ(Types(), FileTypes(defaults));
-    EXPECT_EQ(ListRows(hList).size(), 4u);  // m3u, ram, pls, lmp
+    EXPECT_EQ(ListRows(hList).size(), 4u); // m3u, ram, pls, lmp
 }
 
 // Language page and chooser --------------------------------------------------
@@ -447,21 +460,23 @@ TEST(LanguageChooser, ChoosesByDoubleClickOnlyWithARowAndCancelsWithEsc)
     CLanguageTables tables;
     CSettings target(0);
     bool bOkWithoutRowKeptItOpen = false;
-    const INT_PTR nChosen = RunChooser(tables, target, {
-        [&](HWND hChooser) {
-            EXPECT_TRUE(IsWindowVisible(GetDlgItem(hChooser, IDC_BUTTON_OK)));
-            EXPECT_EQ(ListView_GetNextItem(GetDlgItem(hChooser, IDC_LANGUAGELIST), -1, LVNI_SELECTED), -1);
-            SendMessageW(hChooser, WM_COMMAND, MAKEWPARAM(IDC_BUTTON_OK, BN_CLICKED),
-                         reinterpret_cast<LPARAM>(GetDlgItem(hChooser, IDC_BUTTON_OK)));
-        },
-        [&](HWND hChooser) {
-            bOkWithoutRowKeptItOpen = IsWindowVisible(hChooser) != FALSE;
-            HWND hList = GetDlgItem(hChooser, IDC_LANGUAGELIST);
-            const int nEnglish = FindListRow(hList, L"English");
-            ListView_SetItemState(hList, nEnglish, LVIS_SELECTED, LVIS_SELECTED);
-            SendListClick(hChooser, hList, NM_DBLCLK, nEnglish);
-        },
-    });
+    const INT_PTR nChosen = RunChooser(
+        tables, target,
+        {
+            [&](HWND hChooser) {
+                EXPECT_TRUE(IsWindowVisible(GetDlgItem(hChooser, IDC_BUTTON_OK)));
+                EXPECT_EQ(ListView_GetNextItem(GetDlgItem(hChooser, IDC_LANGUAGELIST), -1, LVNI_SELECTED), -1);
+                SendMessageW(hChooser, WM_COMMAND, MAKEWPARAM(IDC_BUTTON_OK, BN_CLICKED),
+                             reinterpret_cast<LPARAM>(GetDlgItem(hChooser, IDC_BUTTON_OK)));
+            },
+            [&](HWND hChooser) {
+                bOkWithoutRowKeptItOpen = IsWindowVisible(hChooser) != FALSE;
+                HWND hList = GetDlgItem(hChooser, IDC_LANGUAGELIST);
+                const int nEnglish = FindListRow(hList, L"English");
+                ListView_SetItemState(hList, nEnglish, LVIS_SELECTED, LVIS_SELECTED);
+                SendListClick(hChooser, hList, NM_DBLCLK, nEnglish);
+            },
+        });
     EXPECT_TRUE(bOkWithoutRowKeptItOpen);
     EXPECT_EQ(nChosen, IDOK);
     EXPECT_EQ(tables.m_nResourceId, IDR_LNG_ENGLISH);
@@ -471,9 +486,11 @@ TEST(LanguageChooser, ChoosesByDoubleClickOnlyWithARowAndCancelsWithEsc)
 
     CLanguageTables untouched;
     CSettings other(0);
-    const INT_PTR nCancelled = RunChooser(untouched, other, {
-        [](HWND hChooser) { PressKey(GetDlgItem(hChooser, IDC_LANGUAGELIST), VK_ESCAPE); },
-    });
+    const INT_PTR nCancelled =
+        RunChooser(untouched, other,
+                   {
+                       [](HWND hChooser) { PressKey(GetDlgItem(hChooser, IDC_LANGUAGELIST), VK_ESCAPE); },
+                   });
     EXPECT_EQ(nCancelled, IDCANCEL);
     EXPECT_EQ(untouched.m_nLanguageType, CLanguageTables::TypeNone);
     EXPECT_EQ(other.m_nLanguageType, -1);

@@ -28,7 +28,7 @@ enum class User
 struct Outcome
 {
     INT_PTR nResult = 0;
-    std::wstring status;   // when the dialog ended or was cancelled
+    std::wstring status; // when the dialog ended or was cancelled
     int nHistoryRows = 0;
     std::wstring leftOver; // files beside the program afterwards
 };
@@ -57,8 +57,8 @@ void CALLBACK ActAsUser(HWND, UINT, UINT_PTR, DWORD)
     if (!dlg.m_hWnd || script.bActed)
         return;
     const bool bAsking = dlg.m_nState == CUpdateDlg::State::Asking;
-    const bool bWorkerEnded = dlg.m_pWorkerThread && dlg.m_pWorkerThread->IsFinished() && !dlg.m_bDone
-                              && !dlg.m_bDeclined;
+    const bool bWorkerEnded =
+        dlg.m_pWorkerThread && dlg.m_pWorkerThread->IsFinished() && !dlg.m_bDone && !dlg.m_bDeclined;
     switch (script.user)
     {
     case User::CancelConnecting:
@@ -67,8 +67,8 @@ void CALLBACK ActAsUser(HWND, UINT, UINT_PTR, DWORD)
         ::PostMessageW(dlg.m_hWnd, WM_COMMAND, IDCANCEL, 0);
         return;
     case User::CancelDownload:
-        if (::GetFileAttributesW(script.strCopy1) != INVALID_FILE_ATTRIBUTES && !bWorkerEnded
-            && dlg.m_txtStatus.GetWindowText().Find(L"bytes of") >= 0)
+        if (::GetFileAttributesW(script.strCopy1) != INVALID_FILE_ATTRIBUTES && !bWorkerEnded &&
+            dlg.m_txtStatus.GetWindowText().Find(L"bytes of") >= 0)
         {
             script.bActed = true;
             Record(script);
@@ -116,16 +116,13 @@ public:
         WriteFileBytes(m_program, "old program");
     }
 
-    void ServeVersion(const std::wstring& lines)
-    {
-        m_server->AddBody("/versioninfo_lumetraX64", Utf16Le(lines));
-    }
+    void ServeVersion(const std::wstring& lines) { m_server->AddBody("/versioninfo_lumetraX64", Utf16Le(lines)); }
     // The version file, the history and a signed program file.
     void ServeUpdate(const wchar_t* file = L"newer.dll", const wchar_t* signature = L"newer.dll.sig")
     {
         ServeVersion(L"9.0.0.0\nbuilds/new.exe\n");
         m_server->AddBody("/lumetra_update_history.php?lang=English&version=1.3.2.0%CE%B1",
-                         Utf16Le(L"9.0.0.0\nFix\nCrash \x010A gone\n8.0.0.0\nNew\nMenu\n"));
+                          Utf16Le(L"9.0.0.0\nFix\nCrash \x010A gone\n8.0.0.0\nNew\nMenu\n"));
         m_server->AddBody("/builds/new.exe", UpdateFixtures::Bytes(file));
         m_server->AddBody("/builds/new.exe.sig", UpdateFixtures::Bytes(signature));
     }
@@ -210,51 +207,65 @@ TEST_F(UpdateDlgTest, NothingButAVerifiedNewerFileIsEverStarted)
         std::function<void(UpdateDlgTest&, LoopbackHttpServer&)> serve;
         const wchar_t* statusKey;
     } cases[] = {
-        {"up to date", [](UpdateDlgTest&, LoopbackHttpServer& s) {
+        {"up to date",
+         [](UpdateDlgTest&, LoopbackHttpServer& s) {
              s.AddBody("/versioninfo_lumetraX64", Utf16Le(L"1.3.2.0\nbuilds/new.exe\n"));
-         }, L"STATUS_LM_UP2DATE"},
-        {"older on the server", [](UpdateDlgTest&, LoopbackHttpServer& s) {
+         },
+         L"STATUS_LM_UP2DATE"},
+        {"older on the server",
+         [](UpdateDlgTest&, LoopbackHttpServer& s) {
              s.AddBody("/versioninfo_lumetraX64", Utf16Le(L"1.2.99.0\nbuilds/new.exe\n"));
-         }, L"STATUS_LM_UP2DATE"},
+         },
+         L"STATUS_LM_UP2DATE"},
         {"no version file", [](UpdateDlgTest&, LoopbackHttpServer&) {}, L"ERROR_VERSIONINFO_NOT_FOUND"},
-        {"empty version file", [](UpdateDlgTest&, LoopbackHttpServer& s) {
-             s.AddBody("/versioninfo_lumetraX64", "");
-         }, L"ERROR_VERSIONINFO_NOT_FOUND"},
-        {"missing line 2", [](UpdateDlgTest&, LoopbackHttpServer& s) {
-             s.AddBody("/versioninfo_lumetraX64", Utf16Le(L"9.0.0.0\n"));
-         }, L"ERROR_PATH_NOT_FOUND"},
-        {"line 2 leaves the server", [](UpdateDlgTest&, LoopbackHttpServer& s) {
+        {"empty version file", [](UpdateDlgTest&, LoopbackHttpServer& s) { s.AddBody("/versioninfo_lumetraX64", ""); },
+         L"ERROR_VERSIONINFO_NOT_FOUND"},
+        {"missing line 2",
+         [](UpdateDlgTest&, LoopbackHttpServer& s) { s.AddBody("/versioninfo_lumetraX64", Utf16Le(L"9.0.0.0\n")); },
+         L"ERROR_PATH_NOT_FOUND"},
+        {"line 2 leaves the server",
+         [](UpdateDlgTest&, LoopbackHttpServer& s) {
              s.AddBody("/versioninfo_lumetraX64", Utf16Le(L"9.0.0.0\nhttp://evil.example/x.exe\n"));
-         }, L"ERROR_PATH_NOT_FOUND"},
-        {"program file 404", [](UpdateDlgTest&, LoopbackHttpServer& s) {
+         },
+         L"ERROR_PATH_NOT_FOUND"},
+        {"program file 404",
+         [](UpdateDlgTest&, LoopbackHttpServer& s) {
              s.AddBody("/versioninfo_lumetraX64", Utf16Le(L"9.0.0.0\nbuilds/new.exe\n"));
-         }, L"ERROR_FILE_NOT_FOUND"},
-        {"empty body", [](UpdateDlgTest& t, LoopbackHttpServer& s) {
+         },
+         L"ERROR_FILE_NOT_FOUND"},
+        {"empty body",
+         [](UpdateDlgTest& t, LoopbackHttpServer& s) {
              t.ServeUpdate();
              s.AddBody("/builds/new.exe", "");
-         }, L"ERROR_DOWNLOAD_INCOMPLETE"},
-        {"short body", [&](UpdateDlgTest& t, LoopbackHttpServer& s) {
+         },
+         L"ERROR_DOWNLOAD_INCOMPLETE"},
+        {"short body",
+         [&](UpdateDlgTest& t, LoopbackHttpServer& s) {
              t.ServeUpdate();
-             s.AddRaw("/builds/new.exe", head + "Content-Length: " + std::to_string(program.size()) + "\r\n\r\n"
-                                             + program.substr(0, 3000));
-         }, L"ERROR_DOWNLOAD_INCOMPLETE"},
-        {"no Content-Length", [&](UpdateDlgTest& t, LoopbackHttpServer& s) {
+             s.AddRaw("/builds/new.exe", head + "Content-Length: " + std::to_string(program.size()) + "\r\n\r\n" +
+                                             program.substr(0, 3000));
+         },
+         L"ERROR_DOWNLOAD_INCOMPLETE"},
+        {"no Content-Length",
+         [&](UpdateDlgTest& t, LoopbackHttpServer& s) {
              t.ServeUpdate();
              s.AddRaw("/builds/new.exe", head + "\r\n" + program);
-         }, L"ERROR_DOWNLOAD_INCOMPLETE"},
-        {"tampered file", [](UpdateDlgTest& t, LoopbackHttpServer&) {
-             t.ServeUpdate(L"tampered.dll");
-         }, L"ERROR_VERIFICATION"},
-        {"signature of another key", [](UpdateDlgTest& t, LoopbackHttpServer&) {
-             t.ServeUpdate(L"newer.dll", L"foreign.dll.sig");
-         }, L"ERROR_VERIFICATION"},
-        {"no signature", [](UpdateDlgTest& t, LoopbackHttpServer& s) {
+         },
+         L"ERROR_DOWNLOAD_INCOMPLETE"},
+        {"tampered file", [](UpdateDlgTest& t, LoopbackHttpServer&) { t.ServeUpdate(L"tampered.dll"); },
+         L"ERROR_VERIFICATION"},
+        {"signature of another key",
+         [](UpdateDlgTest& t, LoopbackHttpServer&) { t.ServeUpdate(L"newer.dll", L"foreign.dll.sig"); },
+         L"ERROR_VERIFICATION"},
+        {"no signature",
+         [](UpdateDlgTest& t, LoopbackHttpServer& s) {
              t.ServeUpdate();
              s.AddBody("/builds/new.exe.sig", "", 404);
-         }, L"ERROR_VERIFICATION"},
-        {"signed old build", [](UpdateDlgTest& t, LoopbackHttpServer&) {
-             t.ServeUpdate(L"older.dll", L"older.dll.sig");
-         }, L"ERROR_NOT_NEWER"},
+         },
+         L"ERROR_VERIFICATION"},
+        {"signed old build",
+         [](UpdateDlgTest& t, LoopbackHttpServer&) { t.ServeUpdate(L"older.dll", L"older.dll.sig"); },
+         L"ERROR_NOT_NEWER"},
     };
     for (const auto& c : cases)
     {

@@ -41,9 +41,9 @@ public:
         return m_hrSet;
     }
 
-    std::map<std::wstring, std::wstring> m_defaults;                // ".mp3" -> application
-    std::vector<std::pair<std::wstring, std::wstring>> m_setCalls;  // (application, ".mp3")
-    HRESULT m_hrQuery = S_OK;  // E_NOTIMPL is what Wine answers
+    std::map<std::wstring, std::wstring> m_defaults;               // ".mp3" -> application
+    std::vector<std::pair<std::wstring, std::wstring>> m_setCalls; // (application, ".mp3")
+    HRESULT m_hrQuery = S_OK;                                      // E_NOTIMPL is what Wine answers
     HRESULT m_hrSet = S_OK;
     int m_nQueries = 0;
 };
@@ -52,7 +52,10 @@ public:
 class CFakeProcessLauncher : public CProcessLauncher
 {
 public:
-    CFakeProcessLauncher() : m_pPrevious(CProcessLauncher::Replace(this)) {}
+    CFakeProcessLauncher()
+        : m_pPrevious(CProcessLauncher::Replace(this))
+    {
+    }
     ~CFakeProcessLauncher() override { CProcessLauncher::Replace(m_pPrevious); }
 
     bool RunElevatedAndWait(const CString& program, const CString& parameters) override
@@ -69,7 +72,7 @@ public:
         return m_bProgramStarts;
     }
 
-    std::vector<std::pair<std::wstring, std::wstring>> m_starts;    // (program, parameters)
+    std::vector<std::pair<std::wstring, std::wstring>> m_starts; // (program, parameters)
     bool m_bStarts = true;
     // Plain starts (no elevation, no wait), recorded the same way.
     std::vector<std::pair<std::wstring, std::wstring>> m_programStarts;

@@ -44,8 +44,7 @@ void LoopbackHttpServer::AddStalledStream(const std::string& path, std::string b
     m_replies[path] = {std::move(bytes), ReplyKind::Stall, 200, 0};
 }
 
-void LoopbackHttpServer::AddTrickle(const std::string& path, std::string bytes, int intervalMs,
-                                    size_t announcedLength)
+void LoopbackHttpServer::AddTrickle(const std::string& path, std::string bytes, int intervalMs, size_t announcedLength)
 {
     m_replies[path] = {std::move(bytes), ReplyKind::Trickle, 200, intervalMs, announcedLength};
 }
@@ -69,7 +68,8 @@ std::vector<std::string> LoopbackHttpServer::Requests() const
 bool LoopbackHttpServer::Wait(int ms) const
 {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (std::chrono::steady_clock::now() < end) {
+    while (std::chrono::steady_clock::now() < end)
+    {
         if (m_bStop)
             return false;
         Sleep(10);
@@ -79,7 +79,8 @@ bool LoopbackHttpServer::Wait(int ms) const
 
 void LoopbackHttpServer::Serve()
 {
-    while (!m_bStop) {
+    while (!m_bStop)
+    {
         SOCKET connection = accept(m_listener, nullptr, nullptr);
         if (connection == INVALID_SOCKET)
             return;
@@ -92,7 +93,8 @@ void LoopbackHttpServer::Answer(Socket connection)
 {
     std::string request;
     char buffer[4096];
-    while (request.find("\r\n\r\n") == std::string::npos) {
+    while (request.find("\r\n\r\n") == std::string::npos)
+    {
         const int received = recv(connection, buffer, sizeof buffer, 0);
         if (received <= 0)
             break;
@@ -106,31 +108,43 @@ void LoopbackHttpServer::Answer(Socket connection)
     const std::string path = request.substr(pathStart, request.find(' ', pathStart) - pathStart);
 
     const auto found = m_replies.find(path);
-    if (found == m_replies.end()) {
+    if (found == m_replies.end())
+    {
         const std::string answer = "HTTP/1.0 404 Not Found\r\nContent-Length: 0\r\n\r\n";
         send(connection, answer.data(), static_cast<int>(answer.size()), 0);
-    } else {
+    }
+    else
+    {
         const Reply& reply = found->second;
-        if (reply.kind == ReplyKind::Whole) {
-            const std::string answer = "HTTP/1.0 " + std::to_string(reply.status) + " Reply\r\nContent-Length: "
-                                       + std::to_string(reply.bytes.size()) + "\r\n\r\n" + reply.bytes;
+        if (reply.kind == ReplyKind::Whole)
+        {
+            const std::string answer = "HTTP/1.0 " + std::to_string(reply.status) +
+                                       " Reply\r\nContent-Length: " + std::to_string(reply.bytes.size()) + "\r\n\r\n" +
+                                       reply.bytes;
             if (Wait(reply.delayMs))
                 send(connection, answer.data(), static_cast<int>(answer.size()), 0);
-        } else if (reply.kind == ReplyKind::Raw) {
+        }
+        else if (reply.kind == ReplyKind::Raw)
+        {
             send(connection, reply.bytes.data(), static_cast<int>(reply.bytes.size()), 0);
-        } else if (reply.kind == ReplyKind::Stall) {
+        }
+        else if (reply.kind == ReplyKind::Stall)
+        {
             const std::string answer = "HTTP/1.0 200 OK\r\nContent-Type: video/MP2T\r\n\r\n" + reply.bytes;
             send(connection, answer.data(), static_cast<int>(answer.size()), 0);
             m_stalled.push_back(connection);
             return;
-        } else {
+        }
+        else
+        {
             std::string head = "HTTP/1.0 200 OK\r\n";
             if (reply.announcedLength > 0)
                 head += "Content-Length: " + std::to_string(reply.announcedLength) + "\r\n";
             head += "\r\n";
             send(connection, head.data(), static_cast<int>(head.size()), 0);
             const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kMaxTrickleMs);
-            while (std::chrono::steady_clock::now() < end && Wait(reply.delayMs)) {
+            while (std::chrono::steady_clock::now() < end && Wait(reply.delayMs))
+            {
                 if (send(connection, reply.bytes.data(), static_cast<int>(reply.bytes.size()), 0) <= 0)
                     break;
             }
@@ -143,7 +157,8 @@ void LoopbackHttpServer::Answer(Socket connection)
 std::string ReadWholeFile(const wchar_t* path)
 {
     std::string bytes;
-    if (FILE* file = _wfopen(path, L"rb")) {
+    if (FILE* file = _wfopen(path, L"rb"))
+    {
         char buffer[65536];
         size_t read;
         while ((read = fread(buffer, 1, sizeof buffer, file)) > 0)

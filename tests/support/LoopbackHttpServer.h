@@ -51,7 +51,7 @@ private:
         std::string bytes;
         ReplyKind kind = ReplyKind::Whole;
         int status = 200;
-        int delayMs = 0;   // Whole: before the reply; Trickle: between pieces
+        int delayMs = 0;            // Whole: before the reply; Trickle: between pieces
         size_t announcedLength = 0; // Trickle: the Content-Length sent, 0 for none
     };
 
@@ -70,7 +70,7 @@ private:
     std::atomic<int> m_nConnections{0};
     mutable std::mutex m_requestsLock;
     std::vector<std::string> m_requests;
-    std::vector<Socket> m_stalled;  // kept open until the server goes
+    std::vector<Socket> m_stalled; // kept open until the server goes
     std::thread m_thread;
 };
 

@@ -13,9 +13,9 @@ class CKey
 public:
     CKey(HKEY root, const std::wstring& path, bool create)
     {
-        const LONG result = create
-            ? ::RegCreateKeyExW(root, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &m_hKey, nullptr)
-            : ::RegOpenKeyExW(root, path.c_str(), 0, KEY_READ, &m_hKey);
+        const LONG result =
+            create ? ::RegCreateKeyExW(root, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &m_hKey, nullptr)
+                   : ::RegOpenKeyExW(root, path.c_str(), 0, KEY_READ, &m_hKey);
         if (result != ERROR_SUCCESS)
             m_hKey = nullptr;
         if (create)
@@ -23,7 +23,11 @@ public:
             EXPECT_EQ(ERROR_SUCCESS, result) << "cannot create key";
         }
     }
-    ~CKey() { if (m_hKey) ::RegCloseKey(m_hKey); }
+    ~CKey()
+    {
+        if (m_hKey)
+            ::RegCloseKey(m_hKey);
+    }
     HKEY m_hKey = nullptr;
 };
 
@@ -65,8 +69,9 @@ std::optional<DWORD> ReadDWord(HKEY root, const std::wstring& path, const wchar_
 {
     CKey key(root, path, false);
     DWORD type = 0, value = 0, size = sizeof(value);
-    if (!key.m_hKey || ::RegQueryValueExW(key.m_hKey, name, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size)
-                           != ERROR_SUCCESS || type != REG_DWORD)
+    if (!key.m_hKey ||
+        ::RegQueryValueExW(key.m_hKey, name, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size) != ERROR_SUCCESS ||
+        type != REG_DWORD)
         return std::nullopt;
     return value;
 }
@@ -75,8 +80,8 @@ std::optional<std::wstring> ReadString(HKEY root, const std::wstring& path, cons
 {
     CKey key(root, path, false);
     DWORD type = 0, size = 0;
-    if (!key.m_hKey || ::RegQueryValueExW(key.m_hKey, name, nullptr, &type, nullptr, &size) != ERROR_SUCCESS
-        || type != REG_SZ)
+    if (!key.m_hKey || ::RegQueryValueExW(key.m_hKey, name, nullptr, &type, nullptr, &size) != ERROR_SUCCESS ||
+        type != REG_SZ)
         return std::nullopt;
     std::wstring text(size / sizeof(wchar_t) + 1, L'\0');
     ::RegQueryValueExW(key.m_hKey, name, nullptr, nullptr, reinterpret_cast<BYTE*>(&text[0]), &size);

@@ -8,7 +8,8 @@
 #include <cstdlib>
 #include <thread>
 
-namespace {
+namespace
+{
 
 std::atomic<int> g_mouseDowns{0};
 std::atomic<int> g_mouseMoves{0};
@@ -16,10 +17,17 @@ std::atomic<int> g_keyDowns{0};
 
 LRESULT CALLBACK HostProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
-    switch (msg) {
-    case WM_LBUTTONDOWN: ++g_mouseDowns; return 0;
-    case WM_MOUSEMOVE:   ++g_mouseMoves; return 0;
-    case WM_KEYDOWN:     ++g_keyDowns;   return 0;
+    switch (msg)
+    {
+    case WM_LBUTTONDOWN:
+        ++g_mouseDowns;
+        return 0;
+    case WM_MOUSEMOVE:
+        ++g_mouseMoves;
+        return 0;
+    case WM_KEYDOWN:
+        ++g_keyDowns;
+        return 0;
     }
     return DefWindowProcW(hwnd, msg, wParam, lParam);
 }
@@ -32,8 +40,8 @@ HWND CreateHostWindow(int width, int height)
     wc.lpszClassName = L"SdlHostTestWindow";
     wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     RegisterClassW(&wc);
-    HWND hwnd = CreateWindowExW(0, wc.lpszClassName, L"SDL host", WS_POPUP | WS_VISIBLE,
-                                0, 0, width, height, nullptr, nullptr, wc.hInstance, nullptr);
+    HWND hwnd = CreateWindowExW(0, wc.lpszClassName, L"SDL host", WS_POPUP | WS_VISIBLE, 0, 0, width, height, nullptr,
+                                nullptr, wc.hInstance, nullptr);
     UpdateWindow(hwnd);
     return hwnd;
 }
@@ -51,13 +59,14 @@ void FillOverlay(SDL_Overlay* overlay, Uint8 y, Uint8 u, Uint8 v)
 void PumpMessages()
 {
     MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+    {
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
     }
 }
 
-}  // namespace
+} // namespace
 
 TEST(SdlHostWindow, KeepsWindowProcedureAndQueueWhileDrawing)
 {
@@ -78,23 +87,24 @@ TEST(SdlHostWindow, KeepsWindowProcedureAndQueueWhileDrawing)
 
     EXPECT_EQ(reinterpret_cast<WNDPROC>(GetWindowLongPtrW(hwnd, GWLP_WNDPROC)), HostProc);
     MSG waiting;
-    EXPECT_TRUE(PeekMessageW(&waiting, hwnd, marker, marker, PM_REMOVE))
-        << "SDL dispatched the host thread's queue";
+    EXPECT_TRUE(PeekMessageW(&waiting, hwnd, marker, marker, PM_REMOVE)) << "SDL dispatched the host thread's queue";
 
     SDL_Overlay* overlay = SDL_CreateYUVOverlay(width, height, SDL_YV12_OVERLAY, screen);
     ASSERT_NE(overlay, nullptr) << SDL_GetError();
-    FillOverlay(overlay, 82, 90, 240);  // pure red in BT.601
+    FillOverlay(overlay, 82, 90, 240); // pure red in BT.601
 
     // Draw from another thread, as the video thread does, while the host gets input.
     std::atomic<bool> drawing{true};
     std::thread painter([&] {
         SDL_Rect dest{0, 0, (Uint16)width, (Uint16)height};
-        while (drawing) {
+        while (drawing)
+        {
             SDL_DisplayYUVOverlay(overlay, &dest);
             SDL_Delay(5);
         }
     });
-    for (int i = 0; i < 20; ++i) {
+    for (int i = 0; i < 20; ++i)
+    {
         PostMessageW(hwnd, WM_MOUSEMOVE, 0, MAKELPARAM(10 + i, 10));
         SendMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(20, 20));
         PostMessageW(hwnd, WM_KEYDOWN, VK_SPACE, 0);
