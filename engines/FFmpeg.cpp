@@ -154,9 +154,12 @@ FFmpeg::FFmpeg(CDebugDlg* pDebugDlg, HINSTANCE hInstance, HWND hOwner, CSettings
             m_pConverter = std::make_unique<PictureConverter>();
         }
     }
-    m_pDemuxThread = SDL_CreateThread(DemuxThread, this);
+    // The video thread first: starting a thread takes several milliseconds
+    // under Wine, and its decoder opens while the reader starts and reads
+    // the first packet.
     if (HasVideo())
         m_pVideoThread = SDL_CreateThread(VideoThread, this);
+    m_pDemuxThread = SDL_CreateThread(DemuxThread, this);
     WaitForPrefill();
     if (m_nReaderVideoStream < 0)
         return;

@@ -214,7 +214,7 @@ bool FFmpeg::FitOverlayToPicture(int nWidth, int nHeight)
     // write past it.
     if (m_pOverlay && m_pOverlay->w == nWidth && m_pOverlay->h == nHeight)
         return true;
-    SDL_Overlay* overlay = SDL_CreateYUVOverlay(nWidth, nHeight, SDL_YV12_OVERLAY, m_pSurface);
+    SDL_Overlay* overlay = CreateBlackOverlay(nWidth, nHeight, m_pSurface);
     if (!overlay)
         return false;
     if (m_pOverlay)
@@ -242,7 +242,7 @@ void FFmpeg::SetVideoWindowPosition(int nWidth, int nHeight)
             m_pSurface = SDL_SetVideoMode(nWidth, nHeight, 0, SDL_HWSURFACE | SDL_NOFRAME);
         // Without a size from probing, the first picture makes the overlay.
         if (m_pSurface && m_nVideoWidth > 0 && m_nVideoHeight > 0)
-            m_pOverlay = SDL_CreateYUVOverlay(m_nVideoWidth, m_nVideoHeight, SDL_YV12_OVERLAY, m_pSurface);
+            m_pOverlay = CreateBlackOverlay(m_nVideoWidth, m_nVideoHeight, m_pSurface);
     }
     CMedia::SetVideoWindowPosition(nWidth, nHeight);
 }

@@ -6,6 +6,8 @@ extern "C" {
 }
 #include <SDL.h>
 
+#include <cstring>
+
 PictureConverter::~PictureConverter()
 {
     sws_freeContext(m_pContext);
@@ -28,4 +30,18 @@ bool PictureConverter::Convert(const AVFrame* frame, SDL_Overlay* overlay)
     sws_scale(m_pContext, frame->data, frame->linesize, 0, frame->height, planes, pitches);
     SDL_UnlockYUVOverlay(overlay);
     return true;
+}
+
+SDL_Overlay* CreateBlackOverlay(int nWidth, int nHeight, SDL_Surface* pSurface)
+{
+    SDL_Overlay* overlay = SDL_CreateYUVOverlay(nWidth, nHeight, SDL_YV12_OVERLAY, pSurface);
+    if (!overlay || SDL_LockYUVOverlay(overlay) != 0)
+        return overlay;
+    // Y, V, U: luma 16 and neutral chroma are video black.
+    const int rows[3] = {overlay->h, (overlay->h + 1) / 2, (overlay->h + 1) / 2};
+    const int values[3] = {16, 128, 128};
+    for (int plane = 0; plane < overlay->planes && plane < 3; ++plane)
+        memset(overlay->pixels[plane], values[plane], static_cast<size_t>(overlay->pitches[plane]) * rows[plane]);
+    SDL_UnlockYUVOverlay(overlay);
+    return overlay;
 }

@@ -3,6 +3,7 @@
 struct AVFrame;
 struct SwsContext;
 struct SDL_Overlay;
+struct SDL_Surface;
 
 // Converts decoded pictures to planar YUV 4:2:0 into an SDL YV12 overlay of
 // the same size. The scaler follows the pictures: it is rebuilt whenever a
@@ -22,3 +23,10 @@ public:
 private:
     SwsContext* m_pContext = nullptr;
 };
+
+// A YV12 overlay of the given size on the surface, filled with black; null
+// when SDL cannot make one. Every page of a fresh overlay is written once
+// here, so the first picture's conversion on the video thread does not pay
+// for the first touch of several megabytes (about 10 ms at 1080p under Wine):
+// the resize that makes the overlay runs while that picture decodes.
+SDL_Overlay* CreateBlackOverlay(int nWidth, int nHeight, SDL_Surface* pSurface);
