@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 extern "C" {
@@ -67,16 +68,21 @@ HWND HostWindow(const WindowSize& size)
     return host;
 }
 
+// Serves the window's messages for ms milliseconds, waiting for them as the
+// player's own message loop does, so the loop costs no CPU of its own.
 void Pump(int ms)
 {
     const DWORD start = GetTickCount();
-    do
+    for (;;)
     {
         MSG msg;
         while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
             DispatchMessageW(&msg);
-        Sleep(2);
-    } while (GetTickCount() - start < static_cast<DWORD>(ms));
+        const DWORD elapsed = GetTickCount() - start;
+        if (elapsed >= static_cast<DWORD>(ms))
+            return;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(ms) - elapsed, QS_ALLINPUT);
+    }
 }
 
 double Seconds(Clock::duration duration)
@@ -420,8 +426,8 @@ int MeasurePacing(const wchar_t* clip, const WindowSize& size)
     return 0;
 }
 
-// CPU seconds to decode the clip's first pictures on one thread, as the
-// engine does, and how many seconds of media they cover.
+// CPU seconds to decode the clip's first pictures on one thread and at the
+// frame rate, as the engine does, and how many seconds of media they cover.
 bool DecodeAlone(const wchar_t* clip, double mediaSeconds, double* pCpuSeconds, double* pMediaSeconds)
 {
     AVFormatContext* format = nullptr;
@@ -444,12 +450,17 @@ bool DecodeAlone(const wchar_t* clip, double mediaSeconds, double* pCpuSeconds, 
     }
     av_packet_free(&packet);
 
+    // One packet per frame time, as the player decodes: a decoder woken 25
+    // times a second finds colder caches than one decoding flat out.
     AVFrame* frame = av_frame_alloc();
     const double cpuStart = ProcessCpuSeconds();
+    const Clock::time_point wallStart = Clock::now();
     size_t pictures = 0;
-    for (AVPacket* queued : packets)
+    for (size_t i = 0; i < packets.size(); ++i)
     {
-        avcodec_send_packet(decoder, queued);
+        std::this_thread::sleep_until(wallStart + std::chrono::duration_cast<Clock::duration>(
+                                                      std::chrono::duration<double>(i * frameSeconds)));
+        avcodec_send_packet(decoder, packets[i]);
         while (avcodec_receive_frame(decoder, frame) == 0)
             ++pictures;
     }
