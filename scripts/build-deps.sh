@@ -84,10 +84,10 @@ build_sdl() {
     # YV12 overlays are converted and stretched by libyuv's SIMD code.
     run_logged "patching SDL for libyuv" "$work/logs/sdl-patch-libyuv.log" \
         patch -p1 -i "$root/scripts/patches/sdl-libyuv-overlay.patch"
-    # A same-size mode set on the host window keeps its bitmap, and a freed
-    # overlay's pixels serve the next one of its size.
-    run_logged "patching SDL to reuse its buffers" "$work/logs/sdl-patch-reuse.log" \
-        patch -p1 -i "$root/scripts/patches/sdl-reuse-buffers.patch"
+    # A host window skips the display's mode list, keeps its bitmap for a
+    # same-size mode, and a freed overlay's pixels serve the next of its size.
+    run_logged "patching SDL for host windows' costs" "$work/logs/sdl-patch-costs.log" \
+        patch -p1 -i "$root/scripts/patches/sdl-host-window-costs.patch"
     run_logged "configuring SDL" "$work/logs/sdl-configure.log" ./configure \
         --prefix="$prefix" --host=$host CC=$host-gcc-posix CPPFLAGS="-I$prefix/include" \
         --disable-shared --enable-static --disable-stdio-redirect
