@@ -39,6 +39,9 @@ colours() {
     echo "${graph}${inputs}concat=n=$n:v=1:a=0[out]"
 }
 
+# Groups of ten pictures (0.4 s): each two-second chapter starts on a group,
+# where the authoring puts its mark; otherwise a chapter would begin with the
+# last pictures of the one before.
 title() { # NAME SECONDS COLOUR...
     local name=$1 secs=$2
     shift 2
