@@ -406,6 +406,9 @@ public:
     void SeekSteps(int nSteps);
     void PreviousChapterOrTitle();
     void NextChapterOrTitle();
+    // A disc stopped (at its end, or by Stop) plays again once a menu or a
+    // menu button takes it somewhere: the title then reads PLAY.
+    void PlayDiscIfStopped(HRESULT hrNavigation);
 
     // Audio commands (LumetraDlgAudio.cpp)
     // Brings the volume slider, the mute button, the audio menu and the

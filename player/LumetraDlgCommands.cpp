@@ -231,7 +231,7 @@ void CLumetraDlg::SetFullVolume()
 
 void CLumetraDlg::ActivateDvdButton()
 {
-    m_pDVD->ActivateButton();
+    PlayDiscIfStopped(m_pDVD->ActivateButton());
 }
 
 void CLumetraDlg::SelectDvdButton(int nRelativeButton)

@@ -340,7 +340,7 @@ void CLumetraDlg::OnLButtonUp(UINT, POINT point)
     if (m_bLButtonDown)
     {
         if (m_pDVD && !m_pDVD->IsNoButtonAtPosition(point))
-            m_pDVD->ActivateAtPosition(point);
+            PlayDiscIfStopped(m_pDVD->ActivateAtPosition(point));
         else if (m_pMedia && (m_pDVD || m_pMedia->HasVideo()))
             ToggleFullScreen();
         else

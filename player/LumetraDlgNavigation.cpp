@@ -95,6 +95,12 @@ void CLumetraDlg::NextChapterOrTitle()
         RunPlayerCommand({PlayerCommand::PlaylistNextTitle});
 }
 
+void CLumetraDlg::PlayDiscIfStopped(HRESULT hrNavigation)
+{
+    if (SUCCEEDED(hrNavigation) && m_pDVD && m_nPlayState == MEDIA_STATE_STOPPED)
+        StartPlayback();
+}
+
 void CLumetraDlg::OnNavigationPlaypreviouschapter()
 {
     m_pDVD->PlayPrevChapter();
@@ -112,42 +118,42 @@ void CLumetraDlg::OnNavigationReplaychapter()
 
 void CLumetraDlg::OnNavigationResume()
 {
-    m_pDVD->Resume();
+    PlayDiscIfStopped(m_pDVD->Resume());
 }
 
 void CLumetraDlg::OnNavigationReturnfromsubmenu()
 {
-    m_pDVD->ReturnFromSubmenu();
+    PlayDiscIfStopped(m_pDVD->ReturnFromSubmenu());
 }
 
 void CLumetraDlg::OnNavigationShowtopmenu()
 {
-    m_pDVD->ShowMenu(DVD_MENU_Title);
+    PlayDiscIfStopped(m_pDVD->ShowMenu(DVD_MENU_Title));
 }
 
 void CLumetraDlg::OnNavigationShowrootmenu()
 {
-    m_pDVD->ShowMenu(DVD_MENU_Root);
+    PlayDiscIfStopped(m_pDVD->ShowMenu(DVD_MENU_Root));
 }
 
 void CLumetraDlg::OnNavigationShowsubpicturemenu()
 {
-    m_pDVD->ShowMenu(DVD_MENU_Subpicture);
+    PlayDiscIfStopped(m_pDVD->ShowMenu(DVD_MENU_Subpicture));
 }
 
 void CLumetraDlg::OnNavigationShowaudiomenu()
 {
-    m_pDVD->ShowMenu(DVD_MENU_Audio);
+    PlayDiscIfStopped(m_pDVD->ShowMenu(DVD_MENU_Audio));
 }
 
 void CLumetraDlg::OnNavigationShowanglemenu()
 {
-    m_pDVD->ShowMenu(DVD_MENU_Angle);
+    PlayDiscIfStopped(m_pDVD->ShowMenu(DVD_MENU_Angle));
 }
 
 void CLumetraDlg::OnNavigationShowchaptermenu()
 {
-    m_pDVD->ShowMenu(DVD_MENU_Chapter);
+    PlayDiscIfStopped(m_pDVD->ShowMenu(DVD_MENU_Chapter));
 }
 
 // A start mark after the end mark, or an end mark before the start mark,

@@ -36,7 +36,8 @@
 //                               (read inside the player by ProbeHook.dll)
 //   lumetra-probe choose-folder PATH
 //                               chooses PATH in the player's open folder
-//                               browser and presses OK; fails while none is open
+//                               browser and presses OK once the browser shows
+//                               it chosen; fails while none is open or before
 #include <windows.h>
 #include <commctrl.h>
 
@@ -252,8 +253,51 @@ BOOL CALLBACK FindFolderBrowser(HWND hWnd, LPARAM lParam)
     return TRUE;
 }
 
+// The text of the browser's selected tree item, read through memory of the
+// player's own: tree messages carry pointers, which no process but the
+// browser's may hand it. Empty when it cannot be read.
+std::wstring SelectedFolderName(HANDLE hProcess, HWND hBrowser)
+{
+    const HWND hTree = FindWindowExW(hBrowser, nullptr, WC_TREEVIEWW, nullptr);
+    DWORD_PTR hItem = 0;
+    if (!hTree || !SendMessageTimeoutW(hTree, TVM_GETNEXTITEM, TVGN_CARET, 0, SMTO_ABORTIFHUNG, 5000, &hItem) ||
+        !hItem)
+        return std::wstring();
+    struct SRemote
+    {
+        TVITEMW item;
+        wchar_t text[MAX_PATH];
+    };
+    auto* pRemote = static_cast<SRemote*>(
+        VirtualAllocEx(hProcess, nullptr, sizeof(SRemote), MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
+    if (!pRemote)
+        return std::wstring();
+    SRemote local = {};
+    local.item.mask = TVIF_TEXT;
+    local.item.hItem = reinterpret_cast<HTREEITEM>(hItem);
+    local.item.pszText = pRemote->text;
+    local.item.cchTextMax = MAX_PATH;
+    DWORD_PTR result = 0;
+    std::wstring name;
+    if (WriteProcessMemory(hProcess, pRemote, &local, sizeof(local), nullptr) &&
+        SendMessageTimeoutW(hTree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(pRemote), SMTO_ABORTIFHUNG, 5000,
+                            &result) &&
+        ReadProcessMemory(hProcess, pRemote, &local, sizeof(local), nullptr))
+    {
+        local.text[MAX_PATH - 1] = 0;
+        name = local.text;
+    }
+    // Only freed once the browser has answered: it may still read it after a
+    // timeout, and would then read freed memory.
+    if (result)
+        VirtualFreeEx(hProcess, pRemote, 0, MEM_RELEASE);
+    return name;
+}
+
 // The browser takes a path by BFFM_SETSELECTION; the path must live in the
-// player's own memory for it to read.
+// player's own memory for it to read. OK is pressed only once the tree shows
+// the folder chosen: expanding the tree down to it enumerates every folder on
+// the way, which a loaded machine may take a long while to do.
 bool ChooseFolder(HWND hMain, const wchar_t* pszPath)
 {
     BrowserSearch search = {0, nullptr};
@@ -261,22 +305,30 @@ bool ChooseFolder(HWND hMain, const wchar_t* pszPath)
     EnumWindows(FindFolderBrowser, reinterpret_cast<LPARAM>(&search));
     if (!search.hFound)
         return false;
-    const HANDLE hProcess = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_WRITE, FALSE, search.nProcess);
+    const HANDLE hProcess =
+        OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, search.nProcess);
     if (!hProcess)
         return false;
-    const SIZE_T nBytes = (std::wcslen(pszPath) + 1) * sizeof(wchar_t);
+    std::wstring path = pszPath;
+    while (path.size() > 3 && (path.back() == L'\\' || path.back() == L'/'))
+        path.pop_back();
+    const std::wstring name = path.substr(path.find_last_of(L"\\/") + 1);
+    const SIZE_T nBytes = (path.size() + 1) * sizeof(wchar_t);
     void* pRemote = VirtualAllocEx(hProcess, nullptr, nBytes, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
-    bool bChosen = false;
-    if (pRemote && WriteProcessMemory(hProcess, pRemote, pszPath, nBytes, nullptr))
+    bool bAnswered = false;
+    if (pRemote && WriteProcessMemory(hProcess, pRemote, path.c_str(), nBytes, nullptr))
     {
         DWORD_PTR result = 0;
-        bChosen = SendMessageTimeoutW(search.hFound, BFFM_SETSELECTIONW, TRUE, reinterpret_cast<LPARAM>(pRemote),
-                                      SMTO_ABORTIFHUNG, 5000, &result) != 0;
+        bAnswered = SendMessageTimeoutW(search.hFound, BFFM_SETSELECTIONW, TRUE, reinterpret_cast<LPARAM>(pRemote),
+                                        SMTO_ABORTIFHUNG, 60000, &result) != 0;
     }
-    if (pRemote)
+    // Left to the player when the browser has not answered: it may read the
+    // path later still.
+    if (pRemote && bAnswered)
         VirtualFreeEx(hProcess, pRemote, 0, MEM_RELEASE);
+    const bool bSelected = bAnswered && _wcsicmp(SelectedFolderName(hProcess, search.hFound).c_str(), name.c_str()) == 0;
     CloseHandle(hProcess);
-    return bChosen && PostMessageW(search.hFound, WM_COMMAND, IDOK, 0);
+    return bSelected && PostMessageW(search.hFound, WM_COMMAND, IDOK, 0);
 }
 
 // A message box shows its text in a static control of id 0xFFFF.

@@ -320,6 +320,58 @@ TEST_F(DvdGraph, ChaptersTitlesAndTimesJump)
     EXPECT_EQ(dvd.control->PlayBackwards(2.0, kFlush, nullptr), S_OK);
 }
 
+// Paused, every jump shows the first picture of its chapter, whichever way
+// it goes and however often; no picture of the chapter before leaks in.
+TEST_F(DvdGraph, EveryJumpWhilePausedShowsItsChapter)
+{
+    SKIP_WITHOUT_DVD();
+    CDvdGraph dvd(Volume(L"good\\VIDEO_TS"));
+    ASSERT_TRUE(dvd.Usable());
+    ASSERT_TRUE(SUCCEEDED(dvd.mediaControl->Run()));
+    ASSERT_TRUE(dvd.WaitForColour(EColour::Red));
+    dvd.mediaControl->Pause();
+
+    const struct
+    {
+        ULONG chapter;
+        EColour colour;
+    } jumps[] = {{2, EColour::Green}, {3, EColour::Blue}, {2, EColour::Green}, {1, EColour::Red},
+                 {3, EColour::Blue},  {2, EColour::Green}, {1, EColour::Red}};
+    int n = 0;
+    for (const auto& jump : jumps)
+    {
+        ++n;
+        ASSERT_EQ(dvd.control->PlayChapterInTitle(1, jump.chapter, kFlush, nullptr), S_OK) << "jump " << n;
+        EXPECT_TRUE(dvd.WaitForColour(jump.colour, 360, 100, 5000)) << "jump " << n << " to " << jump.chapter;
+        // The picture stays: nothing of a neighbouring chapter follows it.
+        ::Sleep(300);
+        EXPECT_EQ(dvd.ColourAt(360, 100), jump.colour) << "jump " << n << " to " << jump.chapter;
+    }
+}
+
+// Two quick steps forwards, then one back: the step back starts from where
+// the steps went, not from where the picture was when they were asked for.
+TEST_F(DvdGraph, StepBackAfterQuickStepsForwardLandsOneChapterBack)
+{
+    SKIP_WITHOUT_DVD();
+    CDvdGraph dvd(Volume(L"good\\VIDEO_TS"));
+    ASSERT_TRUE(dvd.Usable());
+    ASSERT_TRUE(SUCCEEDED(dvd.mediaControl->Run()));
+    ASSERT_TRUE(dvd.WaitForColour(EColour::Red));
+    for (int round = 0; round < 3; ++round)
+    {
+        ASSERT_EQ(dvd.control->PlayChapterInTitle(1, 1, kFlush, nullptr), S_OK);
+        ASSERT_EQ(dvd.control->PlayNextChapter(kFlush, nullptr), S_OK);
+        ASSERT_EQ(dvd.control->PlayNextChapter(kFlush, nullptr), S_OK);
+        EXPECT_EQ(dvd.Location().ChapterNum, 3u) << "round " << round;
+        ASSERT_EQ(dvd.control->PlayPrevChapter(kFlush, nullptr), S_OK);
+        EXPECT_EQ(dvd.Location().ChapterNum, 2u) << "round " << round;
+        dvd.mediaControl->Pause();
+        EXPECT_TRUE(dvd.WaitForColour(EColour::Green, 360, 100, 5000)) << "round " << round;
+        dvd.mediaControl->Run();
+    }
+}
+
 TEST_F(DvdGraph, MenuButtonsWorkByDirectionAndPosition)
 {
     SKIP_WITHOUT_DVD();

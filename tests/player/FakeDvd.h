@@ -142,6 +142,7 @@ public:
     std::vector<DVD_RELATIVE_BUTTON> relativeButtons;
     std::vector<CString> screenshots;        // prefix|extension
     std::vector<std::string> navigatorCalls; // Resume, ReplayChapter, ReturnFromSubmenu, ShowMenu n
+    HRESULT navigationResult = S_OK;         // what those calls answer
     int nAngleRefreshes = 0;
     int nButtonActivations = 0;
     int nNextChapters = 0;
@@ -151,7 +152,7 @@ private:
     HRESULT Navigate(const std::string& call)
     {
         navigatorCalls.push_back(call);
-        return S_OK;
+        return navigationResult;
     }
     void Note(const char* pszCall)
     {

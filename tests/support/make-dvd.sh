@@ -39,6 +39,9 @@ colours() {
     echo "${graph}${inputs}concat=n=$n:v=1:a=0[out]"
 }
 
+# Groups of ten pictures (0.4 s): each two-second chapter starts on a group,
+# where the authoring puts its mark; otherwise a chapter would begin with the
+# last pictures of the one before.
 title() { # NAME SECONDS COLOUR...
     local name=$1 secs=$2
     shift 2
@@ -46,6 +49,7 @@ title() { # NAME SECONDS COLOUR...
        -f lavfi -i "sine=frequency=440:sample_rate=48000:duration=$secs" \
        -f lavfi -i "sine=frequency=880:sample_rate=48000:duration=$secs" \
        -map '[out]' -map 0:a -map 1:a -target pal-dvd -aspect 4:3 -b:v 1500k \
+       -g 10 \
        -c:a:0 ac3 -b:a:0 192k -c:a:1 mp2 -b:a:1 192k -ar 48000 "$name-raw.mpg"
 }
 
