@@ -2,7 +2,9 @@
 
 // Key presses are consumed here and come back as WM_PLAYER_KEYDOWN, so the
 // dialog's own keys (Tab, Enter, Esc) never act in the main window. System
-// keys (with Alt, and F10) are left alone.
+// keys (with Alt, and F10) are left alone. Releases take the same way back:
+// handled at once, a Ctrl release queued behind its press would be seen
+// first and leave Ctrl held.
 BOOL CLumetraDlg::PreTranslateMessage(MSG* pMsg)
 {
     switch (pMsg->message)
@@ -11,7 +13,7 @@ BOOL CLumetraDlg::PreTranslateMessage(MSG* pMsg)
         PostMessage(WM_PLAYER_KEYDOWN, pMsg->wParam, pMsg->lParam);
         return TRUE;
     case WM_KEYUP:
-        SendMessage(WM_PLAYER_KEYUP, pMsg->wParam, pMsg->lParam);
+        PostMessage(WM_PLAYER_KEYUP, pMsg->wParam, pMsg->lParam);
         return TRUE;
     case WM_MOUSEWHEEL:
         if (m_pMedia)

@@ -163,9 +163,7 @@ step $VK_NUMPAD4 "Numpad 4" red 1
 # --- Playing on: title 1 into title 2 ------------------------------------------
 press $VK_SPACE Space
 check "Space plays the disc again" wait_until 30 title_is "$playing"
-# Logged, not checked: in some runs the clock stayed at zero for seconds
-# after playing on from a paused jump.
-lap "the clock after playing on: $(clock_follows_wall_time 2 | tr '\n' ' ')"
+check "the clock runs at once after playing on" clock_follows_wall_time 2
 check_colour "title 1 runs on into title 2 (yellow or magenta)" wait_until 30 centre_is yellow magenta
 
 # --- Audio and subtitle streams from their sub-menus -------------------------

@@ -429,6 +429,39 @@ TEST_F(DvdGraph, MenuButtonsWorkByDirectionAndPosition)
     EXPECT_EQ(dvd.control->ActivateButton(), VFW_E_DVD_NO_BUTTON); // a title has none
 }
 
+// A button moved while the menu's moving part still plays, or just as its
+// still begins, is drawn chosen once the still shows.
+TEST_F(DvdGraph, ButtonMovedAsTheMenuAppearsIsDrawnChosen)
+{
+    SKIP_WITHOUT_DVD();
+    CDvdGraph dvd(Volume(L"good\\VIDEO_TS"));
+    ASSERT_TRUE(dvd.Usable());
+    ASSERT_TRUE(SUCCEEDED(dvd.mediaControl->Run()));
+    ASSERT_TRUE(dvd.WaitForColour(EColour::Red));
+
+    for (const int delayMs : {0, 150, 400, 700, 1000, 1300})
+    {
+        ASSERT_EQ(dvd.control->ShowMenu(DVD_MENU_Root, kFlush, nullptr), S_OK) << delayMs;
+        ::Sleep(delayMs);
+        // The menu's buttons come with its first navigation packet.
+        ASSERT_TRUE(WaitFor([&] { return dvd.control->SelectRelativeButton(DVD_Relative_Right) == S_OK; }, 3000, 5))
+            << delayMs;
+        ULONG buttons = 0, current = 0;
+        dvd.info->GetCurrentButton(&buttons, &current);
+        EXPECT_EQ(current, 2u) << delayMs;
+        EXPECT_TRUE(dvd.WaitForColour(EColour::White, 520, 250, 4000)) << "after " << delayMs << " ms";
+        EXPECT_NE(dvd.ColourAt(200, 250), EColour::White) << delayMs;
+
+        // Back to button 1 and into the title, so the next round starts alike.
+        ASSERT_EQ(dvd.control->SelectButton(1), S_OK);
+        ASSERT_TRUE(dvd.WaitForColour(EColour::White, 200, 250, 4000)) << delayMs;
+        ASSERT_EQ(dvd.control->Resume(kFlush, nullptr), S_OK);
+        DVD_DOMAIN domain = DVD_DOMAIN_Stop;
+        ASSERT_TRUE(WaitFor(
+            [&] { return dvd.info->GetCurrentDomain(&domain) == S_OK && domain == DVD_DOMAIN_Title; }, 5000));
+    }
+}
+
 TEST_F(DvdGraph, AudioAndSubpictureStreamsSwitch)
 {
     SKIP_WITHOUT_DVD();

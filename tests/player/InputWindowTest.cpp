@@ -40,12 +40,11 @@ TEST_F(InputWindowTest, KeyPressesAreConsumedAndComeBackAsPlayerKeys)
     EXPECT_EQ(posted.wParam, static_cast<WPARAM>('X'));
     EXPECT_EQ(posted.lParam, 0x2D0001);
 
-    // The release is handled at once: Ctrl down, then up.
-    dlg->SendMessage(WM_PLAYER_KEYDOWN, VK_CONTROL, 1);
-    EXPECT_TRUE(dlg->m_bCtrlDown);
-    EXPECT_TRUE(PreTranslate(WM_KEYUP, VK_CONTROL, 0xC01D0001));
-    EXPECT_FALSE(dlg->m_bCtrlDown);
-    EXPECT_FALSE(PeekMessageW(&posted, dlg->m_hWnd, WM_PLAYER_KEYDOWN, WM_PLAYER_KEYUP, PM_REMOVE));
+    // The release comes back the same way.
+    EXPECT_TRUE(PreTranslate(WM_KEYUP, 'X', 0xC02D0001));
+    ASSERT_TRUE(PeekMessageW(&posted, dlg->m_hWnd, WM_PLAYER_KEYDOWN, WM_PLAYER_KEYUP, PM_REMOVE));
+    EXPECT_EQ(posted.message, static_cast<UINT>(WM_PLAYER_KEYUP));
+    EXPECT_EQ(posted.wParam, static_cast<WPARAM>('X'));
 
     // System keys keep their meaning: nothing is re-posted.
     PreTranslate(WM_SYSKEYDOWN, VK_F4, 0x20000001);
@@ -73,6 +72,23 @@ TEST_F(InputWindowTest, DvdKeysDriveTheNavigatorOnlyWithTheirModifiers)
 
     Key(VK_LEFT); // without Ctrl: the zoom, not the menu buttons
     EXPECT_EQ(engine.relativeButtons.size(), 4u);
+}
+
+// Ctrl, a key and both releases queued at once, as a busy window takes
+// them: Ctrl applies to the key and is released afterwards.
+TEST_F(InputWindowTest, QueuedCtrlKeyIsTakenInOrder)
+{
+    OpenWindow();
+    FakeDvd& engine = OpenDvd();
+    Pump();
+
+    EXPECT_TRUE(PreTranslate(WM_KEYDOWN, VK_CONTROL, 0x1D0001));
+    EXPECT_TRUE(PreTranslate(WM_KEYDOWN, VK_RIGHT, 0x4D0001));
+    EXPECT_TRUE(PreTranslate(WM_KEYUP, VK_RIGHT, 0xC04D0001));
+    EXPECT_TRUE(PreTranslate(WM_KEYUP, VK_CONTROL, 0xC01D0001));
+    Pump();
+    EXPECT_EQ(engine.relativeButtons, (std::vector<DVD_RELATIVE_BUTTON>{DVD_Relative_Right}));
+    EXPECT_FALSE(dlg->m_bCtrlDown); // a later Space starts at once, with no countdown
 }
 
 TEST_F(InputWindowTest, TiltedWheelChangesChaptersOfADvd)
