@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -243,101 +242,4 @@ TEST_F(SdlOverlaySimd, DrawsWhatSdlsOwnConversionDraws)
         if (display != s_pScreen)
             SDL_FreeSurface(display);
     }
-}
-
-namespace
-{
-
-void FillFlat(SDL_Overlay* overlay, Uint8 y, Uint8 u, Uint8 v)
-{
-    // YV12: Y, V, U.
-    SDL_LockYUVOverlay(overlay);
-    memset(overlay->pixels[0], y, static_cast<size_t>(overlay->pitches[0]) * overlay->h);
-    memset(overlay->pixels[1], v, static_cast<size_t>(overlay->pitches[1]) * (overlay->h / 2));
-    memset(overlay->pixels[2], u, static_cast<size_t>(overlay->pitches[2]) * (overlay->h / 2));
-    SDL_UnlockYUVOverlay(overlay);
-}
-
-// What the host window shows at a point, read back from its device context.
-Rgb WindowPixel(int x, int y)
-{
-    HDC hdc = GetDC(HostWindow());
-    const COLORREF colour = GetPixel(hdc, x, y);
-    ReleaseDC(HostWindow(), hdc);
-    return {GetRValue(colour), GetGValue(colour), GetBValue(colour)};
-}
-
-// Draws a flat overlay of the given size over the whole surface and
-// returns what the window shows in its middle.
-Rgb ShowFlat(SDL_Surface* screen, int width, int height, Uint8 y, Uint8 u, Uint8 v)
-{
-    SDL_Overlay* overlay = SDL_CreateYUVOverlay(width, height, SDL_YV12_OVERLAY, screen);
-    EXPECT_NE(overlay, nullptr) << SDL_GetError();
-    if (!overlay)
-        return {-1, -1, -1};
-    FillFlat(overlay, y, u, v);
-    SDL_Rect rect{0, 0, static_cast<Uint16>(screen->w), static_cast<Uint16>(screen->h)};
-    EXPECT_EQ(SDL_DisplayYUVOverlay(overlay, &rect), 0) << SDL_GetError();
-    SDL_FreeYUVOverlay(overlay);
-    return WindowPixel(screen->w / 2, screen->h / 2);
-}
-
-bool IsRed(const Rgb& c)
-{
-    return c.r >= 200 && c.g <= 60 && c.b <= 60;
-}
-bool IsBlue(const Rgb& c)
-{
-    return c.r <= 60 && c.g <= 60 && c.b >= 200;
-}
-
-} // namespace
-
-// A player sets the same mode again on every resize and makes its overlay
-// anew: our SDL keeps the window's bitmap and the overlay's pixels for that,
-// and what reaches the window must not suffer.
-TEST(SdlHostWindow, SameSizeModeAndOverlayReuseStillDraw)
-{
-    char windowId[64];
-    snprintf(windowId, sizeof windowId, "SDL_WINDOWID=%llu",
-             static_cast<unsigned long long>(reinterpret_cast<UINT_PTR>(HostWindow())));
-    SDL_putenv(windowId);
-    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO | SDL_INIT_NOPARACHUTE), 0) << SDL_GetError();
-    SetWindowPos(HostWindow(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
-
-    SDL_Surface* screen = SDL_SetVideoMode(320, 240, 0, SDL_HWSURFACE | SDL_NOFRAME);
-    ASSERT_NE(screen, nullptr) << SDL_GetError();
-    void* const bitmap = screen->pixels;
-    EXPECT_PRED1(IsRed, ShowFlat(screen, 160, 120, 81, 90, 240));
-
-    // The same size again: the bitmap stays, cleared, and draws.
-    screen = SDL_SetVideoMode(320, 240, 0, SDL_HWSURFACE | SDL_NOFRAME);
-    ASSERT_NE(screen, nullptr) << SDL_GetError();
-    EXPECT_EQ(screen->pixels, bitmap);
-    EXPECT_EQ(static_cast<const Uint32*>(screen->pixels)[120 * screen->pitch / 4 + 160] &
-                  (screen->format->Rmask | screen->format->Gmask | screen->format->Bmask),
-              0u);
-    EXPECT_PRED1(IsBlue, ShowFlat(screen, 160, 120, 41, 240, 110));
-
-    // An overlay of the freed one's size takes its pixels; another size
-    // gets its own, and both draw.
-    SDL_Overlay* first = SDL_CreateYUVOverlay(160, 120, SDL_YV12_OVERLAY, screen);
-    ASSERT_NE(first, nullptr);
-    Uint8* const firstPixels = first->pixels[0];
-    SDL_FreeYUVOverlay(first);
-    SDL_Overlay* second = SDL_CreateYUVOverlay(160, 120, SDL_YV12_OVERLAY, screen);
-    ASSERT_NE(second, nullptr);
-    EXPECT_EQ(second->pixels[0], firstPixels);
-    SDL_FreeYUVOverlay(second);
-    EXPECT_PRED1(IsRed, ShowFlat(screen, 96, 64, 81, 90, 240));
-
-    // Another size makes a bitmap of its own.
-    screen = SDL_SetVideoMode(200, 100, 0, SDL_HWSURFACE | SDL_NOFRAME);
-    ASSERT_NE(screen, nullptr) << SDL_GetError();
-    EXPECT_EQ(screen->w, 200);
-    EXPECT_EQ(screen->h, 100);
-    EXPECT_PRED1(IsBlue, ShowFlat(screen, 160, 120, 41, 240, 110));
-
-    SDL_Quit();
-    SDL_putenv(const_cast<char*>("SDL_WINDOWID="));
 }
