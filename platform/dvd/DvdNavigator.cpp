@@ -1,5 +1,7 @@
 #include "platform/dvd/DvdNavigator.h"
 
+#include "platform/dvd/ClockGuard.h"
+
 #include <dvdevcod.h>
 #include <amvideo.h>
 #include <dvdmedia.h>
@@ -212,6 +214,8 @@ STDMETHODIMP CDvdNavigator::GetState(DWORD, FILTER_STATE* state)
 STDMETHODIMP CDvdNavigator::SetSyncSource(IReferenceClock* clock)
 {
     std::lock_guard<std::mutex> lock(m_stateLock);
+    if (clock && clock != m_clock)
+        KeepClockReleasable(clock);
     if (clock)
         clock->AddRef();
     if (m_clock)
