@@ -9,6 +9,21 @@ build=${1:?usage: run-tests.sh BUILD_DIR [ctest arguments]}; shift
 step "Starting Wine session"
 wine_session_start
 step "Running tests (WINEPREFIX $WINEPREFIX, DISPLAY $DISPLAY)"
+# A hung test program prints its threads' stacks; frames in our programs come
+# as "in NAME (+0xOFFSET)" and are given their function and line here.
+symbolize() {
+    local line exe base
+    while IFS= read -r line; do
+        printf '%s\n' "$line"
+        if [[ $line =~ \ in\ ([A-Za-z0-9_]+)\ \(\+0x([0-9a-f]+)\) ]]; then
+            exe=$(find "$build" -name "${BASH_REMATCH[1]}.exe" -print -quit)
+            [ -n "$exe" ] || continue
+            base=$(x86_64-w64-mingw32-objdump -p "$exe" | awk '$1 == "ImageBase" { print $2 }')
+            printf '      = %s\n' "$(x86_64-w64-mingw32-addr2line -f -C -e "$exe" \
+                "$(printf '0x%x' $((0x$base + 0x${BASH_REMATCH[2]})))" | paste -sd ' ')"
+        fi
+    done
+}
 status=0
-ctest --test-dir "$build" --output-on-failure -j"$(nproc)" "$@" </dev/null || status=$?
+ctest --test-dir "$build" --output-on-failure -j"$(nproc)" "$@" </dev/null | symbolize || status=$?
 exit $status
