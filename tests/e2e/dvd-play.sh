@@ -125,10 +125,7 @@ show_menu_paused() {
 }
 show_menu "by its command"
 press_ctrl $VK_RIGHT Right
-# Logged, not checked: in some runs the moved highlight was not drawn for
-# twenty seconds, although Enter then pressed the right button.
-if wait_until 20 at_is 520 250 white; then lap "Ctrl+Right draws the right button chosen"
-else lap "Ctrl+Right: the right button was not drawn chosen (last seen: $last_seen)"; fi
+check_colour "Ctrl+Right draws the right button chosen" wait_until 20 at_is 520 250 white
 press $VK_RETURN Enter
 check_colour "Enter presses it: title 2 plays (yellow)" wait_until 20 centre_is yellow
 check "the title still reads PLAY" title_is "$playing"
