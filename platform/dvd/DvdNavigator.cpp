@@ -322,6 +322,28 @@ HRESULT CDvdNavigator::AfterJump(bool succeeded, DWORD, IDvdCmd** cmd)
     return S_OK;
 }
 
+void CDvdNavigator::RedrawStill()
+{
+    m_redraw = true;
+    m_wake.notify_all();
+    // Paused on a still, the renderer holds the streaming thread until the
+    // graph runs again: flush it loose so the still is drawn anew, as the
+    // user moves through a paused menu.
+    FILTER_STATE state = State_Stopped;
+    GetState(0, &state);
+    if (state == State_Paused && m_inStill)
+    {
+        m_videoPin->DeliverBeginFlush();
+        {
+            std::lock_guard<std::mutex> lock(m_deliverLock);
+            m_videoPin->DeliverEndFlush();
+        }
+        // A picture sent during the flush was dropped: send it again.
+        m_redraw = true;
+        m_wake.notify_all();
+    }
+}
+
 #define CHECK_UOP(bit)                                                                                                 \
     do                                                                                                                 \
     {                                                                                                                  \
@@ -522,8 +544,7 @@ STDMETHODIMP CDvdNavigator::SelectRelativeButton(DVD_RELATIVE_BUTTON direction)
         return VFW_E_DVD_NO_BUTTON;
     if (!m_session->SelectRelativeButton(move))
         return VFW_E_DVD_INVALIDDOMAIN;
-    m_redraw = true;
-    m_wake.notify_all();
+    RedrawStill();
     return S_OK;
 }
 
@@ -543,8 +564,7 @@ STDMETHODIMP CDvdNavigator::SelectButton(ULONG button)
         return E_INVALIDARG;
     if (!m_session->SelectButton(static_cast<int>(button)))
         return VFW_E_DVD_INVALIDDOMAIN;
-    m_redraw = true;
-    m_wake.notify_all();
+    RedrawStill();
     return S_OK;
 }
 
@@ -598,8 +618,7 @@ STDMETHODIMP CDvdNavigator::SelectSubpictureStream(ULONG stream, DWORD, IDvdCmd*
     if (m_session->SubpictureStream(static_cast<int>(stream)) < 0)
         return VFW_E_DVD_STREAM_DISABLED;
     m_subpictureChoice = static_cast<int>(stream);
-    m_redraw = true;
-    m_wake.notify_all();
+    RedrawStill();
     Notify(EC_DVD_SUBPICTURE_STREAM_CHANGE, static_cast<LONG_PTR>(stream), m_subpictureOn ? TRUE : FALSE);
     return S_OK;
 }
@@ -610,8 +629,7 @@ STDMETHODIMP CDvdNavigator::SetSubpictureState(WINBOOL on, DWORD, IDvdCmd** cmd)
         *cmd = nullptr;
     CHECK_UOP(kUopSubpicture);
     m_subpictureOn = on != FALSE;
-    m_redraw = true;
-    m_wake.notify_all();
+    RedrawStill();
     const SDvdState state = m_session->State();
     const int current = m_subpictureChoice >= 0 ? m_subpictureChoice.load() : state.subpictureCurrent;
     Notify(EC_DVD_SUBPICTURE_STREAM_CHANGE, current, on ? TRUE : FALSE);
@@ -669,8 +687,7 @@ STDMETHODIMP CDvdNavigator::SelectAtPosition(POINT point)
         return VFW_E_DVD_NO_BUTTON;
     if (!m_session->SelectAt(point.x, point.y))
         return VFW_E_DVD_INVALIDDOMAIN;
-    m_redraw = true;
-    m_wake.notify_all();
+    RedrawStill();
     return S_OK;
 }
 

@@ -156,6 +156,8 @@ private:
     // disc's refusal; a move of the position flushes what was read.
     HRESULT AfterJump(bool succeeded, DWORD flags, IDvdCmd** cmd);
     HRESULT CheckUop(uint32_t bit) const;
+    // The highlight or subpictures changed: draw the still again.
+    void RedrawStill();
 
     // Streaming (DvdNavigatorStream.cpp)
     void StartStreaming();
@@ -202,6 +204,7 @@ private:
     std::atomic<bool> m_quit{false};
     std::atomic<uint64_t> m_generation{0}; // bumped by every jump
     std::atomic<bool> m_redraw{false};     // the highlight moved during a still
+    std::atomic<bool> m_inStill{false};    // HoldStill is showing a still
     std::mutex m_wakeLock;
     std::condition_variable m_wake;
     std::mutex m_deliverLock; // held while a sample goes downstream

@@ -271,6 +271,7 @@ void CDvdNavigator::DeliverPcm(const int16_t* samples, int frames, int64_t pts, 
 
 void CDvdNavigator::HoldStill(int seconds, uint64_t generation)
 {
+    m_inStill = true;
     // Show the last picture: the decoder still holds it for reordering.
     m_videoDecoder->Drain([&](const AVFrame& frame, int64_t pts) {
         m_composer->SetPicture(frame);
@@ -302,6 +303,7 @@ void CDvdNavigator::HoldStill(int seconds, uint64_t generation)
         }
         m_wake.wait_for(lock, std::chrono::milliseconds(50));
     }
+    m_inStill = false;
     Notify(EC_DVD_STILL_OFF, 0, 0);
 }
 

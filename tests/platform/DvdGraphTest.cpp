@@ -462,6 +462,37 @@ TEST_F(DvdGraph, ButtonMovedAsTheMenuAppearsIsDrawnChosen)
     }
 }
 
+// Paused on the menu's still, the highlight still follows the user.
+TEST_F(DvdGraph, PausedMenuDrawsTheMovedButton)
+{
+    SKIP_WITHOUT_DVD();
+    CDvdGraph dvd(Volume(L"good\\VIDEO_TS"));
+    ASSERT_TRUE(dvd.Usable());
+    ASSERT_TRUE(SUCCEEDED(dvd.mediaControl->Run()));
+    ASSERT_TRUE(dvd.WaitForColour(EColour::Red));
+    dvd.SawEvent(0); // forget the title's events
+    ASSERT_EQ(dvd.control->ShowMenu(DVD_MENU_Root, kFlush, nullptr), S_OK);
+    ASSERT_TRUE(WaitFor([&] { return dvd.SawEvent(EC_DVD_STILL_ON); }, 10000));
+    ASSERT_TRUE(SUCCEEDED(dvd.mediaControl->Pause()));
+    OAFilterState state = State_Running;
+    ASSERT_EQ(dvd.mediaControl->GetState(5000, &state), S_OK);
+    ASSERT_EQ(state, State_Paused);
+    ASSERT_TRUE(dvd.WaitForColour(EColour::White, 200, 250, 4000));
+
+    EXPECT_EQ(dvd.control->SelectRelativeButton(DVD_Relative_Right), S_OK);
+    EXPECT_TRUE(dvd.WaitForColour(EColour::White, 520, 250, 4000));
+    EXPECT_NE(dvd.ColourAt(200, 250), EColour::White);
+    EXPECT_EQ(dvd.control->SelectAtPosition(POINT{200, 250}), S_OK);
+    EXPECT_TRUE(dvd.WaitForColour(EColour::White, 200, 250, 4000));
+    EXPECT_NE(dvd.ColourAt(520, 250), EColour::White);
+    dvd.mediaControl->GetState(0, &state);
+    EXPECT_EQ(state, State_Paused);
+
+    // Pressed while paused, the button shows its title's first picture.
+    EXPECT_EQ(dvd.control->ActivateAtPosition(POINT{520, 250}), S_OK);
+    EXPECT_TRUE(dvd.WaitForColour(EColour::Yellow));
+}
+
 TEST_F(DvdGraph, AudioAndSubpictureStreamsSwitch)
 {
     SKIP_WITHOUT_DVD();
