@@ -18,8 +18,8 @@ TEST(ClockGuard, ClockReleasedRightAfterAnAdviceLetsGo)
     for (int round = 0; round < 100; ++round)
     {
         IReferenceClock* clock = nullptr;
-        ASSERT_TRUE(SUCCEEDED(::CoCreateInstance(CLSID_SystemClock, nullptr, CLSCTX_INPROC_SERVER,
-                                                 IID_IReferenceClock, reinterpret_cast<void**>(&clock))));
+        ASSERT_TRUE(SUCCEEDED(::CoCreateInstance(CLSID_SystemClock, nullptr, CLSCTX_INPROC_SERVER, IID_IReferenceClock,
+                                                 reinterpret_cast<void**>(&clock))));
         KeepClockReleasable(clock);
         REFERENCE_TIME now = 0;
         clock->GetTime(&now);

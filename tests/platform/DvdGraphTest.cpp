@@ -335,7 +335,7 @@ TEST_F(DvdGraph, EveryJumpWhilePausedShowsItsChapter)
     {
         ULONG chapter;
         EColour colour;
-    } jumps[] = {{2, EColour::Green}, {3, EColour::Blue}, {2, EColour::Green}, {1, EColour::Red},
+    } jumps[] = {{2, EColour::Green}, {3, EColour::Blue},  {2, EColour::Green}, {1, EColour::Red},
                  {3, EColour::Blue},  {2, EColour::Green}, {1, EColour::Red}};
     int n = 0;
     for (const auto& jump : jumps)
@@ -457,8 +457,8 @@ TEST_F(DvdGraph, ButtonMovedAsTheMenuAppearsIsDrawnChosen)
         ASSERT_TRUE(dvd.WaitForColour(EColour::White, 200, 250, 4000)) << delayMs;
         ASSERT_EQ(dvd.control->Resume(kFlush, nullptr), S_OK);
         DVD_DOMAIN domain = DVD_DOMAIN_Stop;
-        ASSERT_TRUE(WaitFor(
-            [&] { return dvd.info->GetCurrentDomain(&domain) == S_OK && domain == DVD_DOMAIN_Title; }, 5000));
+        ASSERT_TRUE(
+            WaitFor([&] { return dvd.info->GetCurrentDomain(&domain) == S_OK && domain == DVD_DOMAIN_Title; }, 5000));
     }
 }
 

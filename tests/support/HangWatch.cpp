@@ -48,7 +48,8 @@ void PrintEveryStack()
 class CHangWatch : public testing::EmptyTestEventListener
 {
 public:
-    explicit CHangWatch(std::chrono::seconds limit) : m_limit(limit)
+    explicit CHangWatch(std::chrono::seconds limit)
+        : m_limit(limit)
     {
         m_thread = std::thread([this] { Watch(); });
     }
@@ -79,10 +80,7 @@ public:
             m_thread.join();
     }
 
-    ~CHangWatch() override
-    {
-        OnTestProgramEnd(*testing::UnitTest::GetInstance());
-    }
+    ~CHangWatch() override { OnTestProgramEnd(*testing::UnitTest::GetInstance()); }
 
 private:
     void Watch()
