@@ -86,6 +86,15 @@ at_is() { # X Y colour...: the point shows one of the colours
     return 1
 }
 centre_is() { at_is 360 288 "$@"; }
+# The first title picture after a menu names the title that started. Title 1
+# runs on into title 2 within a wait, so waiting for title 2's colour alone
+# would not tell a press of the wrong button.
+title_starts() { # the colours the title may open with
+    wait_until 20 centre_is red green blue yellow magenta || return 1
+    local c
+    for c in "$@"; do [ "$last_seen" = "$c" ] && return 0; done
+    return 1
+}
 menu_state_is() { [ "$(ask menu-state "$1")" = "$2" ]; }
 # check WHAT wait_until ..., naming the colour last seen when it fails.
 check_colour() {
@@ -127,7 +136,7 @@ show_menu "by its command"
 press_ctrl $VK_RIGHT Right
 check_colour "Ctrl+Right draws the right button chosen" wait_until 20 at_is 520 250 white
 press $VK_RETURN Enter
-check_colour "Enter presses it: title 2 plays (yellow)" wait_until 20 centre_is yellow
+check_colour "Enter presses it: title 2 plays (yellow)" title_starts yellow magenta
 check "the title still reads PLAY" title_is "$playing"
 
 show_menu "again"
@@ -167,7 +176,7 @@ check_colour "title 1 runs on into title 2 (yellow or magenta)" wait_until 30 ce
 # Each title starts paused from the menu: the checks take their time.
 show_menu_paused "for the streams"
 click_picture 520 250
-check_colour "a click on the right button shows title 2 (yellow)" wait_until 20 centre_is yellow
+check_colour "a click on the right button shows title 2 (yellow)" title_starts yellow
 check "audio stream 1 is checked" menu_state_is "$(audio_item 0)" "checked enabled"
 check "audio stream 2 is not" menu_state_is "$(audio_item 1)" "unchecked enabled"
 ask command "$(audio_item 1)" >/dev/null
@@ -200,7 +209,7 @@ ask command $IDM_NAVIGATION_SHOWROOTMENU >/dev/null
 check "the menu starts the disc again: the title reads PLAY" wait_until 20 title_is "$playing"
 check_colour "the root menu shows (grey)" wait_until 20 centre_is grey
 click_picture 520 250
-check_colour "its right button plays title 2 (yellow)" wait_until 20 centre_is yellow
+check_colour "its right button plays title 2 (yellow)" title_starts yellow magenta
 check "the title still reads PLAY" title_is "$playing"
 
 ask command $IDM_DATEI_SCHLIESSEN >/dev/null
