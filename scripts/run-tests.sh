@@ -12,16 +12,20 @@ step "Running tests (WINEPREFIX $WINEPREFIX, DISPLAY $DISPLAY)"
 # A hung test program prints its threads' stacks; frames in our programs come
 # as "in NAME (+0xOFFSET)" and are given their function and line here.
 symbolize() {
-    local line exe base
+    local line name
+    local -A exes=() bases=()
     while IFS= read -r line; do
         printf '%s\n' "$line"
-        if [[ $line =~ \ in\ ([A-Za-z0-9_]+)\ \(\+0x([0-9a-f]+)\) ]]; then
-            exe=$(find "$build" -name "${BASH_REMATCH[1]}.exe" -print -quit)
-            [ -n "$exe" ] || continue
-            base=$(x86_64-w64-mingw32-objdump -p "$exe" | awk '$1 == "ImageBase" { print $2 }')
-            printf '      = %s\n' "$(x86_64-w64-mingw32-addr2line -f -C -e "$exe" \
-                "$(printf '0x%x' $((0x$base + 0x${BASH_REMATCH[2]})))" | paste -sd ' ')"
+        [[ $line =~ \ in\ ([A-Za-z0-9_]+)\ \(\+0x([0-9a-f]+)\) ]] || continue
+        name=${BASH_REMATCH[1]}
+        if [ -z "${exes[$name]+set}" ]; then
+            exes[$name]=$(find "$build" -name "$name.exe" -print -quit)
+            bases[$name]=$([ -z "${exes[$name]}" ] ||
+                x86_64-w64-mingw32-objdump -p "${exes[$name]}" | awk '$1 == "ImageBase" { print $2 }')
         fi
+        [ -n "${exes[$name]}" ] || continue
+        printf '      = %s\n' "$(x86_64-w64-mingw32-addr2line -f -C -e "${exes[$name]}" \
+            "$(printf '0x%x' $((0x${bases[$name]} + 0x${BASH_REMATCH[2]})))" | paste -sd ' ')"
     done
 }
 status=0

@@ -324,8 +324,6 @@ HRESULT CDvdNavigator::AfterJump(bool succeeded, DWORD, IDvdCmd** cmd)
 
 void CDvdNavigator::RedrawStill()
 {
-    m_redraw = true;
-    m_wake.notify_all();
     // Paused on a still, the renderer holds the streaming thread until the
     // graph runs again: flush it loose so the still is drawn anew, as the
     // user moves through a paused menu.
@@ -334,14 +332,12 @@ void CDvdNavigator::RedrawStill()
     if (state == State_Paused && m_inStill)
     {
         m_videoPin->DeliverBeginFlush();
-        {
-            std::lock_guard<std::mutex> lock(m_deliverLock);
-            m_videoPin->DeliverEndFlush();
-        }
-        // A picture sent during the flush was dropped: send it again.
-        m_redraw = true;
-        m_wake.notify_all();
+        std::lock_guard<std::mutex> lock(m_deliverLock);
+        m_videoPin->DeliverEndFlush();
     }
+    // Asked for after any flush, which would drop a picture sent during it.
+    m_redraw = true;
+    m_wake.notify_all();
 }
 
 #define CHECK_UOP(bit)                                                                                                 \
