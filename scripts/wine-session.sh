@@ -5,6 +5,50 @@
 # LUMETRA_USE_DISPLAY=1 keeps the caller's DISPLAY instead of starting Xvfb;
 # LUMETRA_WINEPREFIX names a prefix to use and keep instead of a fresh one;
 # LUMETRA_SCREEN_SIZE and LUMETRA_DESKTOP_SIZE size Xvfb's screen and Wine's desktop.
+# A sound device comes with the session: a PulseAudio server with a null sink
+# on a private socket, which Wine's DirectSound plays into; LUMETRA_NO_SOUND=1
+# leaves it out and points PULSE_SERVER at nothing, so programs see no device.
+# LUMETRA_SOUND_DEVICE says which (1 or 0) to the programs of the session.
+
+# Starts the session's PulseAudio server: no D-Bus, anonymous access, a null
+# sink, its runtime folder (mode 0700) under the session's own temp folder.
+sound_device_start() {
+    LUMETRA_PULSE_DIR=$(mktemp -d "${TMPDIR:-/tmp}/lumetra-pulse.XXXXXX")
+    chmod 700 "$LUMETRA_PULSE_DIR"
+    if [ -n "${LUMETRA_NO_SOUND:-}" ] && [ "$LUMETRA_NO_SOUND" != 0 ]; then
+        # A socket that never exists: the client neither finds a server nor
+        # starts one of its own.
+        export PULSE_SERVER="unix:$LUMETRA_PULSE_DIR/none" LUMETRA_SOUND_DEVICE=0
+        return
+    fi
+    command -v pulseaudio >/dev/null || die "pulseaudio not found (run scripts/install-packages.sh)"
+    local socket=$LUMETRA_PULSE_DIR/native
+    XDG_RUNTIME_DIR=$LUMETRA_PULSE_DIR HOME=$LUMETRA_PULSE_DIR DBUS_SESSION_BUS_ADDRESS=disabled: \
+        pulseaudio -n --daemonize=no --exit-idle-time=-1 --system=false --use-pid-file=false \
+        -L "module-null-sink sink_name=null" \
+        -L "module-native-protocol-unix auth-anonymous=1 socket=$socket" \
+        </dev/null >"$LUMETRA_PULSE_DIR/pulseaudio.log" 2>&1 &
+    LUMETRA_PULSE_PID=$!
+    for _ in $(seq 100); do
+        [ -S "$socket" ] && break
+        kill -0 "$LUMETRA_PULSE_PID" 2>/dev/null || break
+        sleep 0.1
+    done
+    [ -S "$socket" ] || { cat "$LUMETRA_PULSE_DIR/pulseaudio.log" >&2; die "pulseaudio did not start"; }
+    export PULSE_SERVER="unix:$socket" LUMETRA_SOUND_DEVICE=1
+}
+
+sound_device_stop() {
+    if [ -n "${LUMETRA_PULSE_PID:-}" ]; then
+        kill "$LUMETRA_PULSE_PID" 2>/dev/null || true
+        wait "$LUMETRA_PULSE_PID" 2>/dev/null || true
+        LUMETRA_PULSE_PID=
+    fi
+    if [ -n "${LUMETRA_PULSE_DIR:-}" ]; then
+        rm -rf "$LUMETRA_PULSE_DIR"
+        LUMETRA_PULSE_DIR=
+    fi
+}
 
 wine_session_stop() {
     if [ -n "${WINEPREFIX:-}" ] && [ -d "$WINEPREFIX" ]; then
@@ -12,6 +56,7 @@ wine_session_stop() {
         "$WINESERVER" -w </dev/null >/dev/null 2>&1 || true
         [ -n "${LUMETRA_WINEPREFIX:-}" ] || rm -rf "$WINEPREFIX"
     fi
+    sound_device_stop
     if [ -n "${LUMETRA_XVFB_PID:-}" ]; then
         kill "$LUMETRA_XVFB_PID" 2>/dev/null || true
         wait "$LUMETRA_XVFB_PID" 2>/dev/null || true
@@ -22,6 +67,7 @@ wine_session_stop() {
 wine_session_start() {
     [ -x "$WINE64" ] || die "wine64 not found at $WINE64 (run scripts/install-packages.sh)"
     trap wine_session_stop EXIT
+    sound_device_start
     if [ -z "${LUMETRA_USE_DISPLAY:-}" ]; then
         # Xvfb picks a free display itself and says which: sessions started
         # side by side (ctest runs several) can never share one.

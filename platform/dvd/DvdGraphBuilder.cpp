@@ -124,6 +124,7 @@ public:
             status->dwFailedStreamsFlag = AM_DVD_STREAM_AUDIO;
             return S_FALSE;
         }
+        UseOwnClock();
         return S_OK;
     }
 
@@ -135,6 +136,22 @@ private:
         if (m_navigator)
             static_cast<IDvdFilterBase*>(m_navigator)->Release();
         SafeRelease(m_graph);
+    }
+
+    // The graph would take the audio renderer's clock. Under Wine that clock
+    // is a system clock living inside the renderer, and it is never freed
+    // with it: every graph closed would leave its timer thread behind. A
+    // system clock of the graph's own keeps the same time and goes with it.
+    void UseOwnClock()
+    {
+        IReferenceClock* clock = nullptr;
+        IMediaFilter* filter = nullptr;
+        if (SUCCEEDED(::CoCreateInstance(CLSID_SystemClock, nullptr, CLSCTX_INPROC_SERVER, IID_IReferenceClock,
+                                         reinterpret_cast<void**>(&clock))) &&
+            SUCCEEDED(m_graph->QueryInterface(IID_IMediaFilter, reinterpret_cast<void**>(&filter))))
+            filter->SetSyncSource(clock);
+        SafeRelease(filter);
+        SafeRelease(clock);
     }
 
     HRESULT EnsureGraph()

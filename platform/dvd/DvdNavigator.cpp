@@ -101,9 +101,13 @@ CDvdNavigator::CDvdNavigator(std::unique_ptr<CDvdNavSession> session)
     wfx->wBitsPerSample = 16;
     wfx->nBlockAlign = static_cast<WORD>(wfx->nChannels * 2);
     wfx->nAvgBytesPerSec = wfx->nSamplesPerSec * wfx->nBlockAlign;
-    // Room for the largest decoded audio frame (DTS, 4096 samples).
+    // Room for the largest decoded audio frame (DTS, 4096 samples). Sound
+    // goes out on a thread of its own, a second of it queued at most: the
+    // audio renderer holds its first sample while paused, and the picture
+    // must still reach the video renderer for the graph to finish pausing.
     m_audioPin =
-        std::make_unique<COutputPin>(static_cast<IDvdFilterBase*>(this), L"Audio", audio, 8192 * wfx->nBlockAlign, 8);
+        std::make_unique<COutputPin>(static_cast<IDvdFilterBase*>(this), L"Audio", audio, 8192 * wfx->nBlockAlign, 8,
+                                     COutputPin::EDelivery::Queued, static_cast<long>(wfx->nAvgBytesPerSec));
 }
 
 CDvdNavigator::~CDvdNavigator()

@@ -208,17 +208,20 @@ STDMETHODIMP CEnumMediaTypes::Clone(IEnumMediaTypes** clone)
 // --- COutputPin ------------------------------------------------------------
 
 COutputPin::COutputPin(IBaseFilter* filter, const wchar_t* name, const CMediaType& type, long bufferSize,
-                       long bufferCount)
+                       long bufferCount, EDelivery delivery, long queueBytes)
     : m_filter(filter),
       m_name(name),
       m_type(type),
       m_bufferSize(bufferSize),
-      m_bufferCount(bufferCount)
+      m_bufferCount(bufferCount),
+      m_delivery(delivery),
+      m_queueLimit(queueBytes > 0 ? queueBytes : bufferSize)
 {
 }
 
 COutputPin::~COutputPin()
 {
+    StopQueue();
     ReleaseConnection();
 }
 
@@ -457,17 +460,105 @@ bool COutputPin::IsConnected() const
 
 HRESULT COutputPin::Active()
 {
-    std::lock_guard<std::mutex> lock(m_lock);
-    return m_allocator ? m_allocator->Commit() : S_OK;
+    HRESULT hr = S_OK;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        if (m_allocator)
+            hr = m_allocator->Commit();
+    }
+    if (m_delivery == EDelivery::Queued && !m_queueThread.joinable())
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_queueLock);
+            m_queueRunning = true;
+            m_flushing = false;
+        }
+        m_queueThread = std::thread([this] { QueueLoop(); });
+    }
+    return hr;
 }
 
 HRESULT COutputPin::Inactive()
 {
-    std::lock_guard<std::mutex> lock(m_lock);
-    return m_allocator ? m_allocator->Decommit() : S_OK;
+    {
+        std::lock_guard<std::mutex> lock(m_queueLock);
+        m_queueRunning = false;
+        m_queue.clear();
+        m_queuedBytes = 0;
+    }
+    m_queueWake.notify_all();
+    HRESULT hr = S_OK;
+    {
+        // Decommitting frees the queue's thread waiting for a buffer; the
+        // renderer was stopped before us, which frees one in Receive.
+        std::lock_guard<std::mutex> lock(m_lock);
+        if (m_allocator)
+            hr = m_allocator->Decommit();
+    }
+    StopQueue();
+    return hr;
+}
+
+void COutputPin::StopQueue()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_queueLock);
+        m_queueRunning = false;
+    }
+    m_queueWake.notify_all();
+    if (m_queueThread.joinable())
+        m_queueThread.join();
+}
+
+void COutputPin::QueueLoop()
+{
+    std::unique_lock<std::mutex> lock(m_queueLock);
+    for (;;)
+    {
+        m_queueWake.wait(lock, [this] { return !m_queueRunning || (!m_queue.empty() && !m_flushing); });
+        if (!m_queueRunning)
+            break;
+        SQueued item = std::move(m_queue.front());
+        m_queue.pop_front();
+        m_queuedBytes -= static_cast<long>(item.data.size());
+        m_sending = true;
+        lock.unlock();
+        m_queueWake.notify_all(); // room for the streaming thread
+        if (item.endOfStream)
+            CallConnected([](IPin* pin) { return pin->EndOfStream(); });
+        else
+            Send(item.data.data(), static_cast<long>(item.data.size()), item.start, item.stop, item.discontinuity);
+        lock.lock();
+        m_sending = false;
+        m_queueWake.notify_all();
+    }
 }
 
 HRESULT COutputPin::Deliver(const BYTE* data, long size, REFERENCE_TIME start, REFERENCE_TIME stop, bool discontinuity)
+{
+    if (m_delivery == EDelivery::Direct)
+        return Send(data, size, start, stop, discontinuity);
+    if (!IsConnected())
+        return S_FALSE;
+    std::unique_lock<std::mutex> lock(m_queueLock);
+    m_queueWake.wait(lock, [&] { return !m_queueRunning || m_flushing || m_queuedBytes < m_queueLimit; });
+    if (!m_queueRunning)
+        return VFW_E_NOT_COMMITTED;
+    if (m_flushing)
+        return S_FALSE;
+    SQueued item;
+    item.data.assign(data, data + size);
+    item.start = start;
+    item.stop = stop;
+    item.discontinuity = discontinuity;
+    m_queuedBytes += size;
+    m_queue.push_back(std::move(item));
+    lock.unlock();
+    m_queueWake.notify_all();
+    return S_OK;
+}
+
+HRESULT COutputPin::Send(const BYTE* data, long size, REFERENCE_TIME start, REFERENCE_TIME stop, bool discontinuity)
 {
     IMemAllocator* allocator = nullptr;
     IMemInputPin* input = nullptr;
@@ -503,17 +594,58 @@ HRESULT COutputPin::Deliver(const BYTE* data, long size, REFERENCE_TIME start, R
 
 HRESULT COutputPin::DeliverEndOfStream()
 {
-    return CallConnected([](IPin* pin) { return pin->EndOfStream(); });
+    if (m_delivery == EDelivery::Direct)
+        return CallConnected([](IPin* pin) { return pin->EndOfStream(); });
+    {
+        // Behind the samples queued before it.
+        std::lock_guard<std::mutex> lock(m_queueLock);
+        if (!m_queueRunning || m_flushing)
+            return S_FALSE;
+        SQueued item;
+        item.endOfStream = true;
+        m_queue.push_back(std::move(item));
+    }
+    m_queueWake.notify_all();
+    return S_OK;
 }
 
 HRESULT COutputPin::DeliverBeginFlush()
 {
+    if (m_delivery == EDelivery::Queued)
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_queueLock);
+            m_flushing = true;
+            m_queue.clear();
+            m_queuedBytes = 0;
+        }
+        m_queueWake.notify_all();
+    }
     return CallConnected([](IPin* pin) { return pin->BeginFlush(); });
 }
 
 HRESULT COutputPin::DeliverEndFlush()
 {
-    return CallConnected([](IPin* pin) { return pin->EndFlush(); });
+    if (m_delivery == EDelivery::Queued)
+    {
+        // The renderer, flushing, sends back at once what the queue's thread
+        // was handing on: wait for that, so nothing from before the flush
+        // follows it.
+        std::unique_lock<std::mutex> lock(m_queueLock);
+        m_queueWake.wait(lock, [this] { return !m_sending; });
+        m_queue.clear();
+        m_queuedBytes = 0;
+    }
+    const HRESULT hr = CallConnected([](IPin* pin) { return pin->EndFlush(); });
+    if (m_delivery == EDelivery::Queued)
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_queueLock);
+            m_flushing = false;
+        }
+        m_queueWake.notify_all();
+    }
+    return hr;
 }
 
 HRESULT COutputPin::DeliverNewSegment(REFERENCE_TIME start, REFERENCE_TIME stop, double rate)

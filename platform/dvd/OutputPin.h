@@ -5,8 +5,12 @@
 #include <windows.h>
 #include <strmif.h>
 
+#include <condition_variable>
+#include <deque>
 #include <mutex>
 #include <string>
+#include <thread>
+#include <vector>
 
 // Small pieces of DirectShow filter plumbing for the DVD navigator: an owned
 // media type, enumerators and a push output pin.
@@ -74,11 +78,23 @@ private:
 
 // A push output pin offering one media type. It lives inside its filter and
 // counts references on the filter. Delivery runs on the filter's streaming
-// thread; connection calls on the graph's thread.
+// thread, or on a thread of the pin's own; connection calls on the graph's
+// thread.
 class COutputPin final : public IPin
 {
 public:
-    COutputPin(IBaseFilter* filter, const wchar_t* name, const CMediaType& type, long bufferSize, long bufferCount);
+    enum class EDelivery
+    {
+        // The caller's thread calls the renderer and waits for it.
+        Direct,
+        // Samples are copied into a queue that a thread of the pin's own
+        // hands on: a renderer that holds its sample (a paused one does)
+        // then stops only this pin, not the thread feeding the others.
+        Queued,
+    };
+
+    COutputPin(IBaseFilter* filter, const wchar_t* name, const CMediaType& type, long bufferSize, long bufferCount,
+               EDelivery delivery = EDelivery::Direct, long queueBytes = 0);
     ~COutputPin();
 
     // IUnknown (delegates the count to the filter)
@@ -107,12 +123,14 @@ public:
     const CMediaType& MediaType() const { return m_type; }
 
     // Called by the filter on state changes: the allocator is committed
-    // while the filter is paused or running.
+    // (and a queued pin's thread runs) while the filter is paused or running.
     HRESULT Active();
     HRESULT Inactive();
 
     // Streaming side. Each returns S_OK or the failure of the downstream
-    // call; an unconnected pin takes everything and returns S_FALSE.
+    // call; an unconnected pin takes everything and returns S_FALSE. A
+    // queued pin returns once the sample is queued, waiting while the queue
+    // holds its limit; samples given during a flush are dropped.
     HRESULT Deliver(const BYTE* data, long size, REFERENCE_TIME start, REFERENCE_TIME stop, bool discontinuity);
     HRESULT DeliverEndOfStream();
     HRESULT DeliverBeginFlush();
@@ -133,6 +151,19 @@ private:
 
     HRESULT DecideAllocator(IPin* receivePin);
     void ReleaseConnection();
+    HRESULT Send(const BYTE* data, long size, REFERENCE_TIME start, REFERENCE_TIME stop, bool discontinuity);
+
+    // Queued delivery (OutputPin.cpp)
+    struct SQueued
+    {
+        std::vector<BYTE> data;
+        REFERENCE_TIME start = 0;
+        REFERENCE_TIME stop = 0;
+        bool discontinuity = false;
+        bool endOfStream = false;
+    };
+    void QueueLoop();
+    void StopQueue();
 
     IBaseFilter* m_filter; // owner; not counted
     std::wstring m_name;
@@ -145,4 +176,16 @@ private:
     IPin* m_connected = nullptr;
     IMemInputPin* m_input = nullptr;
     IMemAllocator* m_allocator = nullptr;
+
+    // Queued delivery (guarded by m_queueLock)
+    const EDelivery m_delivery;
+    const long m_queueLimit; // bytes waiting at most
+    std::mutex m_queueLock;
+    std::condition_variable m_queueWake;
+    std::deque<SQueued> m_queue;
+    long m_queuedBytes = 0;
+    bool m_queueRunning = false;
+    bool m_flushing = false;
+    bool m_sending = false; // the queue's thread is handing a sample on
+    std::thread m_queueThread;
 };

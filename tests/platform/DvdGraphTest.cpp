@@ -211,6 +211,24 @@ public:
     IMediaEventEx* events = nullptr;
 };
 
+// The test session says whether it has a sound device: with one, the
+// audio renderer must be in the graph, so its road is really taken.
+void ExpectSoundAsTheSessionHasIt(const CDvdGraph& dvd)
+{
+    wchar_t sound[8] = {};
+    ::GetEnvironmentVariableW(L"LUMETRA_SOUND_DEVICE", sound, ARRAYSIZE(sound));
+    if (std::wstring(sound) == L"1")
+    {
+        EXPECT_EQ(dvd.result, S_OK);
+        EXPECT_NE(dvd.basicAudio, nullptr);
+    }
+    else if (std::wstring(sound) == L"0")
+    {
+        EXPECT_EQ(dvd.basicAudio, nullptr);
+        EXPECT_EQ(dvd.status.dwFailedStreamsFlag, static_cast<DWORD>(AM_DVD_STREAM_AUDIO));
+    }
+}
+
 class DvdGraph : public testing::Test
 {
 protected:
@@ -243,6 +261,7 @@ TEST_F(DvdGraph, PlaysTheFirstTitleIntoTheVideoRenderer)
     CDvdGraph dvd(Volume(L"good\\VIDEO_TS"));
     ASSERT_TRUE(dvd.Usable()) << std::hex << dvd.result << " " << dvd.videoWindowResult;
     ASSERT_TRUE(dvd.control && dvd.info && dvd.basicVideo && dvd.mediaControl);
+    ExpectSoundAsTheSessionHasIt(dvd);
     if (!dvd.basicAudio)
     {
         EXPECT_EQ(dvd.status.dwFailedStreamsFlag, static_cast<DWORD>(AM_DVD_STREAM_AUDIO));
