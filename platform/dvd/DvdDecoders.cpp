@@ -247,6 +247,7 @@ void CDvdAudioDecoder::Close()
         av_parser_close(m_parser);
     m_parser = nullptr;
     swr_free(&m_resampler);
+    av_channel_layout_uninit(&m_inLayout);
     avcodec_free_context(&m_context);
     m_kind = SDvdPacket::Kind::Video;
 }
@@ -310,18 +311,26 @@ void CDvdAudioDecoder::Receive(const PcmSink& sink)
 {
     while (avcodec_receive_frame(m_context, m_frame) >= 0)
     {
-        if (!m_resampler)
+        // A stream may change its layout, sample format or rate from one
+        // frame to the next: a resampler built for other input would read
+        // past the frame's planes.
+        if (!m_resampler || m_frame->format != m_inFormat || m_frame->sample_rate != m_inRate ||
+            av_channel_layout_compare(&m_frame->ch_layout, &m_inLayout) != 0)
         {
+            swr_free(&m_resampler);
+            av_channel_layout_uninit(&m_inLayout);
             AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
             if (swr_alloc_set_opts2(&m_resampler, &stereo, AV_SAMPLE_FMT_S16, kRate, &m_frame->ch_layout,
                                     static_cast<AVSampleFormat>(m_frame->format), m_frame->sample_rate, 0,
                                     nullptr) < 0 ||
-                swr_init(m_resampler) < 0)
+                swr_init(m_resampler) < 0 || av_channel_layout_copy(&m_inLayout, &m_frame->ch_layout) < 0)
             {
                 swr_free(&m_resampler);
                 av_frame_unref(m_frame);
                 continue;
             }
+            m_inFormat = m_frame->format;
+            m_inRate = m_frame->sample_rate;
         }
         const int room = swr_get_out_samples(m_resampler, m_frame->nb_samples);
         m_pcm.resize(static_cast<size_t>(room > 0 ? room : 0) * kChannels);

@@ -2,6 +2,10 @@
 
 #include <windows.h>
 
+extern "C" {
+#include <libavutil/channel_layout.h>
+}
+
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -96,6 +100,10 @@ private:
     AVCodecContext* m_context = nullptr;
     AVCodecParserContext* m_parser = nullptr;
     SwrContext* m_resampler = nullptr;
+    // What the resampler was built for.
+    AVChannelLayout m_inLayout{};
+    int m_inFormat = -1;
+    int m_inRate = 0;
     AVPacket* m_packet = nullptr;
     AVFrame* m_frame = nullptr;
     std::vector<int16_t> m_pcm;

@@ -561,6 +561,30 @@ TEST_F(DvdGraph, EndOfTheLastTitleCompletes)
     EXPECT_TRUE(WaitFor([&] { return dvd.SawEvent(EC_COMPLETE); }, 10000));
 }
 
+// Each audio kind the sound disc carries plays through the title to its end,
+// AC-3 changing from 5.1 to stereo at the chapter change; with a sound device
+// the audio renderer is in the graph and keeps time.
+TEST_F(DvdGraph, EveryAudioKindPlaysTheTitleToItsEnd)
+{
+    SKIP_WITHOUT_DVD();
+    CDvdGraph dvd(Volume(L"sound\\VIDEO_TS"));
+    ASSERT_TRUE(dvd.Usable());
+    ExpectSoundAsTheSessionHasIt(dvd);
+    ASSERT_TRUE(SUCCEEDED(dvd.mediaControl->Run()));
+    ASSERT_TRUE(dvd.WaitForColour(EColour::Red));
+    ULONG available = 0, current = 0;
+    ASSERT_EQ(dvd.info->GetCurrentAudio(&available, &current), S_OK);
+    EXPECT_GE(available, 2u); // AC-3 and LPCM; DTS where the host could make it
+    for (ULONG stream = 0; stream < available; ++stream)
+    {
+        ASSERT_EQ(dvd.control->PlayTitle(1, kFlush, nullptr), S_OK) << stream;
+        ASSERT_EQ(dvd.control->SelectAudioStream(stream, kFlush, nullptr), S_OK) << stream;
+        EXPECT_TRUE(dvd.WaitForColour(EColour::Red)) << "stream " << stream;
+        EXPECT_TRUE(dvd.WaitForColour(EColour::Blue)) << "stream " << stream;
+        EXPECT_TRUE(WaitFor([&] { return dvd.SawEvent(EC_COMPLETE); }, 10000)) << "stream " << stream;
+    }
+}
+
 TEST_F(DvdGraph, FoldersThatAreNotUsableVolumesFailCleanly)
 {
     SKIP_WITHOUT_DVD();

@@ -14,12 +14,17 @@
 #                        cut short.
 # DIR/bad-vob/VIDEO_TS   the same without the title VOB.
 # DIR/plain              a folder with no DVD structure.
+# DIR/sound/VIDEO_TS     one title of two 2 s chapters (red, blue) with the
+#                        audio kinds of a disc: 1 AC-3 "en" 440 Hz, 5.1 in
+#                        the first chapter and stereo in the second; 2 LPCM
+#                        "fr" 660 Hz stereo; 3 DTS "es" 330 Hz stereo, when
+#                        the host's ffmpeg has its (experimental) encoder.
 set -euo pipefail
 dir=${1:?usage: make-dvd.sh DIR}
 mkdir -p "$dir"
 dir=$(cd "$dir" && pwd)
 work="$dir/work"
-rm -rf "$work" "$dir/good" "$dir/bad-ifo" "$dir/bad-vob" "$dir/plain"
+rm -rf "$work" "$dir/good" "$dir/bad-ifo" "$dir/bad-vob" "$dir/plain" "$dir/sound"
 mkdir -p "$work"
 cd "$work"
 
@@ -133,6 +138,47 @@ rm -f "$dir"/bad-vob/VIDEO_TS/VTS_01_[1-9].VOB
 
 mkdir -p "$dir/plain"
 echo "not a disc" > "$dir/plain/readme.txt"
+
+# The sound disc. AC-3 frames stand alone, so two encodings one after the
+# other make a stream whose layout changes on the way.
+sine() { echo "sine=frequency=$1:sample_rate=48000:duration=$2"; }
+ff -f lavfi -i "$(sine 440 2)" -af "pan=5.1|FL=c0|FR=c0|FC=c0|LFE=c0|BL=c0|BR=c0" -c:a ac3 -b:a 384k ac3-51.ac3
+ff -f lavfi -i "$(sine 440 2)" -ac 2 -c:a ac3 -b:a 192k ac3-20.ac3
+cat ac3-51.ac3 ac3-20.ac3 > ac3-changing.ac3
+sound_inputs=(-f ac3 -i ac3-changing.ac3 -f lavfi -i "$(sine 660 4)")
+sound_codecs=(-c:a:0 copy -c:a:1 pcm_s16be -ac:a:1 2)
+sound_audio='<audio lang="en"/><audio lang="fr"/>'
+encoders=$(ffmpeg -hide_banner -encoders 2>/dev/null)
+if grep -q ' dca ' <<<"$encoders"; then
+    sound_inputs+=(-f lavfi -i "$(sine 330 4)")
+    sound_codecs+=(-c:a:2 dca -strict -2 -b:a:2 768k -ac:a:2 2)
+    sound_audio+='<audio lang="es"/>'
+fi
+maps=()
+for n in $(seq 0 $((${#sound_inputs[@]} / 4 - 1))); do maps+=(-map "$n:a"); done
+# The muxer finds DTS frames larger than its buffer model and says so at
+# length; the disc plays all the same.
+ff -loglevel fatal -filter_complex "$(colours red blue)" "${sound_inputs[@]}" -map '[out]' "${maps[@]}" \
+   -target pal-dvd -aspect 4:3 -b:v 1500k -g 10 "${sound_codecs[@]}" -ar 48000 sound.mpg
+cat > sound.xml <<EOF
+<dvdauthor>
+  <vmgm>
+    <fpc>jump title 1;</fpc>
+  </vmgm>
+  <titleset>
+    <titles>
+      <video format="pal" aspect="4:3"/>
+      $sound_audio
+      <pgc>
+        <vob file="sound.mpg" chapters="0:00,0:02"/>
+        <post>exit;</post>
+      </pgc>
+    </titles>
+  </titleset>
+</dvdauthor>
+EOF
+VIDEO_FORMAT=PAL dvdauthor -o "$dir/sound" -x sound.xml > dvdauthor-sound.log 2>&1 \
+    || { cat dvdauthor-sound.log >&2; exit 1; }
 
 cd "$dir"
 [ -n "${KEEP_WORK:-}" ] || rm -rf "$work"
