@@ -6,6 +6,7 @@
 #include "core/MachineRegistration.h"
 #include "core/SelfReplacement.h"
 #include "core/Settings.h"
+#include "core/TextTemplate.h"
 #include "core/UpdateProtocol.h"
 #include "platform/framework/FileException.h"
 
@@ -103,8 +104,9 @@ void CLumetraApp::UpdateStep1()
         const DWORD error = result.outcome == ReplaceOutcome::NotACopy ? ERROR_FILE_NOT_FOUND
                             : result.dwError                           ? result.dwError
                                                                        : ERROR_ACCESS_DENIED;
-        text.Format(m_LanguageTables.Code(L"UPDATE_MSGBOX_FILEERROR"),
-                    CAllgemein::GetFileExceptionText(CFileException::OsErrorToCause(static_cast<LONG>(error))));
+        text = FillTextTemplate(
+            m_LanguageTables.Code(L"UPDATE_MSGBOX_FILEERROR"),
+            {CAllgemein::GetFileExceptionText(CFileException::OsErrorToCause(static_cast<LONG>(error)))});
         break;
     }
     }
