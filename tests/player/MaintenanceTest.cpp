@@ -127,6 +127,42 @@ TEST(ElevatedStep, ReadsNoLanguageFileTheRegistryNames)
     ::DeleteFileW(path);
 }
 
+// The steps that end the process stand in for another instance of the
+// program: the settings they loaded at their start are stale at their end
+// (the first update step outlives the old program's own save), so they
+// write nothing back. A normal start still does.
+TEST(MaintenanceStep, ThatEndsTheProcessWritesNoSettingsBack)
+{
+    const struct
+    {
+        const char* pszName;
+        int CLumetraApp::*flag;
+        bool bEnds;
+    } cases[] = {
+        {"first update step", &CLumetraApp::m_bUpdateStep1, true},
+        {"machine-wide registration", &CLumetraApp::m_bAdminCreateFileAssoc, true},
+        {"its removal", &CLumetraApp::m_bAdminDeleteFileAssoc, true},
+        {"normal start", nullptr, false},
+    };
+    const std::wstring settingsPath = (CSettings::GetProductKeyPath() + L"\\Settings").Str();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.pszName);
+        CScratchRegistry registry(true);
+        testreg::WriteDWord(HKEY_CURRENT_USER, settingsPath, L"WindowPosX", 100);
+        {
+            CLumetraApp app;
+            if (c.flag)
+                app.*c.flag = 1;
+            // Meanwhile the program the step stands in for saves its own.
+            testreg::WriteDWord(HKEY_CURRENT_USER, settingsPath, L"WindowPosX", 200);
+            BoxAnswerer answerer;
+            EXPECT_EQ(c.bEnds, app.RunMaintenanceStep());
+        }
+        EXPECT_EQ(c.bEnds ? 200u : 100u, testreg::ReadDWord(HKEY_CURRENT_USER, settingsPath, L"WindowPosX"));
+    }
+}
+
 // A language file is outside input: its placeholders are filled, never
 // handed to printf, and take no more values than there are.
 TEST(UpdateStep1, FillsTheLanguagesErrorTextWithoutFormattingIt)
