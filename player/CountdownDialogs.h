@@ -43,7 +43,7 @@ private:
 };
 
 // Fifteen seconds to cancel the shutdown of Windows after playback; the
-// caller shuts down unless the result is IDCANCEL.
+// caller shuts down only when the result is IDOK (the countdown ran out).
 class CShutdownDialog : public CCountdownDialog
 {
 public:

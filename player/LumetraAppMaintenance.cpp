@@ -6,11 +6,19 @@
 #include "core/MachineRegistration.h"
 #include "core/SelfReplacement.h"
 #include "core/Settings.h"
+#include "core/TextTemplate.h"
 #include "core/UpdateProtocol.h"
 #include "platform/framework/FileException.h"
 
 bool CLumetraApp::RunMaintenanceStep()
 {
+    const bool bEndsProcess = m_bUninstall || m_bUpdateStep1 || m_bAdminCreateFileAssoc || m_bAdminDeleteFileAssoc;
+    // A step that ends the process stands in for another instance of the
+    // program, which owns the settings: what this one loaded at its start is
+    // stale by its end (the first update step outlives the old program's
+    // own save), so nothing is written back at exit.
+    if (bEndsProcess)
+        m_pSettings->m_bPersistent = 0;
     if (m_bUninstall)
     {
         UninstallProgram();
@@ -24,16 +32,10 @@ bool CLumetraApp::RunMaintenanceStep()
     if (m_bUpdateStep2)
         UpdateStep2();
     if (m_bAdminCreateFileAssoc)
-    {
         AdminCreateFileAssociations();
-        return true;
-    }
-    if (m_bAdminDeleteFileAssoc)
-    {
+    else if (m_bAdminDeleteFileAssoc)
         AdminDeleteFileAssociations();
-        return true;
-    }
-    return false;
+    return bEndsProcess;
 }
 
 bool CLumetraApp::IsElevatedStep() const
@@ -103,8 +105,9 @@ void CLumetraApp::UpdateStep1()
         const DWORD error = result.outcome == ReplaceOutcome::NotACopy ? ERROR_FILE_NOT_FOUND
                             : result.dwError                           ? result.dwError
                                                                        : ERROR_ACCESS_DENIED;
-        text.Format(m_LanguageTables.Code(L"UPDATE_MSGBOX_FILEERROR"),
-                    CAllgemein::GetFileExceptionText(CFileException::OsErrorToCause(static_cast<LONG>(error))));
+        text = FillTextTemplate(
+            m_LanguageTables.Code(L"UPDATE_MSGBOX_FILEERROR"),
+            {CAllgemein::GetFileExceptionText(CFileException::OsErrorToCause(static_cast<LONG>(error)))});
         break;
     }
     }

@@ -6,6 +6,7 @@
 
 #include <list>
 #include <memory>
+#include <vector>
 #include <functional>
 
 #include "core/ToolBarButtons.h"
@@ -608,7 +609,9 @@ private:
     void OpenPlaylistItemAt(int nPosition);
 
     // Video commands
-    CCodecDialog* m_pCodecDialog = nullptr; // while the media properties are open
+    // Every media-properties dialog open in a nested loop (a second one can
+    // be opened from the tray menu while the first is up).
+    std::vector<CCodecDialog*> m_OpenCodecDialogs;
     void StepZoomCommand(ZoomAxis axis, double dDelta);
     // Fit or fill, and the clipping button naming it.
     void SetFitOrFill(int nZoomMode, const wchar_t* pszButtonKey);

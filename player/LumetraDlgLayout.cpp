@@ -6,6 +6,7 @@
 #include "platform/framework/ControlBars.h"
 #include "platform/framework/ToolBarCtrl.h"
 #include "player/CmdLineInfo.h"
+#include "player/Displays.h"
 #include "player/controls/ImageButton.h"
 
 namespace
@@ -149,10 +150,13 @@ void CLumetraDlg::PlaceControlRow(const ControlRowRects& row)
 
 void CLumetraDlg::FitWindowToMedia(bool bUseSaved)
 {
-    // The saved size is the video size the last engine remembered.
-    if (bUseSaved && m_pSettings->m_nWindowWidth != -1)
+    // The saved size is the video size the last engine remembered; one that
+    // no display can show (a damaged value) gives way to the video's own.
+    const SIZE saved = {m_pSettings->m_nWindowWidth, m_pSettings->m_nWindowHeight};
+    if (bUseSaved && saved.cx != -1 &&
+        IsStoredVideoSizeShowable(saved, MeasureBars(), MeasureFrame(), GetDisplayRects()))
     {
-        ResizeToVideoSize(m_pSettings->m_nWindowWidth, m_pSettings->m_nWindowHeight);
+        ResizeToVideoSize(saved.cx, saved.cy);
         return;
     }
     OnAnsichtOriginal();

@@ -202,8 +202,8 @@ void CLumetraDlg::CloseMedia(bool bEnterIdle)
     CMedia* pEngine = m_pMedia;
     // A dialog still open in a nested loop must not use it any more.
     m_AudioSettingsDlg.ForgetMedia();
-    if (m_pCodecDialog)
-        m_pCodecDialog->ForgetMedia();
+    for (CCodecDialog* pDialog : m_OpenCodecDialogs)
+        pDialog->ForgetMedia();
     if (m_pDVD)
     {
         SetToolBarButtonEnabled(IDTBB_PREVTRACKCHAPTER, false);

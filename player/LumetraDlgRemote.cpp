@@ -269,7 +269,9 @@ void CLumetraDlg::ShutdownIfRequested()
     if (IsMenuBarItemChecked(IDM_WIEDERGABE_SHUTDOWN) && m_pLanguage)
     {
         CShutdownDialog dialog;
-        if (RunModalDialog([&] { return dialog.DoModal(m_pLanguage); }) != IDCANCEL)
+        // Only a countdown that ran out shuts down: a dialog that failed to
+        // open, or a WM_QUIT that ended its loop early, is no consent.
+        if (RunModalDialog([&] { return dialog.DoModal(m_pLanguage); }) == IDOK)
         {
             // The session may end without this process's normal exit.
             SaveSessionState();

@@ -6,6 +6,8 @@
 #include "player/CodecDialog.h"
 #include "resources/resource.h"
 
+#include <algorithm>
+
 // The command table runs these only with media (fit, fill, properties) or
 // media with video (the others).
 
@@ -95,7 +97,7 @@ void CLumetraDlg::OnVideoEigenschaften()
     if (!m_pLanguage)
         return;
     CCodecDialog dialog(this);
-    m_pCodecDialog = &dialog;
+    m_OpenCodecDialogs.push_back(&dialog);
     RunModalDialog([&] { return dialog.DoModal(m_pMedia, m_pLanguage); });
-    m_pCodecDialog = nullptr;
+    m_OpenCodecDialogs.erase(std::find(m_OpenCodecDialogs.begin(), m_OpenCodecDialogs.end(), &dialog));
 }

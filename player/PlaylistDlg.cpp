@@ -7,16 +7,19 @@
 #include "platform/framework/DataExchange.h"
 #include "platform/framework/FileDialog.h"
 #include "platform/framework/WinApp.h"
+#include "player/Displays.h"
 #include "player/FECFileDialog.h"
 #include "player/FileFilters.h"
 #include "player/LumetraApp.h"
 #include "player/Playlist.h"
 #include "player/PlaylistFiles.h"
+#include "player/WindowLayout.h"
 #include "resources/resource.h"
 
 #include <shellapi.h>
 
 #include <algorithm>
+#include <climits>
 #include <list>
 #include <vector>
 
@@ -36,6 +39,16 @@ int WidthOf(const RECT& rc)
 int HeightOf(const RECT& rc)
 {
     return rc.bottom - rc.top;
+}
+
+// The saved rectangle grown to the template's size where it is smaller; in
+// 64 bits, as the saved values come from the registry and may be huge.
+RECT AtLeastAsLarge(const RECT& rcSaved, const RECT& rcInitial)
+{
+    const LONGLONG nWidth = std::max(LONGLONG{rcSaved.right} - rcSaved.left, LONGLONG{WidthOf(rcInitial)});
+    const LONGLONG nHeight = std::max(LONGLONG{rcSaved.bottom} - rcSaved.top, LONGLONG{HeightOf(rcInitial)});
+    return {rcSaved.left, rcSaved.top, static_cast<LONG>(std::min<LONGLONG>(rcSaved.left + nWidth, LONG_MAX)),
+            static_cast<LONG>(std::min<LONGLONG>(rcSaved.top + nHeight, LONG_MAX))};
 }
 
 RECT ChildRect(HWND hChild)
@@ -223,8 +236,13 @@ BOOL CPlaylistDlg::OnInitDialog()
     RECT& rcSaved = m_pSettings->m_rcPlaylistWindow;
     if (rcSaved.left == 0 && rcSaved.top == 0 && rcSaved.right == 0 && rcSaved.bottom == 0)
         rcSaved = m_rcInitial;
-    SetWindowPos(nullptr, rcSaved.left, rcSaved.top, std::max(WidthOf(rcSaved), WidthOf(m_rcInitial)),
-                 std::max(HeightOf(rcSaved), HeightOf(m_rcInitial)), SWP_NOZORDER | SWP_NOACTIVATE);
+    RECT rcPlaced = AtLeastAsLarge(rcSaved, m_rcInitial);
+    // A place no display shows (a damaged or outdated value) is not used,
+    // nor written back.
+    if (!IsStoredWindowRectShowable(rcPlaced, GetDisplayRects()))
+        rcSaved = rcPlaced = m_rcInitial;
+    SetWindowPos(nullptr, rcPlaced.left, rcPlaced.top, rcPlaced.right - rcPlaced.left, rcPlaced.bottom - rcPlaced.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
     RepositionControls();
     return TRUE;
 }

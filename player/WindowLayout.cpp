@@ -1,7 +1,21 @@
 #include "player/WindowLayout.h"
 
+#include <algorithm>
 #include <climits>
 #include <cwchar>
+
+namespace
+{
+// Held at the ends of the int range, never wrapped.
+int ClampToInt(long long value)
+{
+    if (value > INT_MAX)
+        return INT_MAX;
+    if (value < INT_MIN)
+        return INT_MIN;
+    return static_cast<int>(value);
+}
+} // namespace
 
 SIZE VideoAreaSize(SIZE client, const BarHeights& bars)
 {
@@ -17,7 +31,53 @@ RECT VideoAreaRect(SIZE client, const BarHeights& bars)
 
 SIZE WindowSizeForVideoArea(SIZE video, const BarHeights& bars, SIZE frame)
 {
-    return {video.cx + frame.cx, video.cy + bars.Total() + frame.cy};
+    return {ClampToInt(LONGLONG{video.cx} + frame.cx), ClampToInt(LONGLONG{video.cy} + bars.Total() + frame.cy)};
+}
+
+namespace
+{
+LONGLONG WidthOf(const RECT& rc)
+{
+    return LONGLONG{rc.right} - rc.left;
+}
+
+LONGLONG HeightOf(const RECT& rc)
+{
+    return LONGLONG{rc.bottom} - rc.top;
+}
+
+bool FitsOnADisplay(LONGLONG nWidth, LONGLONG nHeight, const std::vector<RECT>& displays)
+{
+    for (const RECT& display : displays)
+    {
+        if (nWidth <= WidthOf(display) && nHeight <= HeightOf(display))
+            return true;
+    }
+    return false;
+}
+} // namespace
+
+bool IsStoredVideoSizeShowable(SIZE video, const BarHeights& bars, SIZE frame, const std::vector<RECT>& displays)
+{
+    if (video.cx <= 0 || video.cy <= 0)
+        return false;
+    return FitsOnADisplay(LONGLONG{video.cx} + frame.cx, LONGLONG{video.cy} + bars.Total() + frame.cy, displays);
+}
+
+bool IsStoredWindowRectShowable(const RECT& rc, const std::vector<RECT>& displays)
+{
+    if (WidthOf(rc) <= 0 || HeightOf(rc) <= 0 || !FitsOnADisplay(WidthOf(rc), HeightOf(rc), displays))
+        return false;
+    for (const RECT& display : displays)
+    {
+        const LONGLONG nVisibleWidth = LONGLONG{std::min(rc.right, display.right)} - std::max(rc.left, display.left);
+        const LONGLONG nVisibleHeight = LONGLONG{std::min(rc.bottom, display.bottom)} - std::max(rc.top, display.top);
+        const LONGLONG nNeededWidth = std::min<LONGLONG>(kMinVisiblePixels, WidthOf(rc));
+        const LONGLONG nNeededHeight = std::min<LONGLONG>(kMinVisiblePixels, HeightOf(rc));
+        if (nVisibleWidth >= nNeededWidth && nVisibleHeight >= nNeededHeight)
+            return true;
+    }
+    return false;
 }
 
 ControlRowRects LayoutControlRowRects(int nWidth, int y, const ControlRowHeights& heights, int nVolumeSliderWidth,
@@ -41,15 +101,6 @@ bool StartsInCompactView(bool bCompactOption, bool bNoCompactOption, bool bSaved
 
 namespace
 {
-// Held at the ends of the int range, never wrapped.
-int ClampToInt(long long value)
-{
-    if (value > INT_MAX)
-        return INT_MAX;
-    if (value < INT_MIN)
-        return INT_MIN;
-    return static_cast<int>(value);
-}
 
 // Leading digits (after an optional sign), 0 when there are none.
 int LeadingInteger(const CString& strText)

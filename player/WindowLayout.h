@@ -4,6 +4,8 @@
 
 #include "platform/framework/String.h"
 
+#include <vector>
+
 // The arithmetic of the main window's layout, kept apart from the window
 // calls so that it can be checked without windows. From the top of the
 // client area down: the tool bar when docked on top, the video area, the
@@ -27,8 +29,18 @@ SIZE VideoAreaSize(SIZE client, const BarHeights& bars);
 // The video area in client coordinates, right under a top tool bar.
 RECT VideoAreaRect(SIZE client, const BarHeights& bars);
 // Outer window size whose video area is `video`; `frame` is window size
-// less client size.
+// less client size. Held at the ends of the int range, never wrapped.
 SIZE WindowSizeForVideoArea(SIZE video, const BarHeights& bars, SIZE frame);
+
+// Stored sizes and positions come from the registry, which anything can
+// write: they are used only when they can be shown on one of the displays
+// (given as their rectangles). A video area of 0 or less would collapse the
+// window, and one whose window is larger than every display cannot be seen.
+bool IsStoredVideoSizeShowable(SIZE video, const BarHeights& bars, SIZE frame, const std::vector<RECT>& displays);
+// A stored window rectangle no larger than some display, with at least a
+// square of kMinVisiblePixels of it on one, so that it can be reached.
+constexpr int kMinVisiblePixels = 32;
+bool IsStoredWindowRectShowable(const RECT& rc, const std::vector<RECT>& displays);
 
 // The three controls of the control row, left to right.
 struct ControlRowRects

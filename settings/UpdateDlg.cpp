@@ -3,6 +3,7 @@
 #include "core/Allgemein.h"
 #include "core/LanguageTables.h"
 #include "core/ProcessLauncher.h"
+#include "core/TextTemplate.h"
 #include "core/Translation.h"
 #include "core/UpdateProtocol.h"
 #include "core/UpdateSignature.h"
@@ -13,6 +14,7 @@
 
 #include <commctrl.h>
 
+#include <string>
 #include <vector>
 
 namespace
@@ -305,9 +307,7 @@ void CUpdateDlg::RunWorker()
     }
     catch (const CInternetException& error)
     {
-        CString text;
-        text.Format(Code(L"ERROR"), error.GetErrorMessage(1023));
-        SetStatus(text);
+        SetStatus(FillTextTemplate(Code(L"ERROR"), {error.GetErrorMessage(1023)}));
     }
     if (m_bRunning)
         m_btnAnswer.SetWindowText(Code(L"ID_BUTTON_OK"));
@@ -420,9 +420,7 @@ bool CUpdateDlg::ShowUpdateHistory(const CString& strInstalled, const CString& s
             }
         }
     }
-    CString text;
-    text.Format(Code(L"VERSION_INFO"), strInstalled, strNewest);
-    m_txtStatus.SetWindowText(text);
+    m_txtStatus.SetWindowText(FillTextTemplate(Code(L"VERSION_INFO"), {strInstalled, strNewest}));
     m_btnAnswer.SetWindowText(Code(L"YES"));
     m_nState = State::Asking;
     return true;
@@ -443,10 +441,9 @@ bool CUpdateDlg::DownloadAndStart(CHttpConnection& connection, const CString& st
     CDownloadFiles files(GetUpdateFiles(m_strProgramPath));
     CString strFailed;
     auto reportFileError = [&](DWORD error) {
-        CString text;
-        text.Format(Code(L"ERROR_TEMPFILE"), strFailed,
-                    CAllgemein::GetFileExceptionText(CFileException::OsErrorToCause(static_cast<LONG>(error))));
-        SetStatus(text);
+        SetStatus(FillTextTemplate(
+            Code(L"ERROR_TEMPFILE"),
+            {strFailed, CAllgemein::GetFileExceptionText(CFileException::OsErrorToCause(static_cast<LONG>(error)))}));
         return false;
     };
     if (DWORD error = files.CreateCopies(strFailed))
@@ -472,9 +469,8 @@ bool CUpdateDlg::DownloadAndStart(CHttpConnection& connection, const CString& st
         {
             dwLastShown = ::GetTickCount();
             ::SendMessageW(m_progress, PBM_SETPOS, static_cast<WPARAM>(nTotal), 0);
-            CString text;
-            text.Format(Code(L"STATUS_DOWNLOAD"), static_cast<int>(nTotal), static_cast<int>(nLength));
-            SetStatus(text);
+            SetStatus(FillTextTemplate(Code(L"STATUS_DOWNLOAD"), {CString(std::to_wstring(nTotal).c_str()),
+                                                                  CString(std::to_wstring(nLength).c_str())}));
         }
         // Content-Length is what the file should be: more is as wrong as less.
         if (nTotal > nLength)

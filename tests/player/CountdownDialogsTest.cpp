@@ -251,6 +251,19 @@ TEST_F(CountdownWindow, ShutdownAfterPlaybackUnlessCancelledAndCloseEndsTheProgr
     }
 }
 
+// A WM_QUIT that any process of the user can queue ends the countdown's loop
+// early: that is no countdown that ran out, so Windows stays up.
+TEST_F(CountdownWindow, OnlyACountdownThatRanOutShutsDown)
+{
+    OpenWindowWithLanguage();
+    MarkShutdown(true);
+    ::PostQuitMessage(0);
+    dlg->ShutdownIfRequested();
+    MSG msg;
+    EXPECT_TRUE(::PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) << "the quit stays for the outer loop";
+    EXPECT_EQ(s_nShutdowns, 0);
+}
+
 // Ctrl held when playback starts: the countdown first, above the full-screen
 // video, then playback whichever way it ended.
 TEST_F(CountdownWindow, PlaybackDelayWithCtrlHeldComesAboveFullScreen)

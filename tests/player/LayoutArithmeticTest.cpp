@@ -5,6 +5,7 @@
 #include <climits>
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -167,5 +168,55 @@ TEST(LayoutArithmetic, OnlyCornersOtherThanTopLeftNeedTheDisplay)
     EXPECT_FALSE(CornerNeedsDisplaySize(ParseWindowPosOption(L"1,2,lefttop").corner));
     EXPECT_FALSE(CornerNeedsDisplaySize(ParseWindowPosOption(L"1,2,middle").corner));
     EXPECT_TRUE(CornerNeedsDisplaySize(ParseWindowPosOption(L"1,2,leftbottom").corner));
+}
+
+// Stored sizes come from the registry: 0 once collapsed the window for good,
+// and a value near the int limits wrapped the window size.
+TEST(LayoutArithmetic, StoredVideoSizeIsUsedOnlyWhenADisplayCanShowIt)
+{
+    const BarHeights bars = {kToolBar, true, kControlRow, kStatusBar};
+    const SIZE frame = {16, 58};
+    const std::vector<RECT> displays = {{0, 0, 1920, 1080}, {1920, 0, 2560, 480}};
+    const struct
+    {
+        SIZE video;
+        bool bShowable;
+    } cases[] = {
+        {{640, 360}, true},      {{1904, 952}, true}, // the window just fills the large display
+        {{1905, 360}, false},                         // one pixel too wide for any display
+        {{620, 400}, true},                           // too high for the small display, fits the large one
+        {{0, 0}, false},         {{640, 0}, false},   {{-1, 360}, false}, {{INT_MAX, INT_MAX}, false},
+        {{INT_MIN, 360}, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IsStoredVideoSizeShowable(c.video, bars, frame, displays), c.bShowable)
+            << c.video.cx << " x " << c.video.cy;
+    EXPECT_FALSE(IsStoredVideoSizeShowable({640, 360}, bars, frame, {})) << "no display";
+
+    const SIZE huge = WindowSizeForVideoArea({INT_MAX, INT_MAX}, bars, frame);
+    EXPECT_EQ(huge.cx, INT_MAX);
+    EXPECT_EQ(huge.cy, INT_MAX);
+}
+
+TEST(LayoutArithmetic, StoredWindowRectIsUsedOnlyWhereItCanBeReached)
+{
+    const std::vector<RECT> displays = {{0, 0, 1920, 1080}, {-1280, 0, 0, 1024}};
+    const struct
+    {
+        RECT rc;
+        bool bShowable;
+    } cases[] = {
+        {{100, 100, 500, 400}, true},
+        {{-1000, 100, -600, 400}, true},           // on the display left of the primary one
+        {{-200, 100, 200, 400}, true},             // across both
+        {{1888, 1048, 2288, 1348}, true},          // a corner of 32 x 32 still shows
+        {{1889, 100, 2289, 400}, false},           // 31 pixels show: out of reach
+        {{100000, 100000, 100400, 100300}, false}, // far off every display
+        {{100, 100, INT_MAX, 400}, false},         // wider than any display
+        {{INT_MIN, INT_MIN, INT_MIN + 400, INT_MIN + 300}, false},
+        {{100, 100, 100, 400}, false}, // no width
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IsStoredWindowRectShowable(c.rc, displays), c.bShowable) << Str(c.rc);
 }
 } // namespace

@@ -145,6 +145,36 @@ TEST_F(LayoutWindow, VideoAreaKeepsItsSizeThroughBarTogglesAndMinimising)
     EXPECT_EQ(Str(ClientRectOf(g_hVideoWnd)), Str({0, nToolBar, 640, nToolBar + 360}));
 }
 
+// A stored size that no display can show (0 once collapsed the window for
+// good, with the video area gone) gives way to the video's own size.
+TEST_F(LayoutWindow, StoredSizeThatNoDisplayShowsGivesWayToTheVideosOwn)
+{
+    OpenWindow();
+    OpenMedia(640, 360);
+    const int nToolBar = ToolBarHeight();
+    const struct
+    {
+        int nWidth;
+        int nHeight;
+        SIZE video;
+    } cases[] = {
+        {320, 180, {320, 180}}, // a size a display shows is used
+        {0, 0, {640, 360}},     {0, 180, {640, 360}},      {0x7FFFFFFF, 0x7FFFFFFF, {640, 360}},
+        {-5, -5, {640, 360}},   {100000, 180, {640, 360}},
+    };
+    for (const auto& c : cases)
+    {
+        dlg->ResizeToVideoSize(200, 100);
+        settings.m_nWindowWidth = c.nWidth;
+        settings.m_nWindowHeight = c.nHeight;
+        dlg->FitWindowToMedia(true);
+        Pump();
+        EXPECT_EQ(Str(dlg->GetVideoRect()), Str({0, nToolBar, c.video.cx, nToolBar + c.video.cy}))
+            << c.nWidth << " x " << c.nHeight;
+        EXPECT_EQ(Str(ClientRectOf(g_hVideoWnd)), Str(dlg->GetVideoRect())) << c.nWidth << " x " << c.nHeight;
+    }
+}
+
 // Positions: the window's own moves are remembered only once the window has
 // started and only while on screen; "wndpos:" places it from a corner.
 TEST_F(LayoutWindow, RemembersOnScreenMovesAndPlacesFromTheCommandLine)

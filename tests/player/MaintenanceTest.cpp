@@ -4,6 +4,7 @@
 #include "core/MachineRegistration.h"
 #include "core/Settings.h"
 #include "player/LumetraApp.h"
+#include "tests/core/LanguageText.h"
 #include "tests/support/AssocFakes.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/RegistryValues.h"
@@ -11,6 +12,41 @@
 
 namespace
 {
+
+// Answers the message box a step shows on this thread, keeping its text:
+// a thread timer that the box's modal loop dispatches.
+class BoxAnswerer
+{
+public:
+    BoxAnswerer()
+    {
+        s_texts.clear();
+        m_nTimer = ::SetTimer(nullptr, 0, 20, &BoxAnswerer::OnTimer);
+    }
+    ~BoxAnswerer() { ::KillTimer(nullptr, m_nTimer); }
+
+    static inline std::vector<std::wstring> s_texts;
+
+private:
+    static void CALLBACK OnTimer(HWND, UINT, UINT_PTR, DWORD)
+    {
+        ::EnumThreadWindows(::GetCurrentThreadId(), &BoxAnswerer::Visit, 0);
+    }
+    static BOOL CALLBACK Visit(HWND hWnd, LPARAM)
+    {
+        wchar_t szClass[16] = {};
+        ::GetClassNameW(hWnd, szClass, 16);
+        if (!::IsWindowVisible(hWnd) || std::wstring(szClass) != L"#32770")
+            return TRUE;
+        wchar_t szText[512] = {};
+        ::GetDlgItemTextW(hWnd, 0xFFFF, szText, 512); // the box's message
+        s_texts.push_back(szText);
+        ::PostMessageW(hWnd, WM_COMMAND, IDOK, 0);
+        return FALSE;
+    }
+
+    UINT_PTR m_nTimer;
+};
 
 struct CUninstallCase
 {
@@ -89,6 +125,58 @@ TEST(ElevatedStep, ReadsNoLanguageFileTheRegistryNames)
                   app.m_LanguageTables.m_nLanguageType);
     }
     ::DeleteFileW(path);
+}
+
+// The steps that end the process stand in for another instance of the
+// program: the settings they loaded at their start are stale at their end
+// (the first update step outlives the old program's own save), so they
+// write nothing back. A normal start still does.
+TEST(MaintenanceStep, ThatEndsTheProcessWritesNoSettingsBack)
+{
+    const struct
+    {
+        const char* pszName;
+        int CLumetraApp::*flag;
+        bool bEnds;
+    } cases[] = {
+        {"first update step", &CLumetraApp::m_bUpdateStep1, true},
+        {"machine-wide registration", &CLumetraApp::m_bAdminCreateFileAssoc, true},
+        {"its removal", &CLumetraApp::m_bAdminDeleteFileAssoc, true},
+        {"normal start", nullptr, false},
+    };
+    const std::wstring settingsPath = (CSettings::GetProductKeyPath() + L"\\Settings").Str();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.pszName);
+        CScratchRegistry registry(true);
+        testreg::WriteDWord(HKEY_CURRENT_USER, settingsPath, L"WindowPosX", 100);
+        {
+            CLumetraApp app;
+            if (c.flag)
+                app.*c.flag = 1;
+            // Meanwhile the program the step stands in for saves its own.
+            testreg::WriteDWord(HKEY_CURRENT_USER, settingsPath, L"WindowPosX", 200);
+            BoxAnswerer answerer;
+            EXPECT_EQ(c.bEnds, app.RunMaintenanceStep());
+        }
+        EXPECT_EQ(c.bEnds ? 200u : 100u, testreg::ReadDWord(HKEY_CURRENT_USER, settingsPath, L"WindowPosX"));
+    }
+}
+
+// A language file is outside input: its placeholders are filled, never
+// handed to printf, and take no more values than there are.
+TEST(UpdateStep1, FillsTheLanguagesErrorTextWithoutFormattingIt)
+{
+    CScratchRegistry registry;
+    CLumetraApp app;
+    ASSERT_EQ(S_OK, LoadLanguageText(app.m_LanguageTables, "[Code]\nUPDATE_MSGBOX_FILEERROR=Failed: %s %s %n %x\n"));
+    BoxAnswerer answerer;
+    app.UpdateStep1(); // the test program is no update copy
+    ASSERT_EQ(1u, BoxAnswerer::s_texts.size());
+    const std::wstring& text = BoxAnswerer::s_texts[0];
+    EXPECT_EQ(0u, text.rfind(L"Failed: ", 0)) << text;
+    EXPECT_GT(text.size(), std::wstring(L"Failed: %s %s %n %x").size()) << "the reason is filled in";
+    EXPECT_EQ(text.size() - 9, text.rfind(L" %s %n %x")) << text;
 }
 
 } // namespace

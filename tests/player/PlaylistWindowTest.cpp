@@ -318,4 +318,30 @@ TEST_F(PlaylistWindow, KeepsTheTemplateSizeAsItsSmallest)
     EXPECT_EQ(SendMessageW(List(), LVM_GETCOLUMNWIDTH, 0, 0), client.right - 50);
 }
 
+// A stored place that no display shows is not used, nor written back: the
+// window comes up where its template puts it.
+TEST_F(PlaylistWindow, StoredPlaceOffEveryDisplayIsNotUsed)
+{
+    settings.m_rcPlaylistWindow = {100000, 100000, 100500, 100400};
+    OpenPlaylistWindow();
+    RECT rc = {};
+    Window().GetWindowRect(&rc);
+    const RECT& rcInitial = Window().m_rcInitial;
+    EXPECT_EQ(rc.left, rcInitial.left);
+    EXPECT_EQ(rc.top, rcInitial.top);
+    EXPECT_EQ(settings.m_rcPlaylistWindow.left, rcInitial.left);
+    EXPECT_NE(MonitorFromRect(&rc, MONITOR_DEFAULTTONULL), nullptr);
+}
+
+TEST_F(PlaylistWindow, StoredPlaceOnADisplayIsUsed)
+{
+    settings.m_rcPlaylistWindow = {40, 30, 40 + 700, 30 + 500};
+    OpenPlaylistWindow();
+    RECT rc = {};
+    Window().GetWindowRect(&rc);
+    EXPECT_EQ(rc.left, 40);
+    EXPECT_EQ(rc.top, 30);
+    EXPECT_EQ(rc.right - rc.left, std::max<LONG>(700, Window().m_rcInitial.right - Window().m_rcInitial.left));
+}
+
 } // namespace

@@ -11,13 +11,14 @@ namespace
 {
 
 // Runs a step on the modal dialog that holds the given control once it is
-// up, from a thread timer that its modal loop dispatches.
+// up (other than hSkip), from a thread timer that its modal loop dispatches.
 class ModalStep
 {
 public:
-    ModalStep(int nControlId, std::function<void(HWND)> step)
+    ModalStep(int nControlId, std::function<void(HWND)> step, HWND hSkip = nullptr)
     {
         s_nControlId = nControlId;
+        s_hSkip = hSkip;
         s_step = std::move(step);
         m_nTimer = SetTimer(nullptr, 0, 20, &ModalStep::OnTimer);
     }
@@ -32,7 +33,7 @@ private:
     }
     static BOOL CALLBACK Visit(HWND hWnd, LPARAM)
     {
-        if (!s_step || !IsWindowVisible(hWnd) || !GetDlgItem(hWnd, s_nControlId))
+        if (!s_step || hWnd == s_hSkip || !IsWindowVisible(hWnd) || !GetDlgItem(hWnd, s_nControlId))
             return TRUE;
         auto step = std::move(s_step);
         s_step = nullptr;
@@ -42,6 +43,7 @@ private:
 
     UINT_PTR m_nTimer;
     static inline int s_nControlId = 0;
+    static inline HWND s_hSkip = nullptr;
     static inline std::function<void(HWND)> s_step;
 };
 
@@ -208,6 +210,42 @@ TEST_F(SmallDialogs, MediaPropertiesShowTheDurationAndTheTranslatedTitle)
     }
     EXPECT_FALSE(bOpened);
     dlg->m_pMedia = nullptr;
+}
+
+// A second properties dialog, opened from the tray menu while the first is
+// up, once left the first holding the engine that a close then deleted.
+TEST_F(SmallDialogs, EveryOpenMediaPropertiesDialogForgetsAClosedEngine)
+{
+    CLanguageTables language;
+    ASSERT_EQ(S_OK, language.LoadResource(IDR_LNG_ENGLISH));
+    OpenWindowWithEngines();
+    dlg->m_pLanguage = &language;
+    SetPlaylist({L"Z:\\a.mp4"});
+    dlg->OpenPlaylistItem(1);
+    ASSERT_EQ(1, lab.nAlive);
+    bool bSecondOpened = false;
+    const CMedia* pFirstsEngine = dlg->m_pMedia;
+    {
+        ModalStep first(IDC_LIST_CODEC, [&](HWND hFirst) {
+            {
+                ModalStep second(
+                    IDC_LIST_CODEC,
+                    [&](HWND hSecond) {
+                        bSecondOpened = true;
+                        Press(hSecond, IDC_BUTTON_SCHLIESSEN);
+                    },
+                    hFirst);
+                Command(IDM_VIDEO_EIGENSCHAFTEN);
+            }
+            dlg->CloseMedia(true);
+            pFirstsEngine = static_cast<CCodecDialog*>(CWnd::FromHandle(hFirst))->m_pMedia;
+            Press(hFirst, IDC_BUTTON_SCHLIESSEN);
+        });
+        Command(IDM_VIDEO_EIGENSCHAFTEN);
+    }
+    EXPECT_TRUE(bSecondOpened);
+    EXPECT_EQ(0, lab.nAlive);
+    EXPECT_EQ(nullptr, pFirstsEngine);
 }
 
 } // namespace

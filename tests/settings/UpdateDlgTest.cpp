@@ -2,6 +2,7 @@
 #include "core/UpdateProtocol.h"
 #include "resources/resource.h"
 #include "settings/UpdateDlg.h"
+#include "tests/core/LanguageText.h"
 #include "tests/support/AssocFakes.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/LoopbackHttpServer.h"
@@ -325,4 +326,27 @@ TEST_F(UpdateDlgTest, WithoutAnUpdateServerNothingIsAsked)
     ::KillTimer(nullptr, timer);
     g_pScript = nullptr;
     EXPECT_EQ(outcome.status, Code(L"ERROR_NO_UPDATE_SERVER"));
+}
+
+// An external language file is outside input: its texts are filled, never
+// handed to printf, and take no more values than the dialog gives.
+TEST_F(UpdateDlgTest, LanguageTextsWithStrayPlaceholdersAreFilledNotFormatted)
+{
+    ASSERT_EQ(S_OK, LoadLanguageText(m_language, "[Code]\n"
+                                                 "VERSION_INFO=%s to %s %s %n\n"
+                                                 "STATUS_DOWNLOAD=%s bytes of %s bytes %s %n\n"
+                                                 "ERROR=Error: %s %s %n\n"));
+    LoopbackHttpServer silent(true);
+    std::wstring status = Run(User::Accept, &silent).status;
+    EXPECT_EQ(status.rfind(L"Error: ", 0), 0u) << status;
+    EXPECT_EQ(status.substr(status.size() - 6), L" %s %n") << status;
+
+    ServeUpdate();
+    m_server->AddTrickle("/builds/new.exe", std::string(512, 'x'), 50, 1000000);
+    status = Run(User::CancelDownload).status;
+    EXPECT_NE(status.find(L" bytes of 1000000 bytes %s %n"), std::wstring::npos) << status;
+
+    m_server = std::make_unique<LoopbackHttpServer>();
+    ServeUpdate();
+    EXPECT_EQ(Run(User::Accept).nResult, IDOK);
 }
