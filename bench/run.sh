@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # Makes the benchmark clips with the host's ffmpeg and runs ffmpeg_bench on
 # them in a private Wine session whose desktop holds a 1920x1080 window.
-# Usage: bench/run.sh BUILD_DIR [MODE...]   (modes: rate first stages paced cpu memory dvd dvd-player display; default all)
+# Usage: bench/run.sh BUILD_DIR [MODE...]   (modes: rate first stages paced cpu memory dvd dvd-player display
+# network; default all)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 . "$root/scripts/lib.sh"
 . "$root/scripts/wine-session.sh"
 
 build=$(cd "${1:?usage: bench/run.sh BUILD_DIR [MODE...]}" && pwd); shift
-modes=${*:-rate first stages paced cpu memory dvd dvd-player display}
+modes=${*:-rate first stages paced cpu memory dvd dvd-player display network}
 bench="$build/bench/ffmpeg_bench.exe"
 [ -x "$bench" ] || die "$bench not built"
 clips="$build/bench/clips"
@@ -120,4 +121,16 @@ if has dvd-player && [ -x "$player_bench_exe" ]; then
     win() { echo "Z:$(tr / '\\' <<<"$1")"; }
     "$WINE64" "$player_bench_exe" "$(win "$build/Lumetra.exe")" 5 "file=$(win "$clips/red-576p.mpg")" \
         "dvd=$(win "$clips/dvd/good")" </dev/null
+fi
+
+# The real player held by misbehaving loopback servers: how long its window
+# gives no answer, against the 30 s bound and a server that answers at once.
+network_bench_exe="$build/bench/network_bench.exe"
+if has network && [ -x "$network_bench_exe" ]; then
+    echo "== Player: misbehaving servers"
+    key='HKCU\Software\Daverin-Software\LumetraX64\Settings'
+    "$WINE64" reg add "$key" /v LanguageType /t REG_DWORD /d 0 /f </dev/null >/dev/null 2>&1
+    "$WINE64" reg add "$key" /v LanguageResource /t REG_SZ /d IDR_LNG_ENGLISH /f </dev/null >/dev/null 2>&1
+    env -u http_proxy -u https_proxy -u HTTP_PROXY -u HTTPS_PROXY \
+        "$WINE64" "$network_bench_exe" "Z:$(tr / '\\' <<<"$build/Lumetra.exe")" </dev/null
 fi

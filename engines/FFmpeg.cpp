@@ -121,9 +121,12 @@ FFmpeg::FFmpeg(CDebugDlg* pDebugDlg, HINSTANCE hInstance, HWND hOwner, CSettings
     SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO);
 
     m_strPath = strPath;
+    m_bOpening = true;
+    m_openDeadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(m_options.nOpenTimeoutMs);
     const int result = OpenInputFile();
     if (result != 0)
     {
+        m_bOpening = false;
         const FFmpegOpenError error = DescribeOpenError(result);
         CString line;
         line.Format(L"FFMPEG:Error opening file::Code:%i,Message:", error.nCode);
@@ -132,7 +135,9 @@ FFmpeg::FFmpeg(CDebugDlg* pDebugDlg, HINSTANCE hInstance, HWND hOwner, CSettings
     }
     m_bOpened = true;
 
-    if (FindStreamInfo() < 0)
+    const int probed = FindStreamInfo();
+    m_bOpening = false;
+    if (probed < 0)
         return;
     ChooseStreams();
     m_nReaderVideoStream = m_nVideoStream;
@@ -238,9 +243,24 @@ int FFmpeg::FindStreamInfo()
     return result;
 }
 
+// FFmpeg asks this between reads and while it waits for a network answer,
+// for every protocol and for the nested inputs of a demuxer (HLS variants
+// and segments, RTSP's connection) alike.
 int FFmpeg::InterruptCallback(void* pEngine)
 {
-    return static_cast<FFmpeg*>(pEngine)->m_bStopDemux ? 1 : 0;
+    const FFmpeg* engine = static_cast<const FFmpeg*>(pEngine);
+    return engine->m_bStopDemux || engine->OpenTakesTooLong() ? 1 : 0;
+}
+
+// Only the constructor's thread opens, so nothing here needs a lock.
+bool FFmpeg::OpenTakesTooLong() const
+{
+    if (!m_bOpening)
+        return false;
+    if (std::chrono::steady_clock::now() >= m_openDeadline)
+        return true;
+    const AVIOContext* input = m_pFormatCtx ? m_pFormatCtx->pb : nullptr;
+    return input && input->bytes_read > m_options.nMaxOpenBytes;
 }
 
 void FFmpeg::ChooseStreams()

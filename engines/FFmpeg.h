@@ -40,6 +40,14 @@ struct FFmpegOptions
     bool bPaced = true;
     // A network read or connection attempt that makes no progress for this long fails.
     int nNetworkTimeoutMs = 10000;
+    // Opening and probing must end within this, whatever the source does:
+    // a server that trickles, a handshake that never comes (RTSP, MMSH), a
+    // UDP port that stays silent, an HLS list that names itself. Once open,
+    // a live stream plays on without a limit.
+    int nOpenTimeoutMs = 8000;
+    // The most the open and probe may read from the main input: random
+    // bytes can keep a demuxer searching for a start code for ever.
+    long long nMaxOpenBytes = 32LL << 20;
     // Called on the video thread after each picture shown.
     std::function<void(const FFmpegShownPicture&)> onPictureShown;
     // Reads the next packet in place of av_read_frame (same contract).
@@ -107,6 +115,7 @@ private:
     void ChooseStreams();
     AVCodecContext* OpenStreamDecoder(std::atomic<int>& nStreamIndex);
     static int InterruptCallback(void* pEngine);
+    bool OpenTakesTooLong() const;
     void WaitForPrefill();
     bool VideoQueueFull() const;
 
@@ -121,6 +130,9 @@ private:
     SDL_Thread* m_pVideoThread = nullptr;
     std::atomic<bool> m_bStopDemux{false};
     std::atomic<bool> m_bStopVideo{false};
+    // While the constructor opens and probes, on its own thread.
+    bool m_bOpening = false;
+    std::chrono::steady_clock::time_point m_openDeadline;
     AVFormatContext* m_pFormatCtx = nullptr;
     AVStream* m_pVideoStream = nullptr;
     AVStream* m_pAudioStream = nullptr;

@@ -21,6 +21,8 @@ struct FileEngineParams
     HICON hIcon;
     RECT rcClient;
     RECT rcVideoArea;
+    // How long opening may take at most; 0: the engine's own limit.
+    DWORD nOpenTimeoutMs = 0;
 };
 
 // Makes the engine that every media file and web address plays in; the caller

@@ -288,6 +288,11 @@ public:
     void UpdatePlaylistCommands(BOOL bOpenFirst);
     // Makes the engine for every media path; tests put fakes in.
     FileEngineFactory m_pfnCreateFileEngine = CreateFFmpegEngine;
+    // The clock the opening of playlist entries is timed by; tests put theirs.
+    ULONGLONG(WINAPI* m_pfnTickCount)() = ::GetTickCount64;
+    // A close or quit waits in the queue, or the dialog is ending: nothing
+    // more is fetched or opened, so the window can go.
+    bool IsQuitPending() const;
 
     // Playback control, closing and end of media
     // Takes the engine's state; an engine that writes none leaves the window's.
@@ -552,8 +557,9 @@ private:
         Failed,     // the path was empty or the engine could not open it
         Superseded, // the teardown ran, or another road closed or replaced the engine meanwhile
     };
-    OpenOutcome MediaFileOpen(CString strPath);
-    CMedia* CreateFileEngine(const CString& strPath);
+    // nOpenTimeoutMs: how long the engine may take to open; 0 its own limit.
+    OpenOutcome MediaFileOpen(CString strPath, DWORD nOpenTimeoutMs = 0);
+    CMedia* CreateFileEngine(const CString& strPath, DWORD nOpenTimeoutMs);
     // What an engine for the path is made with: the window, the settings,
     // the title and the video area.
     FileEngineParams MakeEngineParams(const CString& strPath);
@@ -643,5 +649,8 @@ private:
     // Empties the playlist and forgets its file name.
     void ReplacePlaylist();
     // LoadPlaylist under the wait cursor; true when it added entries.
-    bool LoadPlaylistShowingWait(const CString& strPath);
+    // bGivenUp: a web list that misbehaved (no full answer in time, too
+    // large) or a quit that was pending; the path must not be opened as
+    // media then, as that would wait for the same server again.
+    bool LoadPlaylistShowingWait(const CString& strPath, bool* pbGivenUp = nullptr);
 };

@@ -9,6 +9,8 @@
 #include "platform/framework/WinApp.h"
 #include "player/CmdLineInfo.h"
 #include "player/MediaCommands.h"
+#include "player/OpenBudget.h"
+#include "player/RemoteControl.h"
 #include "player/StatusBarParts.h"
 #include "resources/resource.h"
 
@@ -37,10 +39,16 @@ void CLumetraDlg::OpenPlaylistItem(unsigned int nPosition)
 
     // The new media plays at the speed the old one did.
     const double dRate = m_pMedia ? m_pMedia->GetRate() : 1.0;
+    const OpenBudget budget(m_pfnTickCount());
     for (;;)
     {
+        // Entries that fail slowly share one budget: a list of dead
+        // addresses gives up rather than wait for each in turn.
+        const DWORD nTimeoutMs = budget.NextTimeout(m_pfnTickCount());
+        if (nTimeoutMs == 0 || IsQuitPending())
+            break;
         m_Playlist.SetCurrentIndex(static_cast<int>(nPosition));
-        const OpenOutcome outcome = MediaFileOpen(m_Playlist.GetPath(static_cast<int>(nPosition)));
+        const OpenOutcome outcome = MediaFileOpen(m_Playlist.GetPath(static_cast<int>(nPosition)), nTimeoutMs);
         ++nPosition;
         if (outcome == OpenOutcome::Superseded)
             return;
@@ -55,7 +63,7 @@ void CLumetraDlg::OpenPlaylistItem(unsigned int nPosition)
     EnterIdleState();
 }
 
-CLumetraDlg::OpenOutcome CLumetraDlg::MediaFileOpen(CString strPath)
+CLumetraDlg::OpenOutcome CLumetraDlg::MediaFileOpen(CString strPath, DWORD nOpenTimeoutMs)
 {
     if (strPath.IsEmpty())
         return OpenOutcome::Failed;
@@ -71,7 +79,7 @@ CLumetraDlg::OpenOutcome CLumetraDlg::MediaFileOpen(CString strPath)
     m_strTitleSuffix = L" - " + m_strMediaName;
     m_strSourcePath = strPath;
 
-    CMedia* pEngine = CreateFileEngine(strPath);
+    CMedia* pEngine = CreateFileEngine(strPath, nOpenTimeoutMs);
     if (!pEngine->IsOpened())
     {
         DebugTrace(L"MAIN_MediaFileOpen::FilterGraphError");
@@ -147,9 +155,11 @@ CLumetraDlg::OpenOutcome CLumetraDlg::MediaFileOpen(CString strPath)
     return OpenOutcome::Opened;
 }
 
-CMedia* CLumetraDlg::CreateFileEngine(const CString& strPath)
+CMedia* CLumetraDlg::CreateFileEngine(const CString& strPath, DWORD nOpenTimeoutMs)
 {
-    CMedia* pEngine = m_pfnCreateFileEngine(MakeEngineParams(strPath));
+    FileEngineParams params = MakeEngineParams(strPath);
+    params.nOpenTimeoutMs = nOpenTimeoutMs;
+    CMedia* pEngine = m_pfnCreateFileEngine(params);
     ++m_nEngineGeneration;
     m_pMedia = pEngine;
     m_pFFmpeg = dynamic_cast<FFmpeg*>(pEngine);
@@ -175,6 +185,22 @@ FileEngineParams CLumetraDlg::MakeEngineParams(const CString& strPath)
 bool CLumetraDlg::IsEngineUnchanged(unsigned int nGeneration) const
 {
     return m_pMedia && m_nEngineGeneration == nGeneration;
+}
+
+// Only posted messages are looked at: a sent one handled here could start
+// another open in the middle of this one.
+bool CLumetraDlg::IsQuitPending() const
+{
+    if (m_bTornDown || IsEnding())
+        return true;
+    const UINT nFlags = PM_NOREMOVE | PM_NOYIELD | PM_QS_POSTMESSAGE;
+    MSG msg;
+    if (::PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, nFlags) ||
+        ::PeekMessageW(&msg, m_hWnd, WM_CLOSE, WM_CLOSE, nFlags))
+        return true;
+    // The first remote command waiting, when it is the quit.
+    return ::PeekMessageW(&msg, m_hWnd, WM_PLAYER_REMOTE, WM_PLAYER_REMOTE, nFlags) &&
+           RemoteControlCommand(static_cast<int>(msg.wParam)).command == PlayerCommand::Quit;
 }
 
 // Only opens before the first paint get here: the /wndpos: option places the
@@ -255,11 +281,14 @@ void CLumetraDlg::OpenCommandLineMedia()
 {
     if (!m_pCmdLineInfo || m_pCmdLineInfo->m_strFileName.IsEmpty())
         return;
-    if (LoadPlaylistShowingWait(m_pCmdLineInfo->m_strFileName))
+    bool bGivenUp = false;
+    if (LoadPlaylistShowingWait(m_pCmdLineInfo->m_strFileName, &bGivenUp))
     {
         UpdatePlaylistCommands(TRUE);
         return;
     }
+    if (bGivenUp)
+        return;
     if (m_pCmdLineInfo->m_strFileName.Find(L"://") < 0 && CAllgemein::DirectoryExists(m_pCmdLineInfo->m_strFileName))
         OpenDiscFolder(m_pCmdLineInfo->m_strFileName);
     else

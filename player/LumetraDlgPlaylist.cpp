@@ -9,6 +9,7 @@
 #include "player/LumetraApp.h"
 #include "player/PlaylistFiles.h"
 #include "player/StreamingDlg.h"
+#include "player/WebList.h"
 #include "resources/resource.h"
 
 #include <cstdlib>
@@ -87,9 +88,10 @@ void CLumetraDlg::OnDateiOffnen()
         }
         // Only a single chosen file may be a list; several are played as
         // they are, whatever their type.
-        if (paths.size() == 1 && LoadPlaylistShowingWait(paths.front()))
+        bool bGivenUp = false;
+        if (paths.size() == 1 && LoadPlaylistShowingWait(paths.front(), &bGivenUp))
             UpdatePlaylistCommands(TRUE);
-        else
+        else if (!bGivenUp)
             CreatePlaylist(paths);
     }
     else
@@ -103,11 +105,25 @@ void CLumetraDlg::OnDateiOffnen()
     DebugTrace(L"MAIN_OnDateiOffnen::Return");
 }
 
-bool CLumetraDlg::LoadPlaylistShowingWait(const CString& strPath)
+bool CLumetraDlg::LoadPlaylistShowingWait(const CString& strPath, bool* pbGivenUp)
 {
-    // A list from the web keeps the window busy until it arrives.
-    CWaitCursor wait;
-    return LoadPlaylist(m_Playlist, strPath) != 0;
+    bool bGivenUp = false;
+    bool bLoaded = false;
+    if (strPath.Find(L"://") >= 0 && IsQuitPending())
+    {
+        bGivenUp = true;
+    }
+    else
+    {
+        // A list from the web keeps the window busy until it arrives.
+        CWaitCursor wait;
+        WebListResult fetched = WebListResult::Ok;
+        bLoaded = LoadPlaylist(m_Playlist, strPath, &fetched) != 0;
+        bGivenUp = !bLoaded && (IsWebListGivenUp(fetched) || IsQuitPending());
+    }
+    if (pbGivenUp)
+        *pbGivenUp = bGivenUp;
+    return bLoaded;
 }
 
 int CLumetraDlg::AddFileToPlaylist(CString strPath)
@@ -290,10 +306,11 @@ void CLumetraDlg::OnDropFiles(HDROP hDrop)
     // Released before the opening, which may take long.
     ::DragFinish(hDrop);
 
+    bool bGivenUp = false;
     if (paths.size() == 1 && CAllgemein::DirectoryExists(paths.front()))
         OpenDiscFolder(paths.front());
-    else if (paths.size() == 1 && LoadPlaylistShowingWait(paths.front()))
+    else if (paths.size() == 1 && LoadPlaylistShowingWait(paths.front(), &bGivenUp))
         UpdatePlaylistCommands(TRUE);
-    else
+    else if (!bGivenUp)
         CreatePlaylist(paths);
 }

@@ -82,7 +82,7 @@ bool WriteReplacing(const CString& path, const CString& text)
 
 } // namespace
 
-int LoadPlaylist(CPlaylist& playlist, CString path)
+int LoadPlaylist(CPlaylist& playlist, CString path, WebListResult* pFetchResult)
 {
     const PlaylistKind kind = GetPlaylistKind(path);
     if (kind == PlaylistKind::None)
@@ -90,7 +90,10 @@ int LoadPlaylist(CPlaylist& playlist, CString path)
 
     const bool web = path.Find(L"://") >= 0;
     std::vector<BYTE> bytes;
-    const bool read = web ? FetchWebList(path, bytes) == WebListResult::Ok : ReadLocalList(path, bytes);
+    const WebListResult fetched = web ? FetchWebList(path, bytes) : WebListResult::Ok;
+    if (pFetchResult)
+        *pFetchResult = fetched;
+    const bool read = web ? fetched == WebListResult::Ok : ReadLocalList(path, bytes);
     if (!read)
         return 0;
 

@@ -3,6 +3,7 @@
 #include "platform/framework/String.h"
 
 class CPlaylist;
+enum class WebListResult;
 
 // Reads a list file (m3u, ram, pls, asx or our own lmp), local or from an
 // http/https address, into the playlist. 1 when at least one entry was added:
@@ -11,7 +12,9 @@ class CPlaylist;
 // except that a line list that was read is always cleared first. Only an lmp
 // leaves its path as the playlist's file name; any other list clears it, so a
 // later Save cannot overwrite an unrelated lmp.
-int LoadPlaylist(CPlaylist& playlist, CString path);
+// pFetchResult, when given, receives how the fetch of a web list went (Ok
+// for a local list).
+int LoadPlaylist(CPlaylist& playlist, CString path, WebListResult* pFetchResult = nullptr);
 
 // Writes the playlist to its file name as an lmp. 0 when there is no file name
 // or the file could not be written (the old file is then left as it was);

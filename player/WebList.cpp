@@ -1,21 +1,108 @@
 #include "player/WebList.h"
 
+#include "platform/framework/HttpGet.h"
 #include "platform/framework/Internet.h"
+
+#include <string>
 
 namespace
 {
 
 // Other players send these; some servers answer differently without them.
-const wchar_t kRequestHeaders[] = L"User-Agent: MP3\r\n"
-                                  L"Accept: */*\r\n"
-                                  L"Icy-MetaData: 1\r\n"
-                                  L"Connection: close\r\n";
+const char kRequestHeaders[] = "User-Agent: MP3\r\n"
+                               "Accept: */*\r\n"
+                               "Icy-MetaData: 1\r\n"
+                               "Connection: close\r\n";
 
 constexpr DWORD_PTR kContext = 1;
 
-WebListResult ReadBody(CHttpFile& file, std::vector<BYTE>& bytes, const WebListLimits& limits)
+DWORD Remaining(ULONGLONG deadline)
 {
-    const ULONGLONG started = ::GetTickCount64();
+    const ULONGLONG now = ::GetTickCount64();
+    return now >= deadline ? 0 : static_cast<DWORD>(deadline - now);
+}
+
+bool IsRedirect(int status)
+{
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+// One request's answer: its status, where a redirect points, the body of a
+// 2xx reply.
+struct Hop
+{
+    int nStatus = 0;
+    CString strLocation;
+    std::vector<BYTE> body;
+};
+
+struct Address
+{
+    INTERNET_SCHEME scheme = INTERNET_SCHEME_UNKNOWN;
+    std::wstring host;
+    INTERNET_PORT port = 0;
+    std::wstring object;
+};
+
+bool Crack(const CString& url, Address& address)
+{
+    URL_COMPONENTSW parts = {};
+    parts.dwStructSize = sizeof parts;
+    parts.dwHostNameLength = 1;
+    parts.dwUrlPathLength = 1;
+    parts.dwExtraInfoLength = 1;
+    if (!::InternetCrackUrlW(url, 0, 0, &parts) || !parts.lpszHostName || parts.dwHostNameLength == 0)
+        return false;
+    address.scheme = parts.nScheme;
+    address.host.assign(parts.lpszHostName, parts.dwHostNameLength);
+    address.port = parts.nPort;
+    if (parts.lpszUrlPath)
+        address.object.assign(parts.lpszUrlPath, parts.dwUrlPathLength);
+    if (parts.lpszExtraInfo)
+        address.object.append(parts.lpszExtraInfo, parts.dwExtraInfoLength);
+    // A fragment is the client's own.
+    address.object = address.object.substr(0, address.object.find(L'#'));
+    return address.scheme == INTERNET_SCHEME_HTTP || address.scheme == INTERNET_SCHEME_HTTPS;
+}
+
+WebListResult FromHttpGet(HttpGetResult result)
+{
+    switch (result)
+    {
+    case HttpGetResult::Ok:
+        return WebListResult::Ok;
+    case HttpGetResult::TimedOut:
+        return WebListResult::TimedOut;
+    case HttpGetResult::HeadersTooLarge:
+    case HttpGetResult::BodyTooLarge:
+        return WebListResult::TooLarge;
+    case HttpGetResult::BadReply:
+        return WebListResult::HttpError;
+    case HttpGetResult::NoConnection:
+        break;
+    }
+    return WebListResult::NoReply;
+}
+
+// Plain HTTP on a socket of our own: the deadline and the caps hold for the
+// headers too, which WinInet reads whole before it returns.
+WebListResult FetchPlain(const Address& address, ULONGLONG deadline, const WebListLimits& limits, Hop& hop)
+{
+    HttpGetLimits getLimits;
+    getLimits.nDeadline = deadline;
+    getLimits.nMaxHeaderBytes = limits.nMaxHeaderBytes;
+    getLimits.nMaxBodyBytes = limits.nMaxBytes;
+    HttpGetReply reply;
+    const WebListResult result =
+        FromHttpGet(HttpGet(address.host, address.port, address.object, kRequestHeaders, getLimits, true, reply));
+    hop.nStatus = reply.nStatus;
+    hop.strLocation = CString(reply.strLocation);
+    hop.body.swap(reply.body);
+    return result;
+}
+
+WebListResult ReadBody(CHttpFile& file, ULONGLONG deadline, const WebListLimits& limits, std::vector<BYTE>& bytes)
+{
     BYTE chunk[16384];
     for (;;)
     {
@@ -30,9 +117,62 @@ WebListResult ReadBody(CHttpFile& file, std::vector<BYTE>& bytes, const WebListL
         if (bytes.size() + read > limits.nMaxBytes)
             return WebListResult::TooLarge;
         bytes.insert(bytes.end(), chunk, chunk + read);
-        if (::GetTickCount64() - started > limits.nTotalTimeoutMs)
+        if (Remaining(deadline) == 0)
             return WebListResult::TimedOut;
     }
+}
+
+// HTTPS through WinInet, which brings the TLS. Each wait is bounded by the
+// time left; WinInet still reads a reply's headers whole before it returns.
+WebListResult FetchSecure(const CString& url, ULONGLONG deadline, const WebListLimits& limits, Hop& hop)
+{
+    try
+    {
+        const DWORD left = Remaining(deadline);
+        if (left == 0)
+            return WebListResult::TimedOut;
+        CInternetSession session(nullptr, kContext);
+        session.SetTimeouts(left, left);
+        // A list is read fresh each time: it may change on the server.
+        const DWORD flags = INTERNET_FLAG_TRANSFER_BINARY | INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE |
+                            INTERNET_FLAG_NO_AUTO_REDIRECT;
+        const std::wstring headers(kRequestHeaders, kRequestHeaders + sizeof kRequestHeaders - 1);
+        std::unique_ptr<CHttpFile> file = session.OpenURL(url, kContext, flags, headers.c_str());
+        CString rawHeaders;
+        if (file->QueryInfo(HTTP_QUERY_RAW_HEADERS_CRLF, rawHeaders) &&
+            static_cast<size_t>(rawHeaders.GetLength()) > limits.nMaxHeaderBytes)
+            return WebListResult::TooLarge;
+        DWORD status = 0;
+        if (!file->QueryInfoStatusCode(status))
+            return WebListResult::HttpError;
+        hop.nStatus = static_cast<int>(status);
+        if (IsRedirect(hop.nStatus))
+            file->QueryInfo(HTTP_QUERY_LOCATION, hop.strLocation);
+        if (status < 200 || status > 299)
+            return WebListResult::Ok;
+        return ReadBody(*file, deadline, limits, hop.body);
+    }
+    catch (const CInternetException&)
+    {
+        // Wine reports a receive time-out as an aborted connection: the
+        // clock tells them apart.
+        return Remaining(deadline) == 0 ? WebListResult::TimedOut : WebListResult::NoReply;
+    }
+}
+
+// The redirect's target, resolved against the address that sent it.
+bool ResolveLocation(const CString& base, const CString& location, CString& target)
+{
+    DWORD length = 0;
+    ::InternetCombineUrlW(base, location, nullptr, &length, 0);
+    if (length == 0 || length > 64 * 1024)
+        return false;
+    std::wstring combined(length + 1, L'\0');
+    if (!::InternetCombineUrlW(base, location, &combined[0], &length, 0))
+        return false;
+    combined.resize(length);
+    target = CString(combined);
+    return true;
 }
 
 } // namespace
@@ -40,31 +180,39 @@ WebListResult ReadBody(CHttpFile& file, std::vector<BYTE>& bytes, const WebListL
 WebListResult FetchWebList(const CString& url, std::vector<BYTE>& bytes, const WebListLimits& limits)
 {
     bytes.clear();
-    if (!CInternetSession::IsHttpUrl(url))
+    Address address;
+    if (!CInternetSession::IsHttpUrl(url) || !Crack(url, address))
         return WebListResult::NotHttp;
 
-    WebListResult result = WebListResult::NoReply;
-    try
+    const ULONGLONG deadline = ::GetTickCount64() + limits.nTotalTimeoutMs;
+    CString current = url;
+    for (int redirects = 0;; ++redirects)
     {
-        CInternetSession session(nullptr, kContext);
-        session.SetTimeouts(limits.nConnectTimeoutMs, limits.nReceiveTimeoutMs);
-        // A list is read fresh each time: it may change on the server.
-        const DWORD flags = INTERNET_FLAG_TRANSFER_BINARY | INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE;
-        std::unique_ptr<CHttpFile> file = session.OpenURL(url, kContext, flags, kRequestHeaders);
-        DWORD status = 0;
+        Hop hop;
+        const WebListResult result = address.scheme == INTERNET_SCHEME_HTTPS
+                                         ? FetchSecure(current, deadline, limits, hop)
+                                         : FetchPlain(address, deadline, limits, hop);
+        if (result != WebListResult::Ok)
+            return result;
+        if (IsRedirect(hop.nStatus) && !hop.strLocation.IsEmpty())
+        {
+            CString target;
+            if (redirects >= limits.nMaxRedirects || !ResolveLocation(current, hop.strLocation, target) ||
+                !CInternetSession::IsHttpUrl(target) || !Crack(target, address))
+                return WebListResult::BadRedirect;
+            current = target;
+            continue;
+        }
         // An error page is no list.
-        if (!file->QueryInfoStatusCode(status) || status < 200 || status > 299)
-            result = WebListResult::HttpError;
-        else
-            result = ReadBody(*file, bytes, limits);
+        if (hop.nStatus < 200 || hop.nStatus > 299)
+            return WebListResult::HttpError;
+        bytes.swap(hop.body);
+        return WebListResult::Ok;
     }
-    catch (const CInternetException&)
-    {
-        // Wine reports a receive time-out as an aborted connection: the two
-        // cannot be told apart.
-        result = WebListResult::NoReply;
-    }
-    if (result != WebListResult::Ok)
-        bytes.clear();
-    return result;
+}
+
+bool IsWebListGivenUp(WebListResult result)
+{
+    return result == WebListResult::TimedOut || result == WebListResult::TooLarge ||
+           result == WebListResult::BadRedirect;
 }

@@ -7,26 +7,32 @@
 #include <vector>
 
 // Limits on fetching a list from the web. A list is a few kilobytes; the
-// limits keep a wrong address, a slow or an endless server from holding the
-// window for long.
+// limits keep a wrong address, a slow, an endless or a looping server from
+// holding the window for long.
 struct WebListLimits
 {
-    DWORD nConnectTimeoutMs = 10000;
-    DWORD nReceiveTimeoutMs = 10000; // silence between two reads
-    DWORD nTotalTimeoutMs = 20000;   // the whole reply
-    size_t nMaxBytes = 4 * 1024 * 1024;
+    // Everything: connecting, every redirect, every header and the body.
+    DWORD nTotalTimeoutMs = 8000;
+    size_t nMaxHeaderBytes = 64 * 1024; // of each reply
+    size_t nMaxBytes = 4 * 1024 * 1024; // of the body
+    int nMaxRedirects = 5;
 };
 
 enum class WebListResult
 {
     Ok,
-    NotHttp,   // no http or https address: nothing was sent
-    NoReply,   // no connection, or a silence longer than the receive time-out
-    HttpError, // a status other than 2xx
-    TooLarge,
-    TimedOut, // the whole reply took longer than allowed
+    NotHttp,     // no http or https address: nothing was sent
+    NoReply,     // no connection, or it broke before the reply was whole
+    HttpError,   // a status other than 2xx, or no HTTP reply at all
+    BadRedirect, // too many redirects, or one to another scheme
+    TooLarge,    // the headers or the body
+    TimedOut,    // not all there in time
 };
 
-// Fetches the whole body of a 2xx reply with the player's request headers.
-// bytes is left empty unless the result is Ok.
+// Fetches the whole body of a 2xx reply with the player's request headers,
+// following a few redirects. bytes is left empty unless the result is Ok.
 WebListResult FetchWebList(const CString& url, std::vector<BYTE>& bytes, const WebListLimits& limits = WebListLimits());
+
+// The server misbehaved in a way that asking it again, as media, would only
+// repeat.
+bool IsWebListGivenUp(WebListResult result);

@@ -14,6 +14,7 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -122,7 +123,7 @@ private:
 bool ReadReply(CHttpFile& file, size_t maxBytes, std::string& bytes)
 {
     char buffer[4096];
-    while (UINT read = file.Read(buffer, sizeof buffer))
+    while (UINT read = file.ReadSome(buffer, sizeof buffer))
     {
         if (bytes.size() + read > maxBytes)
             return false;
@@ -131,18 +132,39 @@ bool ReadReply(CHttpFile& file, size_t maxBytes, std::string& bytes)
     return true;
 }
 
-std::unique_ptr<CHttpFile> SendGet(CHttpConnection& connection, const CString& strObject, DWORD& status)
+} // namespace
+
+// A redirect is no answer of the update server: its status is no 200.
+std::shared_ptr<CHttpFile> CUpdateDlg::SendGet(CHttpConnection& connection, const CString& strObject, DWORD& status)
 {
-    std::unique_ptr<CHttpFile> file =
-        connection.OpenRequest(strObject, INTERNET_FLAG_EXISTING_CONNECT | INTERNET_FLAG_RELOAD |
-                                              INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_TRANSFER_BINARY);
+    std::shared_ptr<CHttpFile> file = connection.OpenRequest(
+        strObject, INTERNET_FLAG_EXISTING_CONNECT | INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE |
+                       INTERNET_FLAG_TRANSFER_BINARY | INTERNET_FLAG_NO_AUTO_REDIRECT);
+    {
+        std::lock_guard<std::mutex> lock(m_requestsLock);
+        m_requests.erase(std::remove_if(m_requests.begin(), m_requests.end(),
+                                        [](const std::weak_ptr<CInternetFile>& request) { return request.expired(); }),
+                         m_requests.end());
+        m_requests.push_back(file);
+    }
+    // A cancel that came before the request was listed.
+    if (!m_bRunning)
+        file->Abort();
     file->SendRequest();
     status = 0;
     file->QueryInfoStatusCode(status);
     return file;
 }
 
-} // namespace
+void CUpdateDlg::AbortRequests()
+{
+    std::lock_guard<std::mutex> lock(m_requestsLock);
+    for (const std::weak_ptr<CInternetFile>& request : m_requests)
+    {
+        if (std::shared_ptr<CInternetFile> file = request.lock())
+            file->Abort();
+    }
+}
 
 BEGIN_MESSAGE_TABLE(CUpdateDlg, CDialog)
     MSG_WM_PAINT(&CUpdateDlg::OnPaint)
@@ -245,6 +267,8 @@ void CUpdateDlg::OnCancel()
 {
     m_nState = State::Cancelled;
     m_bRunning = 0;
+    // Whatever the server does, the worker's request ends now.
+    AbortRequests();
     WaitForWorker();
     CDialog::OnCancel();
 }
@@ -328,7 +352,7 @@ void CUpdateDlg::CheckAndDownload()
     std::unique_ptr<CHttpConnection> connection = session.GetHttpConnection(strHost, nPort);
 
     DWORD status = 0;
-    std::unique_ptr<CHttpFile> versionFile =
+    std::shared_ptr<CHttpFile> versionFile =
         SendGet(*connection, L"versioninfo_lumetra" + CAllgemein::GetPlatformSuffix(), status);
     if (status != HTTP_STATUS_OK)
     {
@@ -395,7 +419,7 @@ bool CUpdateDlg::ShowUpdateHistory(const CString& strInstalled, const CString& s
         session.SetTimeouts(m_dwConnectTimeoutMs, m_dwReceiveTimeoutMs);
         std::unique_ptr<CHttpConnection> connection = session.GetHttpConnection(strHost, nPort);
         DWORD status = 0;
-        std::unique_ptr<CHttpFile> history = SendGet(*connection, strObject, status);
+        std::shared_ptr<CHttpFile> history = SendGet(*connection, strObject, status);
         if (status == HTTP_STATUS_OK)
         {
             std::vector<CString> lines;
@@ -429,7 +453,7 @@ bool CUpdateDlg::ShowUpdateHistory(const CString& strInstalled, const CString& s
 bool CUpdateDlg::DownloadAndStart(CHttpConnection& connection, const CString& strObject)
 {
     DWORD status = 0;
-    std::unique_ptr<CHttpFile> programFile = SendGet(connection, strObject, status);
+    std::shared_ptr<CHttpFile> programFile = SendGet(connection, strObject, status);
     if (status != HTTP_STATUS_OK)
     {
         SetStatus(Code(L"ERROR_FILE_NOT_FOUND"));
@@ -459,7 +483,7 @@ bool CUpdateDlg::DownloadAndStart(CHttpConnection& connection, const CString& st
     ULONGLONG nTotal = 0;
     std::vector<char> piece(kPieceBytes);
     DWORD dwLastShown = ::GetTickCount() - kProgressEveryMs;
-    UINT nRead = programFile->Read(piece.data(), kPieceBytes);
+    UINT nRead = programFile->ReadSome(piece.data(), kPieceBytes);
     while (nRead > 0 && m_bRunning)
     {
         nTotal += nRead;
@@ -475,7 +499,7 @@ bool CUpdateDlg::DownloadAndStart(CHttpConnection& connection, const CString& st
         // Content-Length is what the file should be: more is as wrong as less.
         if (nTotal > nLength)
             break;
-        nRead = programFile->Read(piece.data(), kPieceBytes);
+        nRead = programFile->ReadSome(piece.data(), kPieceBytes);
     }
     files.CloseCopies();
     programFile.reset();
@@ -528,6 +552,6 @@ bool CUpdateDlg::DownloadAndStart(CHttpConnection& connection, const CString& st
 bool CUpdateDlg::FetchSignature(CHttpConnection& connection, const CString& strObject, std::string& signature)
 {
     DWORD status = 0;
-    std::unique_ptr<CHttpFile> file = SendGet(connection, strObject + L".sig", status);
+    std::shared_ptr<CHttpFile> file = SendGet(connection, strObject + L".sig", status);
     return status == HTTP_STATUS_OK && ReadReply(*file, kMaxSignatureBytes, signature) && !signature.empty();
 }

@@ -8,9 +8,13 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <vector>
 
 class CHttpConnection;
+class CHttpFile;
+class CInternetFile;
 class CLanguageTables;
 
 // Asks the update server for a newer build, shows its change history, asks
@@ -82,6 +86,12 @@ private:
     // copy is started.
     bool DownloadAndStart(CHttpConnection& connection, const CString& strObject);
     bool FetchSignature(CHttpConnection& connection, const CString& strObject, std::string& signature);
+    // Sends a GET on the connection; the request is aborted by a cancel.
+    std::shared_ptr<CHttpFile> SendGet(CHttpConnection& connection, const CString& strObject, DWORD& status);
+    // Ends whatever wait of the worker's requests is going on (any thread).
+    void AbortRequests();
+    std::mutex m_requestsLock;
+    std::vector<std::weak_ptr<CInternetFile>> m_requests;
     // Only while running.
     void SetStatus(const CString& strText);
     CString Code(const wchar_t* pszKey) const;

@@ -27,6 +27,9 @@ public:
 
     // Ends the modal loop with this result; a modeless dialog is hidden.
     void EndDialog(int result);
+    // EndDialog has been called while the modal loop runs: the loop ends as
+    // soon as it gets control back.
+    bool IsEnding() const { return m_inModalLoop && m_endRequested; }
 
     virtual BOOL OnInitDialog(); // UpdateData(FALSE); TRUE for the default focus
     virtual void OnOK();         // IDOK: UpdateData(TRUE), then EndDialog(IDOK)

@@ -1,6 +1,10 @@
 #include "platform/framework/Internet.h"
 
+#include <condition_variable>
 #include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <thread>
 #include <iterator>
 
 namespace
@@ -46,40 +50,144 @@ CString CInternetException::GetErrorMessage(int maxLength) const
     return message.Left(maxLength);
 }
 
+// Shared by a file and its call thread, which may outlive the file.
+struct CInternetFile::WaitingCalls
+{
+    std::mutex lock;
+    std::condition_variable changed;
+    std::function<BOOL()> call; // the call waiting to be run
+    bool bThreadStarted = false;
+    bool bDone = false;
+    bool bAborted = false;
+    bool bQuit = false;
+    BOOL result = FALSE;
+    DWORD error = 0;
+
+    static void Run(std::shared_ptr<WaitingCalls> calls)
+    {
+        std::unique_lock<std::mutex> lock(calls->lock);
+        for (;;)
+        {
+            calls->changed.wait(lock, [&] { return calls->call || calls->bQuit; });
+            if (calls->bQuit)
+                return;
+            std::function<BOOL()> call = std::move(calls->call);
+            calls->call = nullptr;
+            lock.unlock();
+            const BOOL result = call();
+            const DWORD error = result ? 0 : ::GetLastError();
+            lock.lock();
+            calls->result = result;
+            calls->error = error;
+            calls->bDone = true;
+            calls->changed.notify_all();
+        }
+    }
+};
+
 CInternetFile::CInternetFile(HINTERNET file, DWORD_PTR context)
     : m_hFile(file),
-      m_dwContext(context)
+      m_dwContext(context),
+      m_pCalls(std::make_shared<WaitingCalls>())
 {
 }
 
 CInternetFile::~CInternetFile()
 {
+    {
+        std::lock_guard<std::mutex> lock(m_pCalls->lock);
+        m_pCalls->bQuit = true;
+    }
+    m_pCalls->changed.notify_all();
     Close();
+}
+
+BOOL CInternetFile::CallWaiting(std::function<BOOL()> call, DWORD& error)
+{
+    std::unique_lock<std::mutex> lock(m_pCalls->lock);
+    if (m_pCalls->bAborted)
+    {
+        error = ERROR_INTERNET_OPERATION_CANCELLED;
+        return FALSE;
+    }
+    if (!m_pCalls->bThreadStarted)
+    {
+        std::thread(WaitingCalls::Run, m_pCalls).detach();
+        m_pCalls->bThreadStarted = true;
+    }
+    m_pCalls->call = std::move(call);
+    m_pCalls->bDone = false;
+    m_pCalls->changed.notify_all();
+    m_pCalls->changed.wait(lock, [&] { return m_pCalls->bDone || m_pCalls->bAborted; });
+    if (!m_pCalls->bDone)
+    {
+        error = ERROR_INTERNET_OPERATION_CANCELLED;
+        return FALSE;
+    }
+    error = m_pCalls->error;
+    return m_pCalls->result;
+}
+
+HINTERNET CInternetFile::Handle() const
+{
+    const HINTERNET handle = m_hFile;
+    if (m_bAborted)
+        throw CInternetException(ERROR_INTERNET_OPERATION_CANCELLED, m_dwContext);
+    if (handle == nullptr)
+        throw CInternetException(ERROR_INVALID_HANDLE, m_dwContext);
+    return handle;
 }
 
 UINT CInternetFile::Read(void* buffer, UINT count)
 {
-    if (m_hFile == nullptr)
-        throw CInternetException(ERROR_INVALID_HANDLE, m_dwContext);
-    DWORD read = 0;
-    if (!::InternetReadFile(m_hFile, buffer, count, &read))
-        throw CInternetException(::GetLastError(), m_dwContext);
-    return read;
+    const HINTERNET handle = Handle();
+    // Owned by the call: an aborted read may still write into it.
+    auto bytes = std::make_shared<std::vector<char>>(count);
+    auto read = std::make_shared<DWORD>(0);
+    DWORD error = 0;
+    if (!CallWaiting(
+            [handle, bytes, read] { return ::InternetReadFile(handle, bytes->data(), bytes->size(), read.get()); },
+            error))
+        throw CInternetException(error, m_dwContext);
+    std::memcpy(buffer, bytes->data(), *read);
+    return *read;
+}
+
+UINT CInternetFile::ReadSome(void* buffer, UINT count)
+{
+    const DWORD available = GetBytesAvailable();
+    if (available == 0)
+        return 0;
+    return Read(buffer, available < count ? available : count);
 }
 
 DWORD CInternetFile::GetBytesAvailable()
 {
-    if (m_hFile == nullptr)
-        throw CInternetException(ERROR_INVALID_HANDLE, m_dwContext);
-    DWORD available = 0;
-    if (!::InternetQueryDataAvailable(m_hFile, &available, 0, 0))
-        throw CInternetException(::GetLastError(), m_dwContext);
-    return available;
+    const HINTERNET handle = Handle();
+    auto available = std::make_shared<DWORD>(0);
+    DWORD error = 0;
+    if (!CallWaiting([handle, available] { return ::InternetQueryDataAvailable(handle, available.get(), 0, 0); },
+                     error))
+        throw CInternetException(error, m_dwContext);
+    return *available;
 }
 
 void CInternetFile::Close()
 {
-    CloseInternetHandle(m_hFile);
+    if (HINTERNET handle = m_hFile.exchange(nullptr))
+        ::InternetCloseHandle(handle);
+}
+
+void CInternetFile::Abort()
+{
+    m_bAborted = true;
+    {
+        std::lock_guard<std::mutex> lock(m_pCalls->lock);
+        m_pCalls->bAborted = true;
+        m_pCalls->bQuit = true;
+    }
+    m_pCalls->changed.notify_all();
+    Close();
 }
 
 BOOL CInternetFile::ReadString(CString& line)
@@ -88,7 +196,7 @@ BOOL CInternetFile::ReadString(CString& line)
     {
         std::string bytes;
         char buffer[4096];
-        while (UINT read = Read(buffer, sizeof buffer))
+        while (UINT read = ReadSome(buffer, sizeof buffer))
         {
             if (bytes.size() + read > kMaxTextReplyBytes)
                 throw CInternetException(ERROR_INSUFFICIENT_BUFFER, m_dwContext);
@@ -145,10 +253,10 @@ CHttpFile::~CHttpFile()
 
 void CHttpFile::SendRequest()
 {
-    if (m_hFile == nullptr)
-        throw CInternetException(ERROR_INVALID_HANDLE, m_dwContext);
-    if (!::HttpSendRequestW(m_hFile, nullptr, 0, nullptr, 0))
-        throw CInternetException(::GetLastError(), m_dwContext);
+    const HINTERNET handle = Handle();
+    DWORD error = 0;
+    if (!CallWaiting([handle] { return ::HttpSendRequestW(handle, nullptr, 0, nullptr, 0); }, error))
+        throw CInternetException(error, m_dwContext);
 }
 
 BOOL CHttpFile::QueryContentLength(ULONGLONG& length) const

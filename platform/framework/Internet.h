@@ -5,7 +5,9 @@
 #include <windows.h>
 #include <wininet.h>
 
+#include <atomic>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -40,10 +42,17 @@ public:
     // Bytes read; 0 at the end of the reply. Throws CInternetException.
     // WinInet fills the whole buffer unless the reply ends first.
     UINT Read(void* buffer, UINT count);
+    // At most count bytes, as soon as any have arrived; 0 at the end of the
+    // reply. A server that sends a byte at a time cannot hold it for long.
+    UINT ReadSome(void* buffer, UINT count);
     // Bytes that can be read without waiting, after waiting for the first
     // when there are none yet; 0 at the end of the reply. Throws.
     DWORD GetBytesAvailable();
     void Close();
+    // From any thread: ends a wait of another thread on this reply (sending,
+    // reading) at once, closes the handle and makes every later call fail
+    // with ERROR_INTERNET_OPERATION_CANCELLED.
+    void Abort();
 
     // The next line of a text reply written in UTF-16LE, without its line
     // feed (U+000A) and without a carriage return before it; false after the
@@ -58,8 +67,22 @@ public:
 protected:
     CInternetFile(HINTERNET file, DWORD_PTR context);
 
-    HINTERNET m_hFile;
+    // Taken by whichever of Close and Abort comes first.
+    std::atomic<HINTERNET> m_hFile;
+    std::atomic<bool> m_bAborted{false};
     DWORD_PTR m_dwContext;
+
+    // The handle, or the exception for a closed or aborted one.
+    HINTERNET Handle() const;
+    // Runs a WinInet call that may wait on the server and returns its
+    // result, or ERROR_INTERNET_OPERATION_CANCELLED as soon as Abort is
+    // called. A closed handle does not end a wait in Wine's WinInet, so the
+    // call runs on a thread of the file's own, which is left to finish the
+    // wait alone when the file is aborted; the call must own what it writes.
+    BOOL CallWaiting(std::function<BOOL()> call, DWORD& error);
+
+    struct WaitingCalls;
+    const std::shared_ptr<WaitingCalls> m_pCalls;
 
 private:
     std::vector<CString> m_lines; // of ReadString, filled by its first call

@@ -1,4 +1,9 @@
 // Web addresses: what they may reach, and what happens when they stall.
+#include <winsock2.h>
+
+#include <windows.h>
+#include <tlhelp32.h>
+
 #include "tests/support/LoopbackHttpServer.h"
 #include "tests/engines/FFmpegTestHost.h"
 
@@ -107,4 +112,130 @@ TEST(FFmpegNetwork, LiveStreamWhoseAudioNeverComesStartsWithWhatItHas)
     EXPECT_LT(SecondsBetween(start, std::chrono::steady_clock::now()), 10.0);
     ASSERT_TRUE(engine->HasVideo());
     EXPECT_TRUE(PumpUntil([&] { return host.pictures.Count() >= 10; }, 5000));
+}
+
+namespace
+{
+
+int ThreadsOfThisProcess()
+{
+    int threads = 0;
+    const HANDLE snapshot = ::CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+    THREADENTRY32 entry = {};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = ::Thread32First(snapshot, &entry); more; more = ::Thread32Next(snapshot, &entry))
+    {
+        if (entry.th32OwnerProcessID == ::GetCurrentProcessId())
+            ++threads;
+    }
+    ::CloseHandle(snapshot);
+    return threads;
+}
+
+// A UDP port on which nobody sends.
+int QuietUdpPort()
+{
+    WSADATA data;
+    WSAStartup(MAKEWORD(2, 2), &data);
+    const SOCKET probe = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    int length = sizeof address;
+    getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
+    closesocket(probe);
+    WSACleanup();
+    return ntohs(address.sin_port);
+}
+
+std::string Narrow(const std::wstring& text)
+{
+    return std::string(text.begin(), text.end());
+}
+
+} // namespace
+
+// Whatever a source does while it is opened, the open ends by its deadline
+// with the engine not opened, and the engine closes at once.
+TEST(FFmpegNetwork, MisbehavingSourcesEndTheOpenByItsDeadline)
+{
+    LoopbackHttpServer server;
+    LoopbackHttpServer silentHost(true);
+    std::string noise(64 * 1024, '\0');
+    unsigned seed = 12345;
+    for (char& c : noise)
+    {
+        seed = seed * 1103515245 + 12345;
+        c = static_cast<char>(seed >> 16);
+    }
+    server.AddTrickle("/trickle.ts", "G", 200);
+    server.AddEndless("/slow-head.ts", "HTTP/1.0 200 OK\r\nX-Slow: ", "a", 200);
+    server.AddEndless("/noise.ts", "HTTP/1.0 200 OK\r\n\r\n", noise, 0);
+    server.AddSilence("/silent.ts");
+    server.AddBody("/self.m3u8",
+                   "#EXTM3U\n#EXT-X-STREAM-INF:BANDWIDTH=1000\n" + Narrow(server.Url("/self.m3u8")) + "\n");
+    const std::string silentHostPort = "127.0.0.1:" + std::to_string(silentHost.Port());
+    // Noise may pass for some format, and the self-naming list for one
+    // without segments, whose stream information then cannot be read: an
+    // engine that counts as opened and shows nothing.
+    const struct
+    {
+        std::string address;
+        bool bMayCountAsOpened;
+    } cases[] = {
+        {Narrow(server.Url("/trickle.ts")), false},    {Narrow(server.Url("/slow-head.ts")), false},
+        {Narrow(server.Url("/noise.ts")), true},       {Narrow(server.Url("/silent.ts")), false},
+        {Narrow(server.Url("/self.m3u8")), true},      {"rtsp://" + silentHostPort + "/live", false},
+        {"mmsh://" + silentHostPort + "/live", false}, {"udp://127.0.0.1:" + std::to_string(QuietUdpPort()), false},
+    };
+    FFmpegOptions options;
+    options.nOpenTimeoutMs = 2000;
+    // Longer than the whole open may take: only the deadline may end it.
+    options.nNetworkTimeoutMs = 60000;
+    // Twice: the first round leaves the threads Wine starts on first use.
+    int threadsAfterFirstRound = 0;
+    for (int round = 1; round <= 2; ++round)
+        for (const auto& c : cases)
+        {
+            const std::string& address = c.address;
+            EngineHost host;
+            const auto start = std::chrono::steady_clock::now();
+            auto engine = host.Open(CString(std::wstring(address.begin(), address.end())), options);
+            EXPECT_LT(SecondsBetween(start, std::chrono::steady_clock::now()), 20.0) << address;
+            EXPECT_FALSE(engine->HasVideo()) << address;
+            EXPECT_FALSE(FFmpegTestProbe::ReaderRuns(*engine)) << address;
+            if (!c.bMayCountAsOpened || !engine->IsOpened())
+            {
+                EXPECT_FALSE(engine->IsOpened()) << address;
+                EXPECT_NE(host.trace.Text().Find(L"FFMPEG:Error opening file::Code:"), -1) << address;
+            }
+            const auto closing = std::chrono::steady_clock::now();
+            engine.reset();
+            EXPECT_LT(SecondsBetween(closing, std::chrono::steady_clock::now()), 5.0) << address;
+            // Nothing of the open lives on.
+            if (round == 1)
+                threadsAfterFirstRound = ThreadsOfThisProcess();
+            else
+                EXPECT_LE(ThreadsOfThisProcess(), threadsAfterFirstRound) << address;
+        }
+}
+
+// The deadline is for the open only: a live stream plays on past it.
+TEST(FFmpegNetwork, LiveStreamPlaysOnPastTheOpenDeadline)
+{
+    SKIP_WITHOUT_FIXTURES();
+    LoopbackHttpServer server;
+    // The clip again and again, a copy every 400 ms: a stream without end.
+    server.AddTrickle("/live.ts", ReadWholeFile(FixturePath(L"clip.ts")), 400);
+    FFmpegOptions options;
+    options.nOpenTimeoutMs = 1000;
+    EngineHost host;
+    auto engine = host.Open(server.Url("/live.ts").c_str(), options);
+    ASSERT_TRUE(engine->IsOpened());
+    ASSERT_TRUE(engine->HasVideo());
+    PumpFor(2500);
+    const size_t shown = host.pictures.Count();
+    EXPECT_TRUE(PumpUntil([&] { return host.pictures.Count() >= shown + 10; }, 10000))
+        << host.pictures.Count() << " pictures shown";
 }

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
+#include <thread>
 
 namespace
 {
@@ -167,4 +169,42 @@ TEST_F(InternetTest, ConnectionReadsTextRepliesLineByLineAndKnowsTheLength)
     file = connection->OpenRequest(L"nolength");
     file->SendRequest();
     EXPECT_FALSE(file->QueryContentLength(length));
+}
+
+// Abort from another thread ends a wait on a server that sends nothing or
+// a byte at a time, long before the receive time-out would.
+TEST_F(InternetTest, AbortEndsAnotherThreadsWait)
+{
+    m_server.AddSilence("/silent");
+    m_server.AddEndless("/slow-head", "HTTP/1.0 200 OK\r\nX: ", "a", 500);
+    m_server.AddTrickle("/slow-body", "a", 500);
+    for (const char* path : {"/silent", "/slow-head", "/slow-body"})
+    {
+        CInternetSession session;
+        session.SetTimeouts(60000, 60000);
+        std::unique_ptr<CHttpConnection> connection = session.GetHttpConnection(L"127.0.0.1", m_server.Port());
+        std::unique_ptr<CHttpFile> file = connection->OpenRequest(std::wstring(path, path + strlen(path)).c_str());
+        DWORD error = 0;
+        std::thread waiter([&] {
+            try
+            {
+                file->SendRequest();
+                char buffer[1000];
+                while (file->Read(buffer, sizeof buffer) > 0)
+                {
+                }
+            }
+            catch (const CInternetException& e)
+            {
+                error = e.m_dwError;
+            }
+        });
+        Sleep(1500);
+        const ULONGLONG aborted = GetTickCount64();
+        file->Abort();
+        waiter.join();
+        EXPECT_LT(GetTickCount64() - aborted, 5000u) << path;
+        EXPECT_EQ(error, static_cast<DWORD>(ERROR_INTERNET_OPERATION_CANCELLED)) << path;
+        file.reset();
+    }
 }

@@ -2,6 +2,11 @@
 
 #include "engines/FFmpeg.h"
 #include "tests/engines/FFmpegTestHost.h"
+#include "player/CmdLineInfo.h"
+#include "player/OpenBudget.h"
+#include "player/RemoteControl.h"
+#include "tests/support/LoopbackHttpServer.h"
+#include "tests/support/NoProxy.h"
 #include "tests/support/RegistryValues.h"
 
 #include <algorithm>
@@ -132,6 +137,74 @@ TEST_F(OpenMedia, EngineClosedDuringTheOpenEndsTheOpen)
     EXPECT_EQ(Title(), IdleTitle());
     EXPECT_FALSE(ClockRuns(dlg->m_hWnd));
     EXPECT_EQ(std::count(lab.calls.begin(), lab.calls.end(), "rate 1.0"), 0);
+}
+
+ULONGLONG g_nFakeTickMs = 0;
+ULONGLONG WINAPI FakeTickCount()
+{
+    return g_nFakeTickMs;
+}
+
+TEST_F(OpenMedia, EntriesThatFailSlowlyShareOneBudget)
+{
+    OpenWindowWithEngines();
+    SetPlaylist({L"http://a/1", L"http://a/2", L"http://a/3", L"http://a/4", L"http://a/5", L"http://a/6"});
+    lab.failingPaths = {L"http://a/1", L"http://a/2", L"http://a/3", L"http://a/4", L"http://a/5", L"http://a/6"};
+    dlg->m_pfnTickCount = FakeTickCount;
+    // Each address holds its open to the end of the time it was given.
+    lab.onCreate = [](const FileEngineParams& params) { g_nFakeTickMs += params.nOpenTimeoutMs; };
+    dlg->OpenPlaylistItem(1);
+    EXPECT_EQ(lab.createdPaths, (Paths{L"http://a/1", L"http://a/2"}));
+    EXPECT_EQ(lab.openTimeouts,
+              (std::vector<DWORD>{OpenBudget::kPerEntryMs, OpenBudget::kTotalMs - OpenBudget::kPerEntryMs}));
+    EXPECT_EQ(dlg->m_pMedia, nullptr);
+    EXPECT_EQ(Title(), IdleTitle());
+
+    // Entries that fail at once are all tried.
+    lab.onCreate = nullptr;
+    lab.createdPaths.clear();
+    dlg->OpenPlaylistItem(1);
+    EXPECT_EQ(lab.createdPaths.size(), 6u);
+
+    // A quit waiting in the queue: nothing more is opened.
+    lab.failingPaths.clear();
+    lab.createdPaths.clear();
+    dlg->PostMessage(WM_PLAYER_REMOTE, static_cast<WPARAM>(RemoteCode::Quit));
+    dlg->OpenPlaylistItem(1);
+    EXPECT_TRUE(lab.createdPaths.empty());
+    MSG msg;
+    EXPECT_TRUE(PeekMessageW(&msg, dlg->m_hWnd, WM_PLAYER_REMOTE, WM_PLAYER_REMOTE, PM_REMOVE));
+    dlg->OpenPlaylistItem(1);
+    EXPECT_EQ(lab.createdPaths, Paths{L"http://a/1"});
+}
+
+// A web list whose server holds it past its time is not asked for again as
+// media; with a quit waiting, the list is not even asked for.
+TEST_F(OpenMedia, WebListThatRunsOutOfTimeIsNotOpenedAsMedia)
+{
+    ClearProxyEnvironment();
+    OpenWindowWithEngines();
+    SetPlaylist({L"Z:\\kept.mp4"});
+    LoopbackHttpServer server;
+    server.AddSilence("/radio.m3u");
+    const std::wstring url = server.Url("/radio.m3u");
+    CCmdLineInfo info(nullptr);
+    info.m_strFileName = url.c_str();
+    dlg->m_pCmdLineInfo = &info;
+
+    dlg->PostMessage(WM_CLOSE);
+    dlg->OpenCommandLineMedia();
+    MSG msg;
+    EXPECT_TRUE(PeekMessageW(&msg, dlg->m_hWnd, WM_CLOSE, WM_CLOSE, PM_REMOVE));
+    EXPECT_EQ(server.ConnectionCount(), 0);
+
+    const auto start = std::chrono::steady_clock::now();
+    dlg->OpenCommandLineMedia();
+    dlg->m_pCmdLineInfo = nullptr;
+    EXPECT_LT(SecondsBetween(start, std::chrono::steady_clock::now()), 25.0);
+    EXPECT_EQ(server.ConnectionCount(), 1);
+    EXPECT_TRUE(lab.createdPaths.empty());
+    EXPECT_EQ(PlaylistPaths(), Paths{L"Z:\\kept.mp4"});
 }
 
 TEST_F(OpenMedia, TeardownClosesWithItsPositionAndNothingOpensAfterIt)

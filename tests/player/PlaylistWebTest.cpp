@@ -88,18 +88,36 @@ TEST_F(PlaylistWebTest, OnlyATwoHundredReplyIsAList)
     EXPECT_EQ(std::vector<std::wstring>{L"C:\\kept.mp3"}, Paths());
 }
 
-TEST_F(PlaylistWebTest, OversizedSlowAndEndlessRepliesAreGivenUp)
+// Every way a server can hold a list back ends by the deadline or a cap,
+// without reading what the server would go on sending.
+TEST_F(PlaylistWebTest, MisbehavingServersAreGivenUp)
 {
     WebListLimits limits;
-    limits.nConnectTimeoutMs = 2000;
-    limits.nReceiveTimeoutMs = 500;
     limits.nTotalTimeoutMs = 1500;
+    limits.nMaxHeaderBytes = 8 * 1024;
     limits.nMaxBytes = 64 * 1024;
 
+    const std::string list = "http://radio.example/a\r\n";
+    const std::string filler(16 * 1024, 'x');
+    std::string headerFlood;
+    while (headerFlood.size() < 16 * 1024)
+        headerFlood += "X-Flood: " + std::string(60, 'a') + "\r\n";
+    m_server.AddBody("/list.m3u", list);
     m_server.AddBody("/big.m3u", std::string(limits.nMaxBytes + 1, 'x'));
     m_server.AddBody("/fits.m3u", std::string(limits.nMaxBytes, 'x'));
-    m_server.AddBody("/late.m3u", "http://radio.example/a", 200, 20000);
-    m_server.AddTrickle("/endless.m3u", "http://radio.example/a\r\n", 20);
+    m_server.AddRaw("/icy.m3u", "ICY 200 OK\r\nicy-name: x\r\n\r\n" + list);
+    m_server.AddRaw("/chunked.m3u", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n"
+                                    "5\r\nhttp:\r\n13;x=y\r\n//radio.example/a\r\n\r\n0\r\n\r\n");
+    m_server.AddRaw("/moved.m3u", "HTTP/1.0 301 Moved\r\nLocation: list.m3u\r\nContent-Length: 0\r\n\r\n");
+    m_server.AddEndless("/heavy-redirect.m3u",
+                        "HTTP/1.0 302 Found\r\nLocation: /list.m3u\r\nContent-Length: 1000000000\r\n\r\n", filler, 0);
+    m_server.AddRaw("/loop.m3u", "HTTP/1.0 302 Found\r\nLocation: /loop.m3u\r\nContent-Length: 0\r\n\r\n");
+    m_server.AddRaw("/elsewhere.m3u", "HTTP/1.0 302 Found\r\nLocation: file:///C:/list.m3u\r\n\r\n");
+    m_server.AddEndless("/slow-head.m3u", "HTTP/1.0 200 OK\r\nX-Slow: ", "a", 100);
+    m_server.AddEndless("/header-flood.m3u", "HTTP/1.0 200 OK\r\n", headerFlood, 0);
+    m_server.AddTrickle("/slow-body.m3u", list, 100);
+    m_server.AddEndless("/endless.m3u", "HTTP/1.0 200 OK\r\n\r\n", filler, 0);
+    m_server.AddSilence("/silent.m3u");
 
     const struct
     {
@@ -108,14 +126,36 @@ TEST_F(PlaylistWebTest, OversizedSlowAndEndlessRepliesAreGivenUp)
     } cases[] = {
         {"/big.m3u", WebListResult::TooLarge},
         {"/fits.m3u", WebListResult::Ok},
-        {"/endless.m3u", WebListResult::TimedOut},
-        // Last: the server answers one request at a time and this one holds it.
-        {"/late.m3u", WebListResult::NoReply},
+        {"/icy.m3u", WebListResult::Ok},
+        {"/chunked.m3u", WebListResult::Ok},
+        {"/moved.m3u", WebListResult::Ok},
+        {"/heavy-redirect.m3u", WebListResult::Ok},
+        {"/loop.m3u", WebListResult::BadRedirect},
+        {"/elsewhere.m3u", WebListResult::BadRedirect},
+        {"/slow-head.m3u", WebListResult::TimedOut},
+        {"/header-flood.m3u", WebListResult::TooLarge},
+        {"/slow-body.m3u", WebListResult::TimedOut},
+        {"/endless.m3u", WebListResult::TooLarge},
+        {"/silent.m3u", WebListResult::TimedOut},
     };
     for (const auto& test : cases)
     {
         std::vector<BYTE> bytes;
+        const int connectionsBefore = m_server.ConnectionCount();
+        const ULONGLONG start = GetTickCount64();
         EXPECT_EQ(test.result, FetchWebList(m_server.Url(test.path).c_str(), bytes, limits)) << test.path;
+        EXPECT_LT(GetTickCount64() - start, 20000u) << test.path;
+        const std::string text(bytes.begin(), bytes.end());
+        const int connections = m_server.ConnectionCount() - connectionsBefore;
+        if (std::string(test.path) == "/loop.m3u")
+        {
+            EXPECT_EQ(connections, 1 + limits.nMaxRedirects);
+        }
+        if (std::string(test.path) == "/icy.m3u" || std::string(test.path) == "/chunked.m3u" ||
+            std::string(test.path) == "/moved.m3u" || std::string(test.path) == "/heavy-redirect.m3u")
+        {
+            EXPECT_EQ(text, list) << test.path;
+        }
     }
 }
 

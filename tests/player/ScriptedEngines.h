@@ -34,7 +34,11 @@ public:
     // Runs inside Play, as a modal countdown or an engine call would.
     std::function<void()> onPlay;
 
+    // Runs as each engine is made, before it reports whether it opened.
+    std::function<void(const FileEngineParams&)> onCreate;
+
     std::vector<std::wstring> createdPaths; // in order of creation
+    std::vector<DWORD> openTimeouts;        // what each was given
     std::vector<std::string> calls;         // "play", "pause", "seek 300", "rate 1.5", ...
     int nAlive = 0;
 
@@ -102,5 +106,8 @@ inline EngineLab* EngineLab::s_pCurrent = nullptr;
 inline CMedia* EngineLab::Create(const FileEngineParams& params)
 {
     s_pCurrent->createdPaths.push_back(params.strPath.GetString());
+    s_pCurrent->openTimeouts.push_back(params.nOpenTimeoutMs);
+    if (s_pCurrent->onCreate)
+        s_pCurrent->onCreate(params);
     return new ScriptedEngine(params, *s_pCurrent);
 }

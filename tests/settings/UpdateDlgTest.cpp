@@ -24,6 +24,7 @@ enum class User
     Decline,          // closes the dialog when asked
     CancelConnecting, // cancels before the server has answered
     CancelDownload,   // cancels once the first copy is on disk
+    CancelAsking,     // cancels a moment after the server took the first request
 };
 
 struct Outcome
@@ -32,6 +33,7 @@ struct Outcome
     std::wstring status; // when the dialog ended or was cancelled
     int nHistoryRows = 0;
     std::wstring leftOver; // files beside the program afterwards
+    ULONGLONG nCancelToEndMs = 0;
 };
 
 // Scripted user, driven by a thread timer inside the dialog's modal loop.
@@ -41,6 +43,9 @@ struct Script
     User user = User::Accept;
     CString strCopy1;
     Outcome* pOutcome = nullptr;
+    LoopbackHttpServer* pServer = nullptr;
+    ULONGLONG nFirstRequestAt = 0;
+    ULONGLONG nCancelledAt = 0;
     bool bActed = false;
 };
 Script* g_pScript = nullptr;
@@ -67,6 +72,18 @@ void CALLBACK ActAsUser(HWND, UINT, UINT_PTR, DWORD)
         Record(script);
         ::PostMessageW(dlg.m_hWnd, WM_COMMAND, IDCANCEL, 0);
         return;
+    case User::CancelAsking:
+        if (script.pServer->ConnectionCount() > 0 && script.nFirstRequestAt == 0)
+            script.nFirstRequestAt = ::GetTickCount64();
+        if (script.nFirstRequestAt != 0 && ::GetTickCount64() - script.nFirstRequestAt > 500)
+        {
+            script.bActed = true;
+            Record(script);
+            script.nCancelledAt = ::GetTickCount64();
+            ::PostMessageW(dlg.m_hWnd, WM_COMMAND, IDCANCEL, 0);
+            return;
+        }
+        break;
     case User::CancelDownload:
         if (::GetFileAttributesW(script.strCopy1) != INVALID_FILE_ATTRIBUTES && !bWorkerEnded &&
             dlg.m_txtStatus.GetWindowText().Find(L"bytes of") >= 0)
@@ -128,7 +145,7 @@ public:
         m_server->AddBody("/builds/new.exe.sig", UpdateFixtures::Bytes(signature));
     }
 
-    Outcome Run(User user, LoopbackHttpServer* pServer = nullptr)
+    Outcome Run(User user, LoopbackHttpServer* pServer = nullptr, DWORD dwReceiveTimeoutMs = 2000)
     {
         LoopbackHttpServer& server = pServer ? *pServer : *m_server;
         CUpdateDlg dlg;
@@ -137,7 +154,7 @@ public:
         dlg.m_strInstalledVersion = L"1.3.2.0\x03B1";
         dlg.m_strProgramPath = m_program;
         dlg.m_dwConnectTimeoutMs = 2000;
-        dlg.m_dwReceiveTimeoutMs = 2000;
+        dlg.m_dwReceiveTimeoutMs = dwReceiveTimeoutMs;
 
         Outcome outcome;
         Script script;
@@ -145,10 +162,13 @@ public:
         script.user = user;
         script.strCopy1 = GetUpdateFiles(m_program).strCopy1;
         script.pOutcome = &outcome;
+        script.pServer = &server;
         g_pScript = &script;
         const UINT_PTR timer = ::SetTimer(nullptr, 0, 30, ActAsUser);
         outcome.nResult = dlg.DoModal(&m_language);
         ::KillTimer(nullptr, timer);
+        if (script.nCancelledAt != 0)
+            outcome.nCancelToEndMs = ::GetTickCount64() - script.nCancelledAt;
         g_pScript = nullptr;
         if (!script.bActed)
             outcome.status = dlg.m_txtStatus.m_hWnd ? dlg.m_txtStatus.GetWindowText().Str() : L"";
@@ -264,6 +284,12 @@ TEST_F(UpdateDlgTest, NothingButAVerifiedNewerFileIsEverStarted)
              s.AddBody("/builds/new.exe.sig", "", 404);
          },
          L"ERROR_VERIFICATION"},
+        {"version file redirected",
+         [](UpdateDlgTest&, LoopbackHttpServer& s) {
+             s.AddRaw("/versioninfo_lumetraX64", "HTTP/1.0 302 Found\r\nLocation: /elsewhere\r\n\r\n");
+             s.AddBody("/elsewhere", Utf16Le(L"9.0.0.0\nbuilds/new.exe\n"));
+         },
+         L"ERROR_VERSIONINFO_NOT_FOUND"},
         {"signed old build",
          [](UpdateDlgTest& t, LoopbackHttpServer&) { t.ServeUpdate(L"older.dll", L"older.dll.sig"); },
          L"ERROR_NOT_NEWER"},
@@ -309,6 +335,31 @@ TEST_F(UpdateDlgTest, CancelAtEveryStageLeavesNothingBehind)
     EXPECT_EQ(outcome.status.find(L"bytes of 1000000 bytes downloaded") != std::wstring::npos, true) << outcome.status;
     EXPECT_EQ(outcome.leftOver, L"Lumetra.exe");
     EXPECT_TRUE(m_launcher.m_programStarts.empty());
+}
+
+// Cancel does not wait for the server: the time-outs here are far longer
+// than the server could hold the dialog otherwise.
+TEST_F(UpdateDlgTest, CancelEndsTheDialogWhateverTheServerDoes)
+{
+    const struct
+    {
+        const char* name;
+        std::function<void(LoopbackHttpServer&)> serve;
+    } cases[] = {
+        {"headers a byte a second",
+         [](LoopbackHttpServer& s) { s.AddEndless("/versioninfo_lumetraX64", "HTTP/1.0 200 OK\r\nX: ", "a", 1000); }},
+        {"body a byte a second", [](LoopbackHttpServer& s) { s.AddTrickle("/versioninfo_lumetraX64", "9", 1000); }},
+        {"no answer", [](LoopbackHttpServer& s) { s.AddSilence("/versioninfo_lumetraX64"); }},
+    };
+    for (const auto& c : cases)
+    {
+        LoopbackHttpServer server;
+        c.serve(server);
+        const Outcome outcome = Run(User::CancelAsking, &server, 60000);
+        EXPECT_EQ(outcome.nResult, IDCANCEL) << c.name;
+        EXPECT_LT(outcome.nCancelToEndMs, 10000u) << c.name;
+        EXPECT_EQ(outcome.leftOver, L"Lumetra.exe") << c.name;
+    }
 }
 
 TEST_F(UpdateDlgTest, WithoutAnUpdateServerNothingIsAsked)

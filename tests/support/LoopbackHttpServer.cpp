@@ -36,22 +36,39 @@ LoopbackHttpServer::~LoopbackHttpServer()
 
 void LoopbackHttpServer::AddBody(const std::string& path, std::string body, int status, int delayMs)
 {
-    m_replies[path] = {std::move(body), ReplyKind::Whole, status, delayMs};
+    m_replies[path] = {std::move(body), ReplyKind::Whole, status, delayMs, 0, {}};
 }
 
 void LoopbackHttpServer::AddStalledStream(const std::string& path, std::string bytes)
 {
-    m_replies[path] = {std::move(bytes), ReplyKind::Stall, 200, 0};
+    m_replies[path] = {std::move(bytes), ReplyKind::Stall, 200, 0, 0, {}};
 }
 
 void LoopbackHttpServer::AddTrickle(const std::string& path, std::string bytes, int intervalMs, size_t announcedLength)
 {
-    m_replies[path] = {std::move(bytes), ReplyKind::Trickle, 200, intervalMs, announcedLength};
+    m_replies[path] = {std::move(bytes), ReplyKind::Trickle, 200, intervalMs, announcedLength, {}};
 }
 
 void LoopbackHttpServer::AddRaw(const std::string& path, std::string response)
 {
-    m_replies[path] = {std::move(response), ReplyKind::Raw, 200, 0};
+    m_replies[path] = {std::move(response), ReplyKind::Raw, 200, 0, 0, {}};
+}
+
+void LoopbackHttpServer::AddEndless(const std::string& path, std::string head, std::string piece, int intervalMs)
+{
+    Reply reply;
+    reply.bytes = std::move(head);
+    reply.kind = ReplyKind::Endless;
+    reply.delayMs = intervalMs;
+    reply.piece = std::move(piece);
+    m_replies[path] = std::move(reply);
+}
+
+void LoopbackHttpServer::AddSilence(const std::string& path)
+{
+    Reply reply;
+    reply.kind = ReplyKind::Silence;
+    m_replies[path] = std::move(reply);
 }
 
 std::wstring LoopbackHttpServer::Url(const std::string& path) const
@@ -127,6 +144,22 @@ void LoopbackHttpServer::Answer(Socket connection)
         else if (reply.kind == ReplyKind::Raw)
         {
             send(connection, reply.bytes.data(), static_cast<int>(reply.bytes.size()), 0);
+        }
+        else if (reply.kind == ReplyKind::Silence)
+        {
+            m_stalled.push_back(connection);
+            return;
+        }
+        else if (reply.kind == ReplyKind::Endless)
+        {
+            const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kMaxTrickleMs);
+            // A client that stops reading without closing must not hold the server.
+            const DWORD sendTimeoutMs = 2000;
+            setsockopt(connection, SOL_SOCKET, SO_SNDTIMEO, reinterpret_cast<const char*>(&sendTimeoutMs),
+                       sizeof sendTimeoutMs);
+            bool bSent = send(connection, reply.bytes.data(), static_cast<int>(reply.bytes.size()), 0) >= 0;
+            while (bSent && std::chrono::steady_clock::now() < end && !m_bStop && Wait(reply.delayMs))
+                bSent = send(connection, reply.piece.data(), static_cast<int>(reply.piece.size()), 0) > 0;
         }
         else if (reply.kind == ReplyKind::Stall)
         {

@@ -30,6 +30,12 @@ public:
     // A reply sent exactly as given, status line and headers included (a
     // body shorter than its Content-Length, none at all...), then the close.
     void AddRaw(const std::string& path, std::string response);
+    // Sends head as it stands, then piece every intervalMs (0: as fast as the
+    // client takes it) until the client goes or kMaxTrickleMs have passed:
+    // headers that never end, a flood of them, a body without end.
+    void AddEndless(const std::string& path, std::string head, std::string piece, int intervalMs);
+    // Takes the request and answers nothing, with the connection left open.
+    void AddSilence(const std::string& path);
     int Port() const { return m_nPort; }
     // "http://127.0.0.1:<port>" followed by the path.
     std::wstring Url(const std::string& path) const;
@@ -45,6 +51,8 @@ private:
         Stall,
         Trickle,
         Raw,
+        Endless,
+        Silence,
     };
     struct Reply
     {
@@ -53,6 +61,7 @@ private:
         int status = 200;
         int delayMs = 0;            // Whole: before the reply; Trickle: between pieces
         size_t announcedLength = 0; // Trickle: the Content-Length sent, 0 for none
+        std::string piece;          // Endless
     };
 
     // Winsock's SOCKET, kept out of this header so that it can follow windows.h.

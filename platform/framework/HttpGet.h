@@ -1,0 +1,43 @@
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+// One GET over plain HTTP on a socket of our own, for replies that must come
+// whole by a deadline: unlike WinInet, it stops reading headers at a cap and
+// at the deadline, and follows no redirect. Sends HTTP/1.0, so the reply ends
+// with the connection (a chunked body is decoded all the same).
+struct HttpGetLimits
+{
+    ULONGLONG nDeadline = 0; // GetTickCount64 value by which all is done
+    size_t nMaxHeaderBytes = 64 * 1024;
+    size_t nMaxBodyBytes = 4 * 1024 * 1024;
+};
+
+enum class HttpGetResult
+{
+    Ok,           // a reply came; its status may be anything
+    NoConnection, // no address, refused, or the connection broke
+    TimedOut,
+    HeadersTooLarge,
+    BodyTooLarge,
+    BadReply, // no HTTP status line, or a broken chunked body
+};
+
+struct HttpGetReply
+{
+    int nStatus = 0;
+    std::wstring strLocation; // the Location header, as sent
+    std::vector<BYTE> body;   // read only for a 2xx reply when asked for
+};
+
+// host and port from the address; object: path and query, starting with "/".
+// headers: extra request lines, each ended by CR LF. With bReadBody false, or
+// for a status other than 2xx, the body is left unread.
+HttpGetResult HttpGet(const std::wstring& host, unsigned short port, const std::wstring& object,
+                      const std::string& headers, const HttpGetLimits& limits, bool bReadBody, HttpGetReply& reply);
+
+// Undoes a chunked transfer coding; false when the body is not one.
+bool DecodeChunkedBody(const std::vector<BYTE>& chunked, std::vector<BYTE>& body);
