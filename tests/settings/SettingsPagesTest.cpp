@@ -3,6 +3,7 @@
 #include <climits>
 #include <cstdio>
 #include <functional>
+#include <utility>
 
 #include "core/Allgemein.h"
 
@@ -494,6 +495,39 @@ TEST(LanguageChooser, ChoosesByDoubleClickOnlyWithARowAndCancelsWithEsc)
     EXPECT_EQ(nCancelled, IDCANCEL);
     EXPECT_EQ(untouched.m_nLanguageType, CLanguageTables::TypeNone);
     EXPECT_EQ(other.m_nLanguageType, -1);
+}
+
+// The chooser is the first window a new user sees: its client area keeps the
+// template's size and grows by the OK button and 10 pixels, so the button
+// shows whole below the list, whatever the caption takes.
+TEST(LanguageChooser, ShowsItsOkButtonWholeBelowTheList)
+{
+    CLanguageTables tables;
+    CSettings target(0);
+    RECT rcTemplate = {0, 0, 215, 207};
+    RECT rcClient = {}, rcOk = {}, rcList = {};
+    bool bCaption = false;
+    RunChooser(tables, target,
+               {
+                   [&](HWND hChooser) {
+                       MapDialogRect(hChooser, &rcTemplate);
+                       GetClientRect(hChooser, &rcClient);
+                       bCaption = (GetWindowLongPtrW(hChooser, GWL_STYLE) & WS_CAPTION) == WS_CAPTION;
+                       for (auto [nId, pRect] : {std::pair{IDC_BUTTON_OK, &rcOk}, std::pair{IDC_LANGUAGELIST, &rcList}})
+                       {
+                           GetWindowRect(GetDlgItem(hChooser, nId), pRect);
+                           MapWindowPoints(nullptr, hChooser, reinterpret_cast<POINT*>(pRect), 2);
+                       }
+                       PressKey(GetDlgItem(hChooser, IDC_LANGUAGELIST), VK_ESCAPE);
+                   },
+               });
+    ASSERT_TRUE(bCaption);
+    const int nOkHeight = rcOk.bottom - rcOk.top;
+    EXPECT_GT(nOkHeight, 0);
+    EXPECT_EQ(rcClient.right, rcTemplate.right);
+    EXPECT_EQ(rcClient.bottom, rcTemplate.bottom + nOkHeight + 10);
+    EXPECT_GE(rcOk.top, rcList.bottom);
+    EXPECT_LE(rcOk.bottom, rcClient.bottom) << "the OK button is cut off";
 }
 
 } // namespace
