@@ -275,7 +275,7 @@ protected:
     HWND hList = nullptr;
 };
 
-TEST_F(FileTypePages, AddMergesWithAnyLetterCaseAndRefusesWhatCannotBeAnExtension)
+TEST_F(FileTypePages, AddMergesWithAnyLetterCaseAndRefusesOnlyWhatWouldNameAnotherKey)
 {
     OpenPage(FILEASSOC_AUDIO);
     EXPECT_EQ(ListRows(hList).count(L"mp3"), 1u);
@@ -293,7 +293,11 @@ TEST_F(FileTypePages, AddMergesWithAnyLetterCaseAndRefusesWhatCannotBeAnExtensio
         {L"MP3", L"mp3", nMp3 | FILEASSOC_ASSOCIATED, true}, // one entry, the first spelling stays
         {L"flac", L"flac", FILEASSOC_AUDIO | FILEASSOC_ASSOCIATED, true},
         {L"   ", nullptr, 0, false},
-        {L" ogg", nullptr, 0, false}, // blanks cannot go into a registry key name
+        // Kept as typed: each is a key name of its own under "Software\Classes".
+        {L" ogg", L" ogg", FILEASSOC_AUDIO | FILEASSOC_ASSOCIATED, true},
+        {L"tar.gz", L"tar.gz", FILEASSOC_AUDIO | FILEASSOC_ASSOCIATED, true},
+        {L"\x00e4\x00f6", L"\x00e4\x00f6", FILEASSOC_AUDIO | FILEASSOC_ASSOCIATED, true},
+        {L"x\\shell", nullptr, 0, false}, // would be ".x" and its sub-key "shell"
     };
     for (const auto& c : cases)
     {
