@@ -28,9 +28,8 @@ bool CFileAssocs::IsValidExtension(const wchar_t* extension)
     for (const wchar_t* p = extension; *p; ++p, ++length)
     {
         const wchar_t ch = *p;
-        const bool allowed = (ch >= L'a' && ch <= L'z') || (ch >= L'A' && ch <= L'Z') || (ch >= L'0' && ch <= L'9') ||
-                             ch == L'_' || ch == L'-';
-        if (!allowed || length >= kMaxExtensionLength)
+        const bool control = ch < 0x20 || (ch >= 0x7F && ch <= 0x9F);
+        if (control || ch == L'\\' || length >= kMaxExtensionLength)
             return false;
     }
     return length > 0;

@@ -21,10 +21,13 @@ public:
     CFileAssocs(const CFileAssocs&) = delete;
     CFileAssocs& operator=(const CFileAssocs&) = delete;
 
-    // Extensions end up in registry key paths, also when read back from the
-    // user-writable list: only ASCII letters, digits, '_' and '-' are taken,
-    // at most kMaxExtensionLength of them.
-    static constexpr int kMaxExtensionLength = 16;
+    // Extensions end up as registry key names (".<extension>" under
+    // "Software\Classes"), also when read back from the user-writable list.
+    // Only what would make that name mean another key is refused: an empty
+    // name, a backslash (a path separator there), a control character, or
+    // more characters than a key name holds. Dots, blanks and any letters
+    // stay as typed.
+    static constexpr int kMaxExtensionLength = 254; // with the dot, a key name's 255
     static bool IsValidExtension(const wchar_t* extension);
 
     CString m_strExtension; // without its dot, case kept

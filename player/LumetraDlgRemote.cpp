@@ -1,5 +1,8 @@
 #include "player/LumetraDlg.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "core/Allgemein.h"
 #include "core/Settings.h"
 #include "engines/DirectShow.h"
@@ -92,17 +95,26 @@ TextSetter HandOverTextSetter(int nCode)
 
 // While a modal dialog of the main window runs in full screen, every window
 // that this thread activates comes above the topmost full-screen video window.
+// Windows lifted that way go back below it when the dialog has ended.
 class CTopmostWhileModal
 {
 public:
     CTopmostWhileModal()
-        : m_hHook(::SetWindowsHookExW(WH_CBT, &CTopmostWhileModal::Hook, nullptr, ::GetCurrentThreadId()))
+        : m_pOuter(s_pCurrent),
+          m_hHook(::SetWindowsHookExW(WH_CBT, &CTopmostWhileModal::Hook, nullptr, ::GetCurrentThreadId()))
     {
+        s_pCurrent = this;
     }
     ~CTopmostWhileModal()
     {
         if (m_hHook)
             ::UnhookWindowsHookEx(m_hHook);
+        s_pCurrent = m_pOuter;
+        for (const HWND hWnd : m_lifted)
+        {
+            if (::IsWindow(hWnd))
+                ::SetWindowPos(hWnd, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        }
     }
     CTopmostWhileModal(const CTopmostWhileModal&) = delete;
     CTopmostWhileModal& operator=(const CTopmostWhileModal&) = delete;
@@ -111,12 +123,22 @@ private:
     static LRESULT CALLBACK Hook(int nCode, WPARAM wParam, LPARAM lParam)
     {
         const HWND hWnd = reinterpret_cast<HWND>(wParam);
-        if (nCode == HCBT_ACTIVATE && hWnd != g_hVideoWnd && !(::GetWindowLongPtrW(hWnd, GWL_STYLE) & WS_CHILD))
+        if (nCode == HCBT_ACTIVATE && s_pCurrent && hWnd != g_hVideoWnd &&
+            !(::GetWindowLongPtrW(hWnd, GWL_STYLE) & WS_CHILD))
+        {
+            // Only what was not topmost already is put back afterwards.
+            if (!(::GetWindowLongPtrW(hWnd, GWL_EXSTYLE) & WS_EX_TOPMOST) &&
+                std::find(s_pCurrent->m_lifted.begin(), s_pCurrent->m_lifted.end(), hWnd) == s_pCurrent->m_lifted.end())
+                s_pCurrent->m_lifted.push_back(hWnd);
             ::SetWindowPos(hWnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        }
         return ::CallNextHookEx(nullptr, nCode, wParam, lParam);
     }
 
+    static inline CTopmostWhileModal* s_pCurrent = nullptr;
+    CTopmostWhileModal* m_pOuter;
     HHOOK m_hHook;
+    std::vector<HWND> m_lifted;
 };
 
 } // namespace
@@ -260,6 +282,11 @@ INT_PTR CLumetraDlg::RunModalDialog(const std::function<INT_PTR()>& runDialog)
         CTopmostWhileModal topmost;
         nResult = runDialog();
     }
+    // Wine leaves WS_EX_TOPMOST off a window that owns topmost tool tips, so
+    // the guard may have put an always-on-top main window back with the
+    // rest: the setting says what it is.
+    if (m_pSettings->m_bAlwaysOnTop && m_hWnd && ::IsWindow(m_hWnd))
+        SetWindowPos(HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     ::ShowCursor(FALSE);
     return nResult;
 }

@@ -82,6 +82,8 @@ void CLumetraDlg::ApplyChangedLanguage()
     // A language that did not load keeps the old texts, translated again.
     TranslateMenusAndToolBar(m_ContextMenu, m_pMenuBar, m_pLanguage, m_pPopupMenus.get(), &m_ToolBarButtons, m_ToolTip,
                              m_pToolBar ? m_pToolBar->m_hWnd : nullptr, m_hWnd);
+    if (m_PlaylistDlg.m_hWnd)
+        TranslateDialog(m_PlaylistDlg.m_hWnd, m_pLanguage, L"IDD_PLAYLIST_DIALOG");
 }
 
 void CLumetraDlg::OnDateiEinstellungen()
@@ -101,10 +103,9 @@ void CLumetraDlg::OnDateiEinstellungen()
     if (m_pSettings->m_bVideoChanged)
         m_pSettings->ParseDisplaySettings();
     m_pSettings->SaveToRegistry();
-    // The elevated registration step is not built yet: the associations are
-    // written for the current user on every system.
+    // After the save: the elevated instance reads the list from the registry.
     if (m_pSettings->m_bFileAssocsChanged)
-        m_pSettings->ApplyUserFileAssociations();
+        m_pSettings->ApplyFileAssociations();
 }
 
 // An accepted update has started the new program's first step, which waits

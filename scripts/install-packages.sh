@@ -14,8 +14,9 @@ PACKAGES=(
     cmake make nasm pkg-config dpkg-dev autoconf automake libtool patch xz-utils ca-certificates
     # test framework sources, fixture generators
     libgtest-dev python3 ffmpeg dvdauthor
-    # glyphs for the Cyrillic and Japanese languages under Wine
-    fonts-dejavu-core fonts-wqy-microhei
+    # glyphs for the Cyrillic and Japanese languages under Wine; Wine's own
+    # Marlett for the caption buttons (see wine-session.sh)
+    fonts-dejavu-core fonts-wqy-microhei fonts-wine
 )
 
 missing=()

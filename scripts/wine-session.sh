@@ -96,6 +96,15 @@ wine_session_start() {
     export WINEDLLOVERRIDES="mscoree=;mshtml=${WINEDLLOVERRIDES:+;$WINEDLLOVERRIDES}"
     "$WINESERVER" -p </dev/null >/dev/null 2>&1 || die "wineserver did not start"
     "$WINE64" wineboot -i </dev/null >/dev/null 2>&1 || die "wineboot failed"
+    # Caption buttons and other frame controls draw their glyphs in Marlett.
+    # This Wine reads fonts from the prefix's Fonts folder and through
+    # fontconfig, not from its data folder where fonts-wine puts Wine's own
+    # Marlett: without a copy the font mapper falls back to a text font and
+    # the buttons show the letters "0", "1" and "r".
+    local marlett=/usr/share/wine/fonts/marlett.ttf fonts="$WINEPREFIX/drive_c/windows/Fonts"
+    if [ -f "$marlett" ] && [ ! -f "$fonts/marlett.ttf" ]; then
+        mkdir -p "$fonts" && cp "$marlett" "$fonts/" || die "copying the Marlett font failed"
+    fi
     # A virtual desktop of fixed size, so frames and maximised windows come out
     # the same on every run whatever the X server's window manager does.
     "$WINE64" reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f \

@@ -159,8 +159,9 @@ void CSettingsFileAssocs::OnBnClickedButtonAdd()
     strWithoutBlanks.Remove(L' ');
     if (strWithoutBlanks.IsEmpty())
         return;
-    // An extension that cannot be a registry key name (blanks, dots and the
-    // like) is refused and stays in the edit for correcting.
+    // Added as typed, blanks and dots included; only a name that would point
+    // at another registry key (a backslash, a control character) is refused
+    // and stays in the edit for correcting.
     if (!m_pSettings->AddFileAssociation(m_strNewFileAssoc, m_nCategoryMask | FILEASSOC_ASSOCIATED))
     {
         ::MessageBeep(MB_ICONWARNING);

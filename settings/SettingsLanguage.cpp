@@ -183,18 +183,19 @@ void CSettingsLanguage::InsertRow(CLanguageListItem* pItem, int nImage, const CL
 
 void CSettingsLanguage::SetUpAsChooser()
 {
-    ModifyStyleEx(WS_EX_CLIENTEDGE, WS_EX_DLGMODALFRAME, SWP_FRAMECHANGED);
-    ModifyStyle(0, WS_POPUP | WS_CAPTION | WS_SYSMENU, SWP_FRAMECHANGED);
-
+    // Measured before the caption comes: the client area keeps the size the
+    // template gave it and grows by the button and a margin.
+    RECT rcClient = {};
+    GetClientRect(&rcClient);
     const HWND hOk = ::GetDlgItem(m_hWnd, IDC_BUTTON_OK);
     RECT rcOk = {};
     ::GetWindowRect(hOk, &rcOk);
     ScreenToClient(&rcOk);
     const int nOkHeight = rcOk.bottom - rcOk.top;
 
-    // The client area keeps its width and grows by the button and a margin.
-    RECT rcClient = {};
-    GetClientRect(&rcClient);
+    ModifyStyleEx(WS_EX_CLIENTEDGE, WS_EX_DLGMODALFRAME, SWP_FRAMECHANGED);
+    ModifyStyle(0, WS_POPUP | WS_CAPTION | WS_SYSMENU, SWP_FRAMECHANGED);
+
     RECT rcWanted = {0, 0, rcClient.right, rcClient.bottom + nOkHeight + kChooserMargin};
     ::AdjustWindowRectEx(&rcWanted, GetStyle(), FALSE, GetExStyle());
     SetWindowPos(nullptr, 0, 0, rcWanted.right - rcWanted.left, rcWanted.bottom - rcWanted.top,

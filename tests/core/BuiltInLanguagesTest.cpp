@@ -265,6 +265,36 @@ TEST(BuiltInLanguagesReference, EnglishKeysNameResourcesAndTheCodeKeysOfTheProgr
     EXPECT_TRUE(tables.Code(L"DATEI").IsEmpty());
 }
 
+// English texts the user sees as they stand: tips of toggles, the
+// file dialogs' filter names, and File and Playlist commands that carry no
+// accelerator.
+TEST(BuiltInLanguagesReference, EnglishTipsFilterNamesAndPlainMenuTexts)
+{
+    CLanguageTables tables;
+    ASSERT_EQ(tables.LoadResource(IDR_LNG_ENGLISH), S_OK);
+    const struct
+    {
+        const wchar_t* pszSection;
+        const wchar_t* pszKey;
+        const wchar_t* pszText;
+    } texts[] = {
+        {L"ToolBar", L"Loop", L"Loop On"},
+        {L"ToolBar", L"NotOnTop", L"\"Always On Top\" Off"},
+        {L"ToolBar", L"Clipping", L"Optimal Fill"},
+        {L"ToolBar", L"FillScreen", L"Optimal Fit"},
+        {L"Code", L"MEDIAFILES", L"Media Files (all types)"},
+        {L"Code", L"VIDEOFILE", L"Video Files"},
+        {L"Code", L"AUDIOFILE", L"Audio Files"},
+        {L"Code", L"PLAYLIST", L"Playlist"},
+        {L"Code", L"ALLFILES", L"All Files"},
+        {L"MainMenu", L"IDM_FILE_STREAMING", L"Streaming..."},
+        {L"MainMenu", L"IDM_FILE_SAVE_AS", L"Save as..."},
+        {L"MainMenu", L"IDM_PLAYLIST_SHUFFLE", L"Shuffle"},
+    };
+    for (const auto& text : texts)
+        EXPECT_EQ(tables.GetString(text.pszSection, text.pszKey), text.pszText) << CString(text.pszKey).ToUtf8();
+}
+
 // Languages enumerate in ascending ids for the language page; the header's
 // unused language numbers have no resource.
 TEST(BuiltInLanguagesReference, ExactlyTheEighteenAreBuiltIn)

@@ -102,7 +102,7 @@ TEST_F(FileAssocRegistration, UserPathLeavesForeignHandlersAlone)
 
 TEST_F(FileAssocRegistration, UnsafeExtensionsReachNoKey)
 {
-    for (const wchar_t* bad : {L"x\\shell\\open\\command", L"..\\..\\Run", L"mp3 ", L""})
+    for (const wchar_t* bad : {L"x\\shell\\open\\command", L"..\\..\\Run", L"mp3\n", L""})
     {
         CAllgemein::AssociateExtension(bad);
         CAllgemein::UnassociateExtension(bad);

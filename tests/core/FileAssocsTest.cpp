@@ -18,12 +18,16 @@ CFileAssocs* Find(const CSettings& settings, const wchar_t* extension)
     return nullptr;
 }
 
-TEST(FileAssocs, OnlyPlainShortExtensionsAreAccepted)
+// Extensions become key names under "Software\Classes": only what would
+// name another key is refused.
+TEST(FileAssocs, ExtensionsAreRefusedOnlyWhereTheyWouldNameAnotherKey)
 {
-    for (const wchar_t* good : {L"mp3", L"MP4", L"m2ts", L"a", L"x_y-z", L"abcdefghijklmnop"})
+    const std::wstring longest(CFileAssocs::kMaxExtensionLength, L'x');
+    for (const wchar_t* good : {L"mp3", L"MP4", L"a", L"x_y-z", L"abcdefghijklmnopq", L".mp3", L"mp 3", L" mp3",
+                                L"tar.gz", L"m\x00e4v", L"\x0432\x0438\x0434", L"a/b", L"a*", L"%1", longest.c_str()})
         EXPECT_TRUE(CFileAssocs::IsValidExtension(good)) << CString(good).ToUtf8();
-    for (const wchar_t* bad :
-         {L"", L"abcdefghijklmnopq", L".mp3", L"mp 3", L" mp3", L"a\\b", L"..\\x", L"a/b", L"m\x00e4v", L"a*", L"%1"})
+    const std::wstring tooLong = longest + L"x";
+    for (const wchar_t* bad : {L"", L"a\\b", L"..\\x", L"\\", L"a\tb", L"a\nb", L"\x7f", L"\x0085", tooLong.c_str()})
         EXPECT_FALSE(CFileAssocs::IsValidExtension(bad)) << CString(bad).ToUtf8();
     EXPECT_FALSE(CFileAssocs::IsValidExtension(nullptr));
 }
@@ -55,7 +59,7 @@ TEST(FileAssocs, AddingMatchesExtensionsWithoutRegardToCase)
     EXPECT_EQ(FILEASSOC_AUDIO | FILEASSOC_VIDEO | FILEASSOC_ASSOCIATED, Find(settings, L"mp3")->m_nFlags);
 
     // Whatever is typed reaches registry key paths later.
-    for (const wchar_t* bad : {L" mp3", L"m p3", L"x\\shell", L""})
+    for (const wchar_t* bad : {L"x\\shell", L"m\tp3", L""})
         EXPECT_FALSE(settings.AddFileAssociation(bad, FILEASSOC_AUDIO | FILEASSOC_ASSOCIATED));
     EXPECT_EQ(1u, Extensions(settings).size());
 }

@@ -252,7 +252,7 @@ TEST_F(SettingsStore, StoredFileTypesReplaceTheDefaults)
     WriteRaw(HKEY_CURRENT_USER, m_fileTypes, L"ogg", REG_BINARY, textFlags, 1); // whatever the type
     WriteRaw(HKEY_CURRENT_USER, m_fileTypes, L"empty", REG_BINARY, nullptr, 0); // no flags to take
     // Names that would leave "Software\Classes\.<extension>" are not taken.
-    for (const wchar_t* bad : {L"x\\shell\\open\\command", L"mp3 ", L"a.b", L"", L"abcdefghijklmnopq"})
+    for (const wchar_t* bad : {L"x\\shell\\open\\command", L"mp3\t", L""})
         WriteDWord(HKEY_CURRENT_USER, m_fileTypes, bad, 1);
 
     CSettings settings(1);

@@ -4,7 +4,8 @@
 # the settings dialog is driven by keys and clicks as a user would: every
 # category shows its page and title, an edit survives switching pages, Enter
 # and Esc inside a page close nothing, Cancel drops the edits, OK keeps them
-# and a new file type reaches the registry after the program ended.
+# and a new file type reaches the registry, for all users through the
+# elevated registration step.
 # Usage: settings-dialog.sh BUILD_DIR PROBE_EXE SETTINGS_PROBE_EXE
 set -euo pipefail
 build=${1:?usage: settings-dialog.sh BUILD_DIR PROBE_EXE SETTINGS_PROBE_EXE}
@@ -115,8 +116,13 @@ ask command $IDM_DATEI_BEENDEN >/dev/null
 check "File > Exit ends the program" wait_for 60 ended "$player"
 check "the language chosen is stored" [ "$(reg_value Settings LanguageResource)" = IDR_LNG_ENGLISH ]
 check "the General edit is stored" [ "$(reg_value Settings SingleInstanceMode)" = "0x$((1 - before))" ]
-user_class() { "$WINE64" reg query 'HKCU\Software\Classes\.zzq' </dev/null >/dev/null 2>&1; }
-check "the new file type is associated for the user" user_class
+# Wine offers the default-programs interface, so OK started the elevated
+# registration ("runas" starts it at once under Wine), which the dialog waited for.
+machine_type() {
+    "$WINE64" reg query 'HKLM\SOFTWARE\Daverin-Software\LumetraX64\Capabilities\FileAssociations' /v .zzq \
+        </dev/null 2>/dev/null | tr -d '\r' | grep -q 'REG_SZ *LumetraX64$'
+}
+check "the elevated step registered the new file type for all users" machine_type
 
 cat "$work/run.log" | grep -v "^[0-9a-f]*:fixme:" | tail -5 || true
 [ "$failures" -eq 0 ] || { echo "$failures check(s) failed"; exit 1; }

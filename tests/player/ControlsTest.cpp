@@ -430,6 +430,31 @@ TEST_F(ControlsTest, IconButtonPlacesItsIconOncePerSetIcon)
     DestroyIcon(icon);
 }
 
+// ---------------------------------------------------------------- caption buttons
+
+// The system draws the caption buttons (close, minimise, maximise) with
+// glyphs of the Marlett font; where it is missing the font mapper takes a
+// text font and the close box shows the letter "r".
+TEST(CaptionButtons, HaveTheGlyphFontTheSystemDrawsThemWith)
+{
+    HDC dc = CreateCompatibleDC(nullptr);
+    HFONT font = CreateFontW(-16, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, SYMBOL_CHARSET, OUT_DEFAULT_PRECIS,
+                             CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, L"Marlett");
+    HGDIOBJ old = SelectObject(dc, font);
+    wchar_t szFace[LF_FACESIZE] = {};
+    GetTextFaceW(dc, LF_FACESIZE, szFace);
+    EXPECT_STREQ(L"Marlett", szFace);
+    EXPECT_EQ(SYMBOL_CHARSET, GetTextCharset(dc));
+    // "r" close, "0" minimise, "1" maximise, "2" restore.
+    WORD glyphs[4] = {};
+    EXPECT_EQ(4u, GetGlyphIndicesW(dc, L"r012", 4, glyphs, GGI_MARK_NONEXISTING_GLYPHS));
+    for (WORD glyph : glyphs)
+        EXPECT_NE(0xFFFF, glyph);
+    SelectObject(dc, old);
+    DeleteObject(font);
+    DeleteDC(dc);
+}
+
 // ---------------------------------------------------------------- link
 
 class RecordingHyperlink : public CHyperlink

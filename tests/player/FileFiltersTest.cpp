@@ -1,6 +1,8 @@
 #include "core/FileAssocs.h"
+#include "core/LanguageTables.h"
 #include "player/FECFileDialog.h"
 #include "player/FileFilters.h"
+#include "resources/resource.h"
 
 #include <gtest/gtest.h>
 
@@ -46,6 +48,16 @@ TEST(FileFilters, PatternsFollowTheTypeListAndItsFlags)
     EXPECT_EQ(std::wstring(FileFilters::ForOpenPlaylist(types.Head(), nullptr)), L"|*.m3u;| (*.*)|*.*||");
     EXPECT_EQ(std::wstring(FileFilters::ForSavePlaylist(nullptr)), L" (*.lmp)|*.lmp| (*.*)|*.*||");
     EXPECT_EQ(std::wstring(FileFilters::ForOpenPlaylist(nullptr, nullptr)), L"|| (*.*)|*.*||");
+}
+
+TEST(FileFilters, EnglishNamesTheCategories)
+{
+    FileTypes types;
+    CLanguageTables english;
+    ASSERT_EQ(english.LoadResource(IDR_LNG_ENGLISH), S_OK);
+    EXPECT_EQ(std::wstring(FileFilters::ForOpenMedia(types.Head(), &english)),
+              L"Media Files (all types)|*.avi;*.mp3;*.m3u;*.xyz;|Video Files|*.avi;|Audio Files|*.mp3;|"
+              L"Playlist|*.m3u;|All Files (*.*)|*.*||");
 }
 
 TEST(FECFileDialog, NameFieldSplitsIntoNames)

@@ -240,7 +240,7 @@ TEST_F(MainWindowTest, StartsWithBothMenusTheBarsTranslatedTextsAndTheLogo)
         EXPECT_EQ(MenuText(w.m_pMenuBar, IDM_DATEI_OEFFNEN, MF_BYCOMMAND), L"&Open...\tINS");
         EXPECT_EQ(MenuText(context, IDM_DATEI_OEFFNEN, MF_BYCOMMAND), L"&Open...\tINS");
         EXPECT_EQ(MenuText(context, 21, MF_BYPOSITION), L"&Playback");
-        EXPECT_EQ(w.m_ToolBarButtons.GetText(L"Loop"), L"Switch endless loop on");
+        EXPECT_EQ(w.m_ToolBarButtons.GetText(L"Loop"), L"Loop On");
 
         ASSERT_NE(w.m_StatusBar.m_hWnd, nullptr);
         EXPECT_EQ(w.m_StatusBar.GetParts(), 8);

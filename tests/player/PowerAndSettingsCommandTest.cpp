@@ -188,6 +188,13 @@ TEST(ProcessPriority, ClassesByIndexAndNoneOutsideTheTable)
 
 // Settings command -----------------------------------------------------------
 
+std::wstring WindowText(HWND hWnd)
+{
+    wchar_t szText[128] = {};
+    GetWindowTextW(hWnd, szText, 128);
+    return szText;
+}
+
 // Stands in for the settings dialog: makes the test's edits and answers.
 std::function<INT_PTR(CSettings*)> g_fakeDialog;
 int g_nDialogRuns = 0;
@@ -259,28 +266,58 @@ TEST_F(SettingsCommand, CancelAppliesAndSavesNothingOkAppliesThenSaves)
     EXPECT_EQ(testreg::ReadDWord(HKEY_CURRENT_USER, settingsKey, L"JumpingRange"), 42u);
     EXPECT_EQ(testreg::ReadString(HKEY_CURRENT_USER, settingsKey, L"LanguageResource"),
               std::wstring(L"IDR_LNG_GERMAN"));
+    // The playlist window, created at start-up, speaks the new language too.
+    ASSERT_TRUE(dlg->m_PlaylistDlg.m_hWnd);
+    EXPECT_EQ(WindowText(dlg->m_PlaylistDlg.m_hWnd), L"Playliste");
+    EXPECT_EQ(WindowText(GetDlgItem(dlg->m_PlaylistDlg.m_hWnd, IDC_ADD)), L"Hinzuf\u00fcgen");
 }
 
-// Also where the system offers default programs: the elevated road is not built.
-TEST_F(SettingsCommand, ChangedFileTypesReachTheUsersClassesAfterTheSave)
+// Where the system offers default programs the elevated instance registers
+// the list, which it reads from the registry: the list is saved first.
+// Elsewhere the associations are written for the current user.
+TEST_F(SettingsCommand, ChangedFileTypesAreRegisteredAfterTheSave)
 {
     OpenWindowWithLanguage();
-    CFakeAssocRegistration defaultPrograms;
+    const std::wstring savedList = (CSettings::GetProductKeyPath() + L"\\FileAssociations").Str();
     g_fakeDialog = [](CSettings* pSettings) {
         pSettings->FreeFileAssociations();
         pSettings->AddFileAssociation(L"zzv", FILEASSOC_VIDEO | FILEASSOC_ASSOCIATED);
         pSettings->m_bFileAssocsChanged = 1;
         return static_cast<INT_PTR>(IDOK);
     };
+    {
+        CFakeAssocRegistration defaultPrograms;
+        CFakeProcessLauncher launcher;
+        bool bSavedBeforeTheStart = false;
+        launcher.m_onStart = [&](const CString&) {
+            bSavedBeforeTheStart = testreg::ValueExists(HKEY_CURRENT_USER, savedList, L"zzv");
+        };
+        Command(IDM_DATEI_EINSTELLUNGEN);
+        ASSERT_EQ(1u, launcher.m_starts.size());
+        EXPECT_EQ(launcher.m_starts[0].first, CAllgemein::GetModulePath().Str());
+        EXPECT_EQ(launcher.m_starts[0].second, L"/adminCreateFileAssoc");
+        EXPECT_TRUE(bSavedBeforeTheStart);
+        EXPECT_FALSE(CAllgemein::IsExtensionAssociated(L"zzv"));
+
+        // Nothing changed on the file-type pages: no elevation.
+        g_fakeDialog = [](CSettings*) { return static_cast<INT_PTR>(IDOK); };
+        Command(IDM_DATEI_EINSTELLUNGEN);
+        EXPECT_EQ(1u, launcher.m_starts.size());
+    }
+
+    g_fakeDialog = [](CSettings* pSettings) {
+        pSettings->m_bFileAssocsChanged = 1;
+        return static_cast<INT_PTR>(IDOK);
+    };
+    CFakeProcessLauncher launcher;
     Command(IDM_DATEI_EINSTELLUNGEN);
-    const std::wstring savedList = (CSettings::GetProductKeyPath() + L"\\FileAssociations").Str();
-    EXPECT_TRUE(testreg::ValueExists(HKEY_CURRENT_USER, savedList, L"zzv"));
+    EXPECT_TRUE(launcher.m_starts.empty());
     EXPECT_TRUE(CAllgemein::IsExtensionAssociated(L"zzv"));
 
     // Without language tables the command does nothing.
     dlg->m_pLanguage = nullptr;
     Command(IDM_DATEI_EINSTELLUNGEN);
-    EXPECT_EQ(1, g_nDialogRuns);
+    EXPECT_EQ(3, g_nDialogRuns);
 }
 
 // Help commands --------------------------------------------------------------

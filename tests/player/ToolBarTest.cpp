@@ -52,9 +52,9 @@ TEST_F(ToolBar, StartsOnTopWithOnlyTheAlwaysUsableButtonsAvailableAndEnglishTips
     // Toggles show their state by picture and the next click's action by tip.
     const CToolBarButtons& keys = dialog().m_ToolBarButtons;
     EXPECT_EQ(keys.GetImage(L"NoLoop"), toolBar().GetButtonImage(IDTBB_LOOP));
-    EXPECT_STREQ(L"Switch endless loop on", TipOf(dialog(), IDTBB_LOOP));
+    EXPECT_STREQ(L"Loop On", TipOf(dialog(), IDTBB_LOOP));
     EXPECT_EQ(keys.GetImage(L"NotOnTop"), toolBar().GetButtonImage(IDTBB_ONTOP));
-    EXPECT_STREQ(L"Switch \"Always on top\" on", TipOf(dialog(), IDTBB_ONTOP));
+    EXPECT_STREQ(L"\"Always On Top\" On", TipOf(dialog(), IDTBB_ONTOP));
     EXPECT_EQ(keys.GetImage(L"FillScreen"), toolBar().GetButtonImage(IDTBB_CLIPPING));
     EXPECT_STREQ(L"Open...", TipOf(dialog(), IDTBB_OPEN));
 }
@@ -70,7 +70,7 @@ TEST_F(ToolBar, MovedToTheBottomKeepsPicturesTipsAndStates)
 
     EXPECT_EQ(22, toolBar().GetButtonCount());
     EXPECT_EQ(keys.GetImage(L"Loop"), toolBar().GetButtonImage(IDTBB_LOOP));
-    EXPECT_STREQ(L"Switch endless loop off", TipOf(dialog(), IDTBB_LOOP));
+    EXPECT_STREQ(L"Loop Off", TipOf(dialog(), IDTBB_LOOP));
     EXPECT_STREQ(L"Open...", TipOf(dialog(), IDTBB_OPEN));
     EXPECT_TRUE(IsEnabled(toolBar(), IDTBB_ROOTMENU));
     EXPECT_EQ(TBSTATE_INDETERMINATE, toolBar().GetState(IDTBB_RESUME));
@@ -90,7 +90,7 @@ TEST_F(ToolBar, HiddenToolBarStaysHiddenWhenMoved)
     s_window->settings.m_nToolBarPos = 0;
     dialog().CreateToolBar();
     EXPECT_FALSE(toolBar().GetStyle() & WS_VISIBLE);
-    EXPECT_STREQ(L"Switch endless loop off", TipOf(dialog(), IDTBB_LOOP));
+    EXPECT_STREQ(L"Loop Off", TipOf(dialog(), IDTBB_LOOP));
 
     toolBar().ShowWindow(SW_SHOW);
     dialog().RelayoutWindow();

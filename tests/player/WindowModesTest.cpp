@@ -156,6 +156,65 @@ TEST_F(WindowModes, FullScreenInAndOutRestoresTheWindow)
     EXPECT_TRUE(dlg->IsIconic());
 }
 
+// A message box that answers itself once it is up.
+INT_PTR RunSelfEndingMessageBox(HWND hOwner)
+{
+    const UINT_PTR nTimer = SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR, DWORD) {
+        if (HWND hBox = FindWindowW(L"#32770", L"Topmost probe"))
+            PostMessageW(hBox, WM_COMMAND, IDOK, 0);
+    });
+    const int nResult = MessageBoxW(hOwner, L"probe", L"Topmost probe", MB_OK);
+    KillTimer(nullptr, nTimer);
+    return nResult;
+}
+
+// True when hWnd stays above a plain window brought to the top after it:
+// only a topmost window does.
+bool StaysAboveANewWindow(HWND hWnd)
+{
+    HWND hPlain = CreateWindowExW(WS_EX_NOACTIVATE, L"STATIC", L"plain", WS_POPUP, 0, 0, 50, 50, nullptr, nullptr,
+                                  nullptr, nullptr);
+    SetWindowPos(hPlain, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    bool bAbove = false;
+    for (HWND h = GetWindow(hWnd, GW_HWNDNEXT); h; h = GetWindow(h, GW_HWNDNEXT))
+        bAbove = bAbove || h == hPlain;
+    DestroyWindow(hPlain);
+    return bAbove;
+}
+
+// A dialog opened in full screen comes above the topmost video window; the
+// windows it lifts on the way go back below once it has ended, so leaving
+// full screen leaves no window topmost that "Always on top" does not name.
+TEST_F(WindowModes, DialogInFullScreenLeavesTheMainWindowAsAlwaysOnTopSays)
+{
+    OpenWindow();
+    OpenMedia(320, 240);
+    dlg->ShowWindow(SW_SHOW);
+    for (const int bAlwaysOnTop : {0, 1})
+    {
+        SCOPED_TRACE(bAlwaysOnTop);
+        if (settings.m_bAlwaysOnTop != bAlwaysOnTop)
+            Command(IDM_ANSICHT_IMMEROBEN);
+        Command(IDM_ANSICHT_VOLLBILD);
+        ASSERT_TRUE(dlg->m_bFullScreen);
+        bool bLiftedMeanwhile = false;
+        EXPECT_EQ(dlg->RunModalDialog([&] {
+            const INT_PTR nResult = RunSelfEndingMessageBox(dlg->m_hWnd);
+            // Activated again as the box ended, the main window came above the video.
+            bLiftedMeanwhile = StaysAboveANewWindow(dlg->m_hWnd);
+            return nResult;
+        }),
+                  IDOK);
+        EXPECT_TRUE(bLiftedMeanwhile);
+        EXPECT_TRUE(StaysAboveANewWindow(g_hVideoWnd)) << "the video window is still topmost";
+        Command(IDM_ANSICHT_VOLLBILD);
+        ASSERT_FALSE(dlg->m_bFullScreen);
+        Pump();
+        EXPECT_EQ(StaysAboveANewWindow(dlg->m_hWnd), bAlwaysOnTop != 0);
+    }
+    Command(IDM_ANSICHT_IMMEROBEN);
+}
+
 // A click is a button-up after a button-down in the window; a press that
 // turns into a drag of the window is no click. Mouse movement is noted for
 // the full-screen cursor.

@@ -1,6 +1,7 @@
 #include "tests/settings/SettingsFixture.h"
 
 #include "core/Allgemein.h"
+#include "tests/support/AssocFakes.h"
 
 namespace
 {
@@ -165,16 +166,26 @@ TEST_F(SettingsDialogWindow, CancelEscAndEnterInsidePagesLeaveTheSettingsAlone)
     EXPECT_EQ(1, settings.m_bDeactivatePowerManagement);
 }
 
+// OK shows the shield only where it will start the elevated registration:
+// after a file-type change, on a system with default programs.
 TEST_F(SettingsDialogWindow, ShieldAppearsAfterAFileTypeChangeWhereTheSystemHasDefaultPrograms)
 {
-    OpenDialog();
-    dialog->SendMessage(WM_TIMER, ID_Settings_Timer);
-    EXPECT_FALSE(dialog->m_bShieldShown);
+    for (const bool bDefaultPrograms : {false, true})
+    {
+        std::unique_ptr<CFakeAssocRegistration> defaultPrograms;
+        if (bDefaultPrograms)
+            defaultPrograms = std::make_unique<CFakeAssocRegistration>();
+        ASSERT_EQ(CAllgemein::HasAssociationRegistration(), bDefaultPrograms);
+        OpenDialog();
+        dialog->SendMessage(WM_TIMER, ID_Settings_Timer);
+        EXPECT_FALSE(dialog->m_bShieldShown) << bDefaultPrograms;
 
-    Select(IDD_SETTINGS_FILEASSOCS, FILEASSOC_VIDEO);
-    ClickButton(dialog->GetPage()->m_hWnd, IDC_BUTTON_UNASSOCIATE_CATEGORY);
-    dialog->SendMessage(WM_TIMER, ID_Settings_Timer);
-    EXPECT_EQ(dialog->m_bShieldShown, CAllgemein::HasAssociationRegistration());
+        Select(IDD_SETTINGS_FILEASSOCS, FILEASSOC_VIDEO);
+        ClickButton(dialog->GetPage()->m_hWnd, IDC_BUTTON_UNASSOCIATE_CATEGORY);
+        dialog->SendMessage(WM_TIMER, ID_Settings_Timer);
+        EXPECT_EQ(dialog->m_bShieldShown, bDefaultPrograms);
+        TearDown();
+    }
 }
 
 TEST(SettingsCopy, OkCopiesTheFlaggedFamiliesAndTheFileTypesInTheirOwnOrder)

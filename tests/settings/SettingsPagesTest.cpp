@@ -3,6 +3,7 @@
 #include <climits>
 #include <cstdio>
 #include <functional>
+#include <utility>
 
 #include "core/Allgemein.h"
 
@@ -274,7 +275,7 @@ protected:
     HWND hList = nullptr;
 };
 
-TEST_F(FileTypePages, AddMergesWithAnyLetterCaseAndRefusesWhatCannotBeAnExtension)
+TEST_F(FileTypePages, AddMergesWithAnyLetterCaseAndRefusesOnlyWhatWouldNameAnotherKey)
 {
     OpenPage(FILEASSOC_AUDIO);
     EXPECT_EQ(ListRows(hList).count(L"mp3"), 1u);
@@ -292,7 +293,11 @@ TEST_F(FileTypePages, AddMergesWithAnyLetterCaseAndRefusesWhatCannotBeAnExtensio
         {L"MP3", L"mp3", nMp3 | FILEASSOC_ASSOCIATED, true}, // one entry, the first spelling stays
         {L"flac", L"flac", FILEASSOC_AUDIO | FILEASSOC_ASSOCIATED, true},
         {L"   ", nullptr, 0, false},
-        {L" ogg", nullptr, 0, false}, // blanks cannot go into a registry key name
+        // Kept as typed: each is a key name of its own under "Software\Classes".
+        {L" ogg", L" ogg", FILEASSOC_AUDIO | FILEASSOC_ASSOCIATED, true},
+        {L"tar.gz", L"tar.gz", FILEASSOC_AUDIO | FILEASSOC_ASSOCIATED, true},
+        {L"\x00e4\x00f6", L"\x00e4\x00f6", FILEASSOC_AUDIO | FILEASSOC_ASSOCIATED, true},
+        {L"x\\shell", nullptr, 0, false}, // would be ".x" and its sub-key "shell"
     };
     for (const auto& c : cases)
     {
@@ -494,6 +499,39 @@ TEST(LanguageChooser, ChoosesByDoubleClickOnlyWithARowAndCancelsWithEsc)
     EXPECT_EQ(nCancelled, IDCANCEL);
     EXPECT_EQ(untouched.m_nLanguageType, CLanguageTables::TypeNone);
     EXPECT_EQ(other.m_nLanguageType, -1);
+}
+
+// The chooser is the first window a new user sees: its client area keeps the
+// template's size and grows by the OK button and 10 pixels, so the button
+// shows whole below the list, whatever the caption takes.
+TEST(LanguageChooser, ShowsItsOkButtonWholeBelowTheList)
+{
+    CLanguageTables tables;
+    CSettings target(0);
+    RECT rcTemplate = {0, 0, 215, 207};
+    RECT rcClient = {}, rcOk = {}, rcList = {};
+    bool bCaption = false;
+    RunChooser(tables, target,
+               {
+                   [&](HWND hChooser) {
+                       MapDialogRect(hChooser, &rcTemplate);
+                       GetClientRect(hChooser, &rcClient);
+                       bCaption = (GetWindowLongPtrW(hChooser, GWL_STYLE) & WS_CAPTION) == WS_CAPTION;
+                       for (auto [nId, pRect] : {std::pair{IDC_BUTTON_OK, &rcOk}, std::pair{IDC_LANGUAGELIST, &rcList}})
+                       {
+                           GetWindowRect(GetDlgItem(hChooser, nId), pRect);
+                           MapWindowPoints(nullptr, hChooser, reinterpret_cast<POINT*>(pRect), 2);
+                       }
+                       PressKey(GetDlgItem(hChooser, IDC_LANGUAGELIST), VK_ESCAPE);
+                   },
+               });
+    ASSERT_TRUE(bCaption);
+    const int nOkHeight = rcOk.bottom - rcOk.top;
+    EXPECT_GT(nOkHeight, 0);
+    EXPECT_EQ(rcClient.right, rcTemplate.right);
+    EXPECT_EQ(rcClient.bottom, rcTemplate.bottom + nOkHeight + 10);
+    EXPECT_GE(rcOk.top, rcList.bottom);
+    EXPECT_LE(rcOk.bottom, rcClient.bottom) << "the OK button is cut off";
 }
 
 } // namespace
