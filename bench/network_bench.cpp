@@ -93,6 +93,10 @@ Result RunPlayer(const std::wstring& exe, const std::wstring& address)
             WindowSearch search = {process.dwProcessId, nullptr};
             EnumWindows(FindPlayerWindow, reinterpret_cast<LPARAM>(&search));
             hMain = search.hFound;
+            // Held from the moment the window exists: the start before it
+            // is Wine's and the program's, the same for every server.
+            if (hMain)
+                lastAnswer = Clock::now();
         }
         const auto now = Clock::now();
         if (hMain && Answers(hMain))
