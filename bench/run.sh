@@ -2,14 +2,14 @@
 # Makes the benchmark clips with the host's ffmpeg and runs ffmpeg_bench on
 # them in a private Wine session whose desktop holds a 1920x1080 window.
 # Usage: bench/run.sh BUILD_DIR [MODE...]   (modes: rate first stages paced cpu memory dvd dvd-player display
-# network; default all)
+#        network lists; default all)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 . "$root/scripts/lib.sh"
 . "$root/scripts/wine-session.sh"
 
 build=$(cd "${1:?usage: bench/run.sh BUILD_DIR [MODE...]}" && pwd); shift
-modes=${*:-rate first stages paced cpu memory dvd dvd-player display network}
+modes=${*:-rate first stages paced cpu memory dvd dvd-player display network lists}
 bench="$build/bench/ffmpeg_bench.exe"
 [ -x "$bench" ] || die "$bench not built"
 clips="$build/bench/clips"
@@ -133,4 +133,27 @@ if has network && [ -x "$network_bench_exe" ]; then
     "$WINE64" reg add "$key" /v LanguageResource /t REG_SZ /d IDR_LNG_ENGLISH /f </dev/null >/dev/null 2>&1
     env -u http_proxy -u https_proxy -u HTTP_PROXY -u HTTPS_PROXY \
         "$WINE64" "$network_bench_exe" "Z:$(tr / '\\' <<<"$build/Lumetra.exe")" </dev/null
+fi
+
+# Long local lists through the player itself: open to the first picture of a
+# red clip named alone, at the top of lists of 5,000, 20,000 and 100,000
+# entries, and after 500 entries that do not exist, in the same session.
+if has lists && [ -x "$player_bench_exe" ]; then
+    echo "== Player: long lists (open to first picture; the clip alone is the reference)"
+    make_clip red-320.mp4 -f lavfi -i color=c=red:size=320x240:rate=25:duration=30 -c:v libx264 -preset veryfast \
+        -pix_fmt yuv420p
+    key='HKCU\Software\Daverin-Software\LumetraX64\Settings'
+    "$WINE64" reg add "$key" /v LanguageType /t REG_DWORD /d 0 /f </dev/null >/dev/null 2>&1
+    "$WINE64" reg add "$key" /v LanguageResource /t REG_SZ /d IDR_LNG_ENGLISH /f </dev/null >/dev/null 2>&1
+    win() { echo "Z:$(tr / '\\' <<<"$1")"; }
+    clip=$(win "$clips/red-320.mp4")
+    # Through the environment: awk would read the backslashes of -v values as escapes.
+    for n in 5000 20000 100000; do
+        C=$clip awk -v n=$n 'BEGIN { for (i = 0; i < n; i++) printf "%s\r\n", ENVIRON["C"] }' >"$clips/list-$n.m3u"
+    done
+    C=$clip D=$(win "$clips") awk 'BEGIN { for (i = 0; i < 500; i++) printf "%s\\missing-%03d.mp4\r\n", ENVIRON["D"], i
+                                          printf "%s\r\n", ENVIRON["C"] }' >"$clips/missing-500.m3u"
+    "$WINE64" "$player_bench_exe" "$(win "$build/Lumetra.exe")" 3 "clip=$clip" \
+        "list-5000=$(win "$clips/list-5000.m3u")" "list-20000=$(win "$clips/list-20000.m3u")" \
+        "list-100000=$(win "$clips/list-100000.m3u")" "missing-500=$(win "$clips/missing-500.m3u")" </dev/null || true
 fi

@@ -63,6 +63,52 @@ bool CAllgemein::DirectoryExists(const CString& path)
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
+namespace
+{
+
+// The system turns a device name such as "COM1", "nul.txt" or "C:\x\con"
+// into "\\.\COM1" and so on; "\\?\" is followed by an object name, which
+// is a disk path only when it starts with a drive or "UNC\".
+bool NamesDevice(const CString& path)
+{
+    wchar_t full[MAX_PATH] = {};
+    const DWORD length = ::GetFullPathNameW(path, MAX_PATH, full, nullptr);
+    const CString name = length > 0 && length < MAX_PATH ? CString(full) : path;
+    if (name.Left(4) == L"\\\\.\\")
+        return true;
+    if (name.Left(4) != L"\\\\?\\")
+        return false;
+    const CString object = name.Mid(4);
+    const bool drive = object.GetLength() >= 2 && object[1] == L':';
+    return !drive && object.Left(4).CompareNoCase(L"UNC\\") != 0;
+}
+
+} // namespace
+
+HANDLE CAllgemein::OpenDiskFileForReading(const CString& path)
+{
+    if (path.IsEmpty() || NamesDevice(path))
+        return INVALID_HANDLE_VALUE;
+    // Without FILE_FLAG_BACKUP_SEMANTICS a folder does not open.
+    const HANDLE file = ::CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return INVALID_HANDLE_VALUE;
+    if (::GetFileType(file) == FILE_TYPE_DISK)
+        return file;
+    ::CloseHandle(file);
+    return INVALID_HANDLE_VALUE;
+}
+
+bool CAllgemein::IsDiskFile(const CString& path)
+{
+    const HANDLE file = OpenDiskFileForReading(path);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    ::CloseHandle(file);
+    return true;
+}
+
 FileLockState CAllgemein::GetFileLockState(const CString& path)
 {
     const HANDLE file = ::CreateFileW(path, GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);

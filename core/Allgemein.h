@@ -36,6 +36,11 @@ public:
     static bool DirectoryExists(const CString& path);
     static FileLockState GetFileLockState(const CString& path);
     static bool IsFileLocked(const CString& path); // false for a missing file
+    // An existing file on a disk, opened for reading; INVALID_HANDLE_VALUE for
+    // anything else. Device names (CON, NUL, COM1, "\\.\" paths), pipes and
+    // folders are refused: reading a device may block for as long as it likes.
+    static HANDLE OpenDiskFileForReading(const CString& path);
+    static bool IsDiskFile(const CString& path);
 
     // Ascending by UTF-16 code units, so upper case before lower case.
     static void SortStringList(std::list<CString>& list);

@@ -92,9 +92,11 @@ void AssociateWithDefaultPrograms(const CString& extension)
         {
             DWORD length = kMaxRegisteredAppNameChars + 1;
             const LONG result = ::RegEnumValueW(registered, index, name, &length, nullptr, nullptr, nullptr, nullptr);
-            if (result == ERROR_NO_MORE_ITEMS)
+            // Any error ends the walk, not only the end of the values: a
+            // deleted key would answer the same error at every index.
+            if (result != ERROR_SUCCESS)
                 break;
-            if (result != ERROR_SUCCESS || !IsAppDefault(dotted, name))
+            if (!IsAppDefault(dotted, name))
                 continue;
             CRegistryKey backup;
             if (backup.Create(HKEY_CURRENT_USER, BackupKeyPath()))

@@ -35,13 +35,13 @@ bool CFileAssocs::IsValidExtension(const wchar_t* extension)
     return length > 0;
 }
 
-void EnumerateFileAssociations(HKEY key, const std::function<void(const CString& extension, int flags)>& visit)
+bool EnumerateFileAssociations(HKEY key, const std::function<void(const CString& extension, int flags)>& visit)
 {
     DWORD maxNameLength = 0;
     DWORD maxDataSize = 0;
     if (::RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &maxNameLength,
                            &maxDataSize, nullptr, nullptr) != ERROR_SUCCESS)
-        return;
+        return false;
 
     std::vector<wchar_t> name(maxNameLength + 1);
     std::vector<BYTE> data(maxDataSize + 1);
@@ -52,9 +52,12 @@ void EnumerateFileAssociations(HKEY key, const std::function<void(const CString&
         const LONG result =
             ::RegEnumValueW(key, index, name.data(), &nameLength, nullptr, nullptr, data.data(), &dataSize);
         if (result == ERROR_NO_MORE_ITEMS)
-            break;
-        if (result != ERROR_SUCCESS || dataSize == 0 || wcslen(name.data()) != nameLength ||
-            !CFileAssocs::IsValidExtension(name.data()))
+            return true;
+        // Any other error ends the walk: a key that another process deleted
+        // answers ERROR_KEY_DELETED at every index, for ever.
+        if (result != ERROR_SUCCESS)
+            return false;
+        if (dataSize == 0 || wcslen(name.data()) != nameLength || !CFileAssocs::IsValidExtension(name.data()))
             continue;
         visit(CString(name.data()), data[0]);
     }

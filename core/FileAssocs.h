@@ -38,5 +38,6 @@ public:
 
 // Calls `visit` with every value of a "FileAssociations" key: the name and
 // the first byte of its data. Values with an unacceptable name or no data
-// are passed over.
-void EnumerateFileAssociations(HKEY key, const std::function<void(const CString& extension, int flags)>& visit);
+// are passed over. False when an error cut the walk short (the key was
+// deleted or replaced meanwhile): what was visited is then only a part.
+bool EnumerateFileAssociations(HKEY key, const std::function<void(const CString& extension, int flags)>& visit);

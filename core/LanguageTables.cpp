@@ -43,15 +43,13 @@ int LeadingNumber(const CString& text)
 
 bool ReadWholeFile(const CString& path, std::vector<BYTE>& bytes)
 {
-    HANDLE file =
-        CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    // Only ordinary files: a device name such as CON would block the read.
+    HANDLE file = CAllgemein::OpenDiskFileForReading(path);
     if (file == INVALID_HANDLE_VALUE)
         return false;
     bool ok = false;
     LARGE_INTEGER size = {};
-    // Only ordinary files: a device name such as CON would block the read.
-    if (GetFileType(file) == FILE_TYPE_DISK && GetFileSizeEx(file, &size) && size.QuadPart > 0 &&
-        size.QuadPart < 0x80000000LL)
+    if (GetFileSizeEx(file, &size) && size.QuadPart > 0 && size.QuadPart < 0x80000000LL)
     {
         bytes.resize(static_cast<size_t>(size.QuadPart));
         DWORD read = 0;

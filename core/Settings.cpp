@@ -253,17 +253,38 @@ void CSettings::LoadFromRegistry()
 
     CRegistryKey fileTypesKey;
     if (productKey.IsOpen() && fileTypesKey.Open(productKey, L"FileAssociations"))
-    {
-        FreeFileAssociations();
-        EnumerateFileAssociations(fileTypesKey, [this](const CString& extension, int flags) {
-            if (!FindFileAssociation(extension))
-                AddFileAssociation(extension, flags);
-        });
-    }
+        ReadFileAssociations(productKey, fileTypesKey);
     else
     {
         // First start: nothing saved yet.
         ApplyFileAssociations();
+    }
+}
+
+// Another start's exit may replace the key while this one reads it; a list
+// cut short would be written back at this start's own exit with types
+// missing, so the key is read again, a few times at most.
+void CSettings::ReadFileAssociations(HKEY productKey, CRegistryKey& fileTypesKey)
+{
+    const int kAttempts = 5;
+    const DWORD kPauseMs = 20;
+    bool whole = false;
+    for (int attempt = 1; attempt <= kAttempts && !whole; ++attempt)
+    {
+        if (attempt > 1)
+        {
+            // Between the two renames of a replacement the key is missing:
+            // the last list read stays until it opens again.
+            ::Sleep(kPauseMs * attempt);
+            fileTypesKey.Close();
+            if (!fileTypesKey.Open(productKey, L"FileAssociations"))
+                continue;
+        }
+        FreeFileAssociations();
+        whole = EnumerateFileAssociations(fileTypesKey, [this](const CString& extension, int flags) {
+            if (!FindFileAssociation(extension))
+                AddFileAssociation(extension, flags);
+        });
     }
 }
 

@@ -5,6 +5,8 @@
 #include "core/FileAssocs.h"
 #include "platform/framework/String.h"
 
+class CRegistryKey;
+
 // Every user option of the player, kept in the current user's registry under
 // the product key's "Settings" value names. The persistent store loads itself
 // when built and saves itself when deleted; a working copy (for the settings
@@ -106,4 +108,5 @@ public:
 
 private:
     void SaveFileAssociations(HKEY productKey) const;
+    void ReadFileAssociations(HKEY productKey, CRegistryKey& fileTypesKey);
 };

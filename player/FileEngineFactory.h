@@ -26,7 +26,8 @@ struct FileEngineParams
 };
 
 // Makes the engine that every media file and web address plays in; the caller
-// owns the result, opened or not. Tests put their own in its place.
+// owns the result, opened or not, and null stands for a name that no engine
+// opens. Tests put their own in its place.
 using FileEngineFactory = CMedia* (*)(const FileEngineParams& params);
 
 // The player's own: the FFmpeg engine.

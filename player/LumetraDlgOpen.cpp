@@ -79,8 +79,9 @@ CLumetraDlg::OpenOutcome CLumetraDlg::MediaFileOpen(CString strPath, DWORD nOpen
     m_strTitleSuffix = L" - " + m_strMediaName;
     m_strSourcePath = strPath;
 
+    // No engine at all for a name that is no media (see CreateFFmpegEngine).
     CMedia* pEngine = CreateFileEngine(strPath, nOpenTimeoutMs);
-    if (!pEngine->IsOpened())
+    if (!pEngine || !pEngine->IsOpened())
     {
         DebugTrace(L"MAIN_MediaFileOpen::FilterGraphError");
         CloseMedia(true);

@@ -27,6 +27,8 @@ int CPlaylist::AddEntry(const CString& path)
     m_pTail = new CPlaylistEntry(path, m_pTail);
     if (!m_pHead)
         m_pHead = m_pTail;
+    if (!m_Positions.empty())
+        m_Positions.push_back(m_pTail);
     return GetCount();
 }
 
@@ -41,6 +43,7 @@ void CPlaylist::Clear()
     delete m_pTail;
     m_pTail = nullptr;
     m_pHead = nullptr;
+    ForgetPositions();
 }
 
 CPlaylistEntry* CPlaylist::FindEntry(int id) const
@@ -65,16 +68,24 @@ void CPlaylist::RemoveEntry(int id)
     entry->Unlink();
     if (!m_pTail)
         m_pHead = nullptr;
+    ForgetPositions();
 }
 
 CPlaylistEntry* CPlaylist::EntryAt(int position) const
 {
     if (position < 1 || !m_pHead)
         return nullptr;
-    CPlaylistEntry* entry = m_pHead;
-    for (int n = 1; entry && n < position; ++n)
-        entry = entry->m_pNext;
-    return entry;
+    if (m_Positions.empty())
+    {
+        for (CPlaylistEntry* entry = m_pHead; entry; entry = entry->m_pNext)
+            m_Positions.push_back(entry);
+    }
+    return static_cast<size_t>(position) <= m_Positions.size() ? m_Positions[position - 1] : nullptr;
+}
+
+const CPlaylistEntry* CPlaylist::GetEntry(int position) const
+{
+    return EntryAt(position);
 }
 
 CString CPlaylist::GetPath(int position) const
@@ -111,19 +122,32 @@ void CPlaylist::SetCurrentIndex(int position)
 {
     const CPlaylistEntry* entry = EntryAt(position);
     m_nCurrentId = entry ? entry->m_nId : 0;
-    RefreshListView();
+    ShowNewCurrentEntry(entry ? position : 0);
 }
 
 void CPlaylist::SetCurrentId(int id)
 {
     m_nCurrentId = id;
-    RefreshListView();
+    ShowNewCurrentEntry(GetCurrentIndex());
 }
 
 void CPlaylist::SetSelected(int id, bool selected)
 {
     if (CPlaylistEntry* entry = FindEntry(id))
         entry->m_bSelected = selected ? 1 : 0;
+}
+
+void CPlaylist::SetSelectedAt(int position, bool selected)
+{
+    if (position == 0)
+    {
+        for (CPlaylistEntry* entry = m_pHead; entry; entry = entry->m_pNext)
+            entry->m_bSelected = selected ? 1 : 0;
+    }
+    else if (CPlaylistEntry* entry = EntryAt(position))
+    {
+        entry->m_bSelected = selected ? 1 : 0;
+    }
 }
 
 bool CPlaylist::MoveEntry(int delta, int id)
@@ -147,6 +171,7 @@ bool CPlaylist::MoveEntry(int delta, CPlaylistEntry* entry)
     m_pTail = entry;
     while (m_pTail->m_pNext)
         m_pTail = m_pTail->m_pNext;
+    ForgetPositions();
     return true;
 }
 
@@ -174,18 +199,62 @@ void CPlaylist::RefreshListView()
 {
     if (!m_pListCtrl)
         return;
-    m_pListCtrl->DeleteAllItems();
-    if (m_pTail)
-        m_pTail->FillListView(*m_pListCtrl, m_nCurrentId);
+    CListCtrl& list = *m_pListCtrl;
+    const int count = GetCount();
 
-    if (m_pListCtrl->GetItemCount() == 0)
+    // The rows come from the entries as they are drawn: setting the count
+    // is the whole refill, whatever the length of the list.
+    m_bFillingListView = true;
+    list.SetItemCount(count);
+    list.SetItemState(-1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+    bool focusGiven = false;
+    int index = 0;
+    for (const CPlaylistEntry* entry = m_pHead; entry && index < count; entry = entry->m_pNext, ++index)
+    {
+        if (!entry->m_bSelected)
+            continue;
+        // The focus goes to the topmost selected item.
+        list.SetItemState(index, LVIS_SELECTED | (focusGiven ? 0 : LVIS_FOCUSED), LVIS_SELECTED | LVIS_FOCUSED);
+        focusGiven = true;
+    }
+    if (count > 0 && !focusGiven)
+    {
+        list.SetItemState(0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+        m_pHead->m_bSelected = 1;
+    }
+    m_bFillingListView = false;
+
+    list.Invalidate();
+    if (count > 0)
+    {
+        const int current = GetCurrentIndex();
+        list.EnsureVisible(current > 0 ? current - 1 : 0, FALSE);
+    }
+}
+
+// Only the play icon moves: the rows in view are drawn again (the list asks
+// for no others), and the new current one is scrolled into view. A list
+// view that does not show the whole list yet is refilled instead.
+void CPlaylist::ShowNewCurrentEntry(int position)
+{
+    if (!m_pListCtrl)
         return;
-    if (m_pListCtrl->GetNextItem(-1, LVNI_SELECTED) < 0)
-        m_pListCtrl->SetItemState(0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
-
-    LVFINDINFOW find = {};
-    find.flags = LVFI_PARAM;
-    find.lParam = m_nCurrentId;
-    const int current = m_pListCtrl->FindItem(find);
-    m_pListCtrl->EnsureVisible(current >= 0 ? current : 0, FALSE);
+    CListCtrl& list = *m_pListCtrl;
+    const int count = GetCount();
+    if (list.GetItemCount() != count)
+    {
+        RefreshListView();
+        return;
+    }
+    if (count == 0)
+        return;
+    if (list.GetNextItem(-1, LVNI_SELECTED) < 0)
+    {
+        m_bFillingListView = true;
+        list.SetItemState(0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+        m_pHead->m_bSelected = 1;
+        m_bFillingListView = false;
+    }
+    list.Invalidate(FALSE);
+    list.EnsureVisible(position > 0 ? position - 1 : 0, FALSE);
 }

@@ -3,6 +3,9 @@
 #include "player/PlaylistEntry.h"
 
 #include <list>
+#include <vector>
+
+class CListCtrl;
 
 // The player's one playlist. Positions are 1-based; the current entry is kept
 // by id, so it survives moves and refills, and a removed current entry simply
@@ -43,7 +46,18 @@ public:
     // at once when a selected entry is already at that end.
     bool MoveSelectedEntries(int delta);
 
+    // The list view is virtual: it asks for the rows it shows (the list
+    // control answers from GetEntry), so a refill sets only the number of
+    // rows and the selection, and a new current entry redraws two rows.
     void RefreshListView();
+    // The entry at that position, null when none; no walk along the chain.
+    const CPlaylistEntry* GetEntry(int position) const;
+    // True while a refill sets the list view's selection from the entries:
+    // the list's change notices must not be mirrored back meanwhile.
+    bool IsFillingListView() const { return m_bFillingListView; }
+    // The selection mark by position, as the list view reports its rows;
+    // position 0 stands for every entry.
+    void SetSelectedAt(int position, bool selected);
 
     CPlaylistEntry* m_pTail;
     CString m_strFileName;
@@ -56,4 +70,10 @@ private:
     CPlaylistEntry* EntryAt(int position) const;
     CPlaylistEntry* FindEntry(int id) const;
     bool MoveEntry(int delta, CPlaylistEntry* entry);
+    void ShowNewCurrentEntry(int position);
+    void ForgetPositions() { m_Positions.clear(); }
+
+    // Entries by position - 1, made again after any change of the chain.
+    mutable std::vector<CPlaylistEntry*> m_Positions;
+    bool m_bFillingListView = false;
 };

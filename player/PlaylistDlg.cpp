@@ -101,6 +101,17 @@ BOOL CFileDropListCtrl::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam
     const auto* pHeader = reinterpret_cast<const NMHDR*>(lParam);
     switch (pHeader->code)
     {
+    case LVN_GETDISPINFOW:
+        OnLvnGetDispInfo(reinterpret_cast<NMLVDISPINFOW*>(lParam));
+        *pResult = 0;
+        return TRUE;
+    case LVN_ODSTATECHANGED:
+        OnLvnOdStateChanged(reinterpret_cast<const NMLVODSTATECHANGE*>(lParam));
+        *pResult = 0;
+        return TRUE;
+    case LVN_ODFINDITEMW:
+        *pResult = OnLvnOdFindItem(reinterpret_cast<const NMLVFINDITEMW*>(lParam));
+        return TRUE;
     case LVN_ITEMCHANGED:
         OnLvnItemchanged(reinterpret_cast<const NMLISTVIEW*>(lParam));
         *pResult = 0;
@@ -114,24 +125,83 @@ BOOL CFileDropListCtrl::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam
     }
 }
 
+int CFileDropListCtrl::IdOfItem(int nItem) const
+{
+    const CPlaylistEntry* pEntry = m_pPlaylist->GetEntry(nItem + 1);
+    return pEntry ? pEntry->m_nId : -1;
+}
+
+void CFileDropListCtrl::OnLvnGetDispInfo(NMLVDISPINFOW* pInfo) const
+{
+    LVITEMW& item = pInfo->item;
+    const CPlaylistEntry* pEntry = item.iItem >= 0 ? m_pPlaylist->GetEntry(item.iItem + 1) : nullptr;
+    if ((item.mask & LVIF_TEXT) && item.pszText && item.cchTextMax > 0)
+        ::lstrcpynW(item.pszText, pEntry ? pEntry->m_strPath.GetString() : L"", item.cchTextMax);
+    // I_IMAGECALLBACK (-1) would ask again.
+    if (item.mask & LVIF_IMAGE)
+        item.iImage = pEntry && pEntry->m_nId == m_pPlaylist->GetCurrentId() ? 0 : I_IMAGENONE;
+    if (item.mask & LVIF_PARAM)
+        item.lParam = pEntry ? pEntry->m_nId : -1;
+}
+
+// A range of rows changed together (a shift-click, for one).
+void CFileDropListCtrl::OnLvnOdStateChanged(const NMLVODSTATECHANGE* pNotice)
+{
+    if (m_pPlaylist->IsFillingListView() || !((pNotice->uOldState ^ pNotice->uNewState) & LVIS_SELECTED))
+        return;
+    const bool bSelected = (pNotice->uNewState & LVIS_SELECTED) != 0;
+    const int nLast = std::min(pNotice->iTo, m_pPlaylist->GetCount() - 1);
+    for (int nItem = std::max(pNotice->iFrom, 0); nItem <= nLast; ++nItem)
+        m_pPlaylist->SetSelectedAt(nItem + 1, bSelected);
+}
+
+// Typing in the list finds the next row whose path starts with the text.
+int CFileDropListCtrl::OnLvnOdFindItem(const NMLVFINDITEMW* pFind) const
+{
+    const LVFINDINFOW& find = pFind->lvfi;
+    if (!(find.flags & (LVFI_STRING | LVFI_PARTIAL)) || !find.psz)
+        return -1;
+    const int nLength = ::lstrlenW(find.psz);
+    const int nCount = m_pPlaylist->GetCount();
+    for (int n = 0; n < nCount; ++n)
+    {
+        int nItem = pFind->iStart + n;
+        if (nItem >= nCount)
+        {
+            if (!(find.flags & LVFI_WRAP))
+                break;
+            nItem -= nCount;
+        }
+        const CPlaylistEntry* pEntry = m_pPlaylist->GetEntry(nItem + 1);
+        if (!pEntry)
+            break;
+        const CString& strPath = pEntry->m_strPath;
+        const bool bMatches = (find.flags & LVFI_PARTIAL) ? strPath.Left(nLength).CompareNoCase(find.psz) == 0
+                                                          : strPath.CompareNoCase(find.psz) == 0;
+        if (bMatches)
+            return nItem;
+    }
+    return -1;
+}
+
 void CFileDropListCtrl::OnLvnItemchanged(const NMLISTVIEW* pNotice)
 {
-    if (!(pNotice->uChanged & LVIF_STATE))
+    if (!(pNotice->uChanged & LVIF_STATE) || m_pPlaylist->IsFillingListView())
         return;
     const bool bWasSelected = (pNotice->uOldState & LVIS_SELECTED) != 0;
     const bool bSelected = (pNotice->uNewState & LVIS_SELECTED) != 0;
-    if (bWasSelected != bSelected)
-        m_pPlaylist->SetSelected(static_cast<int>(pNotice->lParam), bSelected);
+    if (bWasSelected == bSelected)
+        return;
+    // Item -1 stands for every item, as position 0 does for the playlist.
+    m_pPlaylist->SetSelectedAt(pNotice->iItem < 0 ? 0 : pNotice->iItem + 1, bSelected);
 }
 
 void CFileDropListCtrl::OnLvnItemActivate(const NMITEMACTIVATE* pNotice)
 {
-    LVITEMW item = {};
-    item.mask = LVIF_PARAM;
-    item.iItem = pNotice->iItem;
-    if (item.iItem < 0 || !GetItem(item))
+    const int nId = pNotice->iItem >= 0 ? IdOfItem(pNotice->iItem) : -1;
+    if (nId < 0)
         return;
-    m_pPlaylist->SetCurrentId(static_cast<int>(item.lParam));
+    m_pPlaylist->SetCurrentId(nId);
     ::SendMessageW(::GetParent(m_hWnd), WM_PLAYER_NOTIFY, kNoticePlayCurrent, 0);
 }
 
@@ -392,16 +462,17 @@ void CPlaylistDlg::OnBnClickedDelete()
     int nItem = m_ctrlList.GetNextItem(-1, LVNI_SELECTED);
     if (nItem < 0)
         return;
-    while (nItem >= 0)
+    // The rows are the entries by position: every id is taken before the
+    // first removal moves the positions.
+    std::vector<int> ids;
+    for (; nItem >= 0; nItem = m_ctrlList.GetNextItem(nItem, LVNI_SELECTED))
     {
-        const int nNext = m_ctrlList.GetNextItem(nItem, LVNI_SELECTED);
-        LVITEMW item = {};
-        item.mask = LVIF_PARAM;
-        item.iItem = nItem;
-        if (m_ctrlList.GetItem(item))
-            m_pPlaylist->RemoveEntry(static_cast<int>(item.lParam));
-        nItem = nNext;
+        const int nId = m_ctrlList.IdOfItem(nItem);
+        if (nId >= 0)
+            ids.push_back(nId);
     }
+    for (int nId : ids)
+        m_pPlaylist->RemoveEntry(nId);
     Refill();
 }
 

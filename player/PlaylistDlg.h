@@ -18,8 +18,9 @@ enum PlaylistNotice : WPARAM
     kNoticePlaylistChanged = 10002, // posted: refresh the playlist commands
 };
 
-// The playlist window's list: one item per entry, the entry's id as item
-// data. Mirrors the selection into the playlist, plays an activated item and
+// The playlist window's list: a virtual list (LVS_OWNERDATA) with one row
+// per entry in position order, drawn from the playlist as it is shown.
+// Mirrors the selection into the playlist, plays an activated item and
 // appends dropped files.
 class CFileDropListCtrl : public CListCtrl
 {
@@ -33,10 +34,16 @@ public:
 
     BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
 
+    // The id of the entry the row shows; -1 when there is none.
+    int IdOfItem(int nItem) const;
+
     CPlaylist* m_pPlaylist;
 
 private:
     LRESULT OnDropFiles(WPARAM wParam, LPARAM lParam);
+    void OnLvnGetDispInfo(NMLVDISPINFOW* pInfo) const;
+    void OnLvnOdStateChanged(const NMLVODSTATECHANGE* pNotice);
+    int OnLvnOdFindItem(const NMLVFINDITEMW* pFind) const;
     void OnLvnItemchanged(const NMLISTVIEW* pNotice);
     void OnLvnItemActivate(const NMITEMACTIVATE* pNotice);
 };

@@ -1,7 +1,5 @@
 #include "player/PlaylistEntry.h"
 
-#include "platform/framework/ListCtrl.h"
-
 int CPlaylistEntry::s_nCount = 0;
 int CPlaylistEntry::s_nNextId = 0;
 
@@ -44,37 +42,6 @@ void CPlaylistEntry::Unlink()
     if (m_pNext)
         m_pNext->m_pPrev = m_pPrev;
     delete this;
-}
-
-void CPlaylistEntry::FillListView(CListCtrl& list, int currentId) const
-{
-    const CPlaylistEntry* oldest = this;
-    while (oldest->m_pPrev)
-        oldest = oldest->m_pPrev;
-
-    // Appended in position order rather than inserted at the top one by one,
-    // which would shift every item already there. The focus goes to the
-    // topmost selected item, as it would with inserting at the top.
-    bool focusGiven = false;
-    for (const CPlaylistEntry* entry = oldest;; entry = entry->m_pNext)
-    {
-        LVITEMW item = {};
-        item.mask = LVIF_TEXT | LVIF_IMAGE | LVIF_PARAM | LVIF_STATE;
-        item.iItem = list.GetItemCount();
-        item.pszText = const_cast<wchar_t*>(entry->m_strPath.GetString());
-        // I_IMAGECALLBACK (-1) would ask the window for an image.
-        item.iImage = entry->m_nId == currentId ? 0 : I_IMAGENONE;
-        item.lParam = entry->m_nId;
-        item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
-        if (entry->m_bSelected)
-        {
-            item.state = LVIS_SELECTED | (focusGiven ? 0 : LVIS_FOCUSED);
-            focusGiven = true;
-        }
-        list.InsertItem(item);
-        if (entry == this)
-            break;
-    }
 }
 
 bool CPlaylistEntry::SwapWithNeighbour(int delta)

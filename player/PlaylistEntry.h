@@ -2,8 +2,6 @@
 
 #include "platform/framework/String.h"
 
-class CListCtrl;
-
 // One playlist entry, a node of a doubly linked chain. Unless
 // m_bNoChainDelete is set, an entry owns its older neighbour: deleting the
 // newest entry deletes the whole chain.
@@ -19,8 +17,6 @@ public:
 
     // Joins the two neighbours and deletes this entry alone.
     void Unlink();
-    // Appends this entry and every newer one to the list view, in chain order.
-    void FillListView(CListCtrl& list, int currentId) const;
     // One place towards position 1 (delta < 0) or towards the end (delta > 0);
     // false when there is no neighbour on that side or delta is 0.
     bool SwapWithNeighbour(int delta);

@@ -18,6 +18,9 @@ constexpr ULONGLONG kMaxLocalListBytes = 0x7FFFFFFF;
 
 bool ReadLocalList(const CString& path, std::vector<BYTE>& bytes)
 {
+    // A device name would be read for as long as the device likes.
+    if (!CAllgemein::IsDiskFile(path))
+        return false;
     CFile file;
     if (!file.Open(path, CFile::modeRead | CFile::shareDenyNone | CFile::typeBinary))
         return false;

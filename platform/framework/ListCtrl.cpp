@@ -26,6 +26,16 @@ int CListCtrl::GetItemCount() const
     return static_cast<int>(SendMessage(LVM_GETITEMCOUNT));
 }
 
+BOOL CListCtrl::SetItemCount(int count, DWORD flags)
+{
+    return static_cast<BOOL>(SendMessage(LVM_SETITEMCOUNT, count, flags));
+}
+
+BOOL CListCtrl::RedrawItems(int first, int last)
+{
+    return static_cast<BOOL>(SendMessage(LVM_REDRAWITEMS, first, last));
+}
+
 int CListCtrl::InsertItem(const LVITEMW& item)
 {
     return static_cast<int>(SendMessage(LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)));

@@ -13,6 +13,10 @@ public:
     int InsertColumn(int column, const wchar_t* heading, int format = LVCFMT_LEFT, int width = -1);
 
     int GetItemCount() const;
+    // The number of rows of a virtual list (LVS_OWNERDATA), which asks its
+    // parent for each row it draws.
+    BOOL SetItemCount(int count, DWORD flags = 0);
+    BOOL RedrawItems(int first, int last);
     // Index of the new item, -1 on failure.
     int InsertItem(const LVITEMW& item);
     BOOL DeleteAllItems();

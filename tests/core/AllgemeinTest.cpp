@@ -133,6 +133,43 @@ TEST_F(AllgemeinFiles, LockStateTellsMissingFreeAndLockedApart)
     EXPECT_FALSE(CAllgemein::DirectoryExists(m_strPath));
 }
 
+// Reading a device may block for as long as it likes: only files on a disk
+// count, whatever the spelling of the device's name.
+TEST_F(AllgemeinFiles, OnlyFilesOnADiskAreDiskFiles)
+{
+    const HANDLE created = CreateFile(0);
+    ASSERT_NE(INVALID_HANDLE_VALUE, created);
+    ::CloseHandle(created);
+    EXPECT_TRUE(CAllgemein::IsDiskFile(m_strPath));
+    const HANDLE opened = CAllgemein::OpenDiskFileForReading(m_strPath);
+    EXPECT_NE(INVALID_HANDLE_VALUE, opened);
+    ::CloseHandle(opened);
+
+    const CString folder = CAllgemein::GetFolder(m_strPath);
+    const CString refused[] = {L"COM1",
+                               L"com2.mp4",
+                               L"CON",
+                               L"nul",
+                               L"AUX",
+                               L"LPT1",
+                               L"CONIN$",
+                               folder + L"con",
+                               folder + L"NUL.m3u",
+                               L"\\\\.\\COM1",
+                               L"\\\\.\\pipe\\lumetra-none",
+                               L"\\\\?\\GLOBALROOT\\Device\\Null",
+                               L"Z:\\dev\\null",
+                               folder,
+                               m_strPath + L".missing",
+                               L""};
+    for (const CString& name : refused)
+    {
+        EXPECT_FALSE(CAllgemein::IsDiskFile(name)) << name.Str();
+        EXPECT_EQ(INVALID_HANDLE_VALUE, CAllgemein::OpenDiskFileForReading(name)) << name.Str();
+    }
+    EXPECT_TRUE(CAllgemein::IsDiskFile(L"\\\\?\\" + m_strPath)) << "a long-path prefix before a drive is a file";
+}
+
 TEST(AllgemeinPlatform, NativeProcessCarriesTheX64Suffix)
 {
     // wine64 runs the tests as a native 64-bit process.

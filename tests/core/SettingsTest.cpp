@@ -273,6 +273,38 @@ TEST_F(SettingsStore, StoredFileTypesReplaceTheDefaults)
     EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, L"Software\\Classes\\.lmp")); // not a first start
 }
 
+// Another start's exit replaces the key by renaming and deleting: a handle
+// opened before answers an error at every index from then on, and the walk
+// must end on it rather than try the next index for ever.
+TEST_F(SettingsStore, FileTypeWalkEndsWhenTheKeyIsReplacedUnderIt)
+{
+    WriteDWord(HKEY_CURRENT_USER, m_fileTypes, L"mkv", 3);
+    WriteDWord(HKEY_CURRENT_USER, m_fileTypes, L"flac", 5);
+    CRegistryKey product;
+    ASSERT_TRUE(product.Open(HKEY_CURRENT_USER, m_product.c_str(), KEY_ALL_ACCESS));
+    CRegistryKey stale;
+    ASSERT_TRUE(stale.Open(product, L"FileAssociations"));
+
+    int visits = 0;
+    const bool whole = EnumerateFileAssociations(stale, [&](const CString&, int) {
+        if (++visits == 1)
+            ReplaceRegistryKey(product, L"FileAssociations", [](HKEY key) {
+                return ::RegSetValueExW(key, L"ogg", 0, REG_BINARY, reinterpret_cast<const BYTE*>("\x05"), 1) ==
+                       ERROR_SUCCESS;
+            });
+    });
+    EXPECT_FALSE(whole) << "a walk cut short must say so";
+    EXPECT_EQ(1, visits);
+
+    // A fresh read finds the replacement whole.
+    CSettings settings(1);
+    settings.m_bPersistent = 0;
+    EXPECT_EQ(std::vector<std::wstring>{L"ogg"}, Extensions(settings));
+    CRegistryKey fresh;
+    ASSERT_TRUE(fresh.Open(product, L"FileAssociations"));
+    EXPECT_TRUE(EnumerateFileAssociations(fresh, [](const CString&, int) {}));
+}
+
 TEST_F(SettingsStore, EmptyFileTypeKeyGivesAnEmptyList)
 {
     CreateKey(HKEY_CURRENT_USER, m_fileTypes);

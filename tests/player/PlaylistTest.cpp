@@ -1,6 +1,7 @@
 #include "player/Playlist.h"
 
 #include "platform/framework/ListCtrl.h"
+#include "player/PlaylistDlg.h"
 
 #include <gtest/gtest.h>
 
@@ -214,6 +215,34 @@ TEST_F(PlaylistTest, AHundredThousandEntriesAreFoundAndDeletedWithoutRecursion)
     // The fixture's destructor deletes this chain.
 }
 
+TEST_F(PlaylistTest, PositionsFollowEveryChangeOfTheChain)
+{
+    // Each path by position, then what lies past the end ("-").
+    const auto paths = [this] {
+        std::string text;
+        for (int n = 1; n <= m_playlist.GetCount() + 1; ++n)
+        {
+            const CString path = m_playlist.GetPath(n);
+            text += path.IsEmpty() ? '-' : static_cast<char>(path.GetAt(0));
+        }
+        return text;
+    };
+    Fill("ABCD");
+    EXPECT_EQ(paths(), "ABCD-");
+    m_playlist.MoveEntry(-3, IdOf('C'));
+    EXPECT_EQ(paths(), "CABD-");
+    m_playlist.RemoveEntry(IdOf('A'));
+    EXPECT_EQ(paths(), "CBD-");
+    m_playlist.AddEntry(L"E");
+    EXPECT_EQ(paths(), "CBDE-");
+    Select("E");
+    m_playlist.MoveSelectedEntries(-1);
+    EXPECT_EQ(paths(), "CBED-");
+    m_playlist.Clear();
+    Fill("F");
+    EXPECT_EQ(paths(), "F-");
+}
+
 struct ListItem
 {
     std::wstring text;
@@ -223,14 +252,16 @@ struct ListItem
     bool focused;
 };
 
-ListItem ReadItem(const CListCtrl& list, int index)
+// The rows of the playlist window's list are drawn from the playlist: the
+// text and the image come from it when asked, the id through the row's position.
+ListItem ReadItem(const CFileDropListCtrl& list, int index)
 {
     LVITEMW item = {};
-    item.mask = LVIF_IMAGE | LVIF_PARAM;
+    item.mask = LVIF_IMAGE;
     item.iItem = index;
     list.GetItem(item);
     const UINT state = list.GetItemState(index, LVIS_SELECTED | LVIS_FOCUSED);
-    return {list.GetItemText(index, 0).Str(), static_cast<int>(item.lParam), item.iImage, (state & LVIS_SELECTED) != 0,
+    return {list.GetItemText(index, 0).Str(), list.IdOfItem(index), item.iImage, (state & LVIS_SELECTED) != 0,
             (state & LVIS_FOCUSED) != 0};
 }
 
@@ -238,9 +269,9 @@ TEST_F(PlaylistTest, RefillShowsTheChainWithThePlayIconSelectionAndCurrentItemIn
 {
     CWnd parent;
     ASSERT_TRUE(parent.CreateEx(0, nullptr, L"playlist", WS_OVERLAPPEDWINDOW, RECT{0, 0, 300, 200}, nullptr, 0));
-    CListCtrl list;
-    ASSERT_TRUE(
-        list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SHOWSELALWAYS, RECT{0, 0, 280, 120}, &parent, 1024));
+    CFileDropListCtrl list(&m_playlist);
+    ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_OWNERDATA | LVS_SHOWSELALWAYS,
+                            RECT{0, 0, 280, 120}, &parent, 1024));
     list.InsertColumn(0, L"Path", LVCFMT_LEFT, 260);
 
     m_playlist.RefreshListView(); // no list view yet: nothing
@@ -258,12 +289,22 @@ TEST_F(PlaylistTest, RefillShowsTheChainWithThePlayIconSelectionAndCurrentItemIn
         EXPECT_EQ(item.text, paths.substr(index, 1));
         EXPECT_EQ(item.id, IdOf(static_cast<char>(paths[index])));
         EXPECT_EQ(item.image == 0, index == 2) << "play icon on item " << index;
-        // Nothing was selected, so the first item is.
+        // Nothing was selected, so the first item is, in the list and in the playlist.
         EXPECT_EQ(item.selected, index == 0) << index;
         EXPECT_EQ(item.focused, index == 0) << index;
     }
+    EXPECT_TRUE(m_playlist.m_pHead->m_bSelected);
+
+    // A new current entry moves the play icon and keeps the selection.
+    m_playlist.SetCurrentIndex(4);
+    for (int index = 0; index < 4; ++index)
+    {
+        EXPECT_EQ(ReadItem(list, index).image == 0, index == 3) << "play icon on item " << index;
+        EXPECT_EQ(ReadItem(list, index).selected, index == 0) << index;
+    }
 
     Select("BD");
+    m_playlist.SetSelected(IdOf('A'), false);
     m_playlist.RefreshListView();
     for (int index = 0; index < 4; ++index)
     {
@@ -272,15 +313,28 @@ TEST_F(PlaylistTest, RefillShowsTheChainWithThePlayIconSelectionAndCurrentItemIn
         EXPECT_EQ(item.focused, index == 1) << index;
     }
 
-    m_playlist.RemoveEntry(IdOf('C'));
+    // The list's own changes reach the playlist: one row, and all rows at once.
+    list.SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
+    EXPECT_TRUE(m_playlist.m_pHead->m_bSelected);
+    list.SetItemState(-1, 0, LVIS_SELECTED);
+    for (const CPlaylistEntry* entry = m_playlist.m_pHead; entry; entry = entry->m_pNext)
+        EXPECT_FALSE(entry->m_bSelected) << entry->m_strPath.Str();
+
+    m_playlist.RemoveEntry(IdOf('D'));
     m_playlist.RefreshListView();
     ASSERT_EQ(list.GetItemCount(), 3);
     for (int index = 0; index < 3; ++index)
+    {
+        EXPECT_EQ(ReadItem(list, index).text, paths.substr(index, 1));
         EXPECT_NE(ReadItem(list, index).image, 0) << "removed current entry still marked at " << index;
+    }
 
+    // Entries added since the last refill show up at the next new current entry.
     for (int n = 0; n < 200; ++n)
         m_playlist.AddEntry(L"more");
     m_playlist.SetCurrentIndex(150);
+    ASSERT_EQ(list.GetItemCount(), 203);
+    EXPECT_EQ(ReadItem(list, 149).image, 0);
     const int top = static_cast<int>(list.SendMessage(LVM_GETTOPINDEX));
     const int perPage = static_cast<int>(list.SendMessage(LVM_GETCOUNTPERPAGE));
     EXPECT_LE(top, 149);

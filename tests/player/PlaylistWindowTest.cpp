@@ -219,6 +219,27 @@ TEST_F(PlaylistWindow, AddRemoveMoveAndActivateAsAUserWould)
     EXPECT_EQ(dlg->m_Playlist.GetCurrentIndex(), 1);
 }
 
+TEST_F(PlaylistWindow, AShiftClickedRangeIsRemovedWhole)
+{
+    OpenPlaylistWindow();
+    SetPlaylist({L"Z:\\a.mp4", L"Z:\\b.mp4", L"Z:\\c.mp4", L"Z:\\d.mp4", L"Z:\\e.mp4"});
+    dlg->UpdatePlaylistCommands(FALSE);
+    const auto clickItem = [this](int nItem, WPARAM nKeys) {
+        RECT rc = {};
+        rc.left = LVIR_BOUNDS;
+        SendMessageW(List(), LVM_GETITEMRECT, nItem, reinterpret_cast<LPARAM>(&rc));
+        const LPARAM at = MAKELPARAM(rc.left + 5, (rc.top + rc.bottom) / 2);
+        SendMessageW(List(), WM_LBUTTONDOWN, MK_LBUTTON | nKeys, at);
+        SendMessageW(List(), WM_LBUTTONUP, nKeys, at);
+        Pump();
+    };
+    clickItem(1, 0);
+    clickItem(3, MK_SHIFT);
+    Click(IDC_DELETE);
+    EXPECT_EQ(PlaylistPaths(), (Paths{L"Z:\\a.mp4", L"Z:\\e.mp4"}));
+    EXPECT_EQ(ListTexts(), (Paths{L"Z:\\a.mp4", L"Z:\\e.mp4"}));
+}
+
 TEST_F(PlaylistWindow, SaveAsThenOpenGivesTheSameListBack)
 {
     OpenPlaylistWindow();
