@@ -6,6 +6,7 @@
 #include "platform/framework/ToolBarCtrl.h"
 #include "platform/framework/WinApp.h"
 #include "player/CmdLineInfo.h"
+#include "player/LumetraApp.h"
 #include "player/controls/ImageButton.h"
 #include "resources/resource.h"
 
@@ -139,6 +140,11 @@ HICON CLumetraDlg::OnQueryDragIcon()
 void CLumetraDlg::OnDestroy()
 {
     TearDownMainWindow();
+    // Hand-overs still queued go with the window; nobody else would delete
+    // their atoms.
+    MSG message;
+    while (::PeekMessageW(&message, m_hWnd, WM_PLAYER_NOTIFY, WM_PLAYER_NOTIFY, PM_REMOVE))
+        DropHandOverMessage(message.wParam, message.lParam);
     Default();
 }
 

@@ -635,6 +635,23 @@ private:
     void OnPlayerNotify(int nCode, LPARAM lParam);
     void ReceiveHandOverText(int nCode, LPARAM lParam);
     void EndHandOver();
+    // The road of the command line's file for a handed-over path: a list, then
+    // a folder, then a plain path, which is appended. True when a list or a
+    // folder's media became the playlist, or a DVD folder is to be opened.
+    bool TakeHandedOverPath(const CString& strPath);
+    void ScheduleHandOverWork();
+    // The playlist refresh, the options, the open and the restore that the
+    // hand-overs received so far ask for, once for all of them.
+    void DoHandOverWork();
+    // A hand-over message that will not be handled: its atom is deleted.
+    static void DropHandOverMessage(WPARAM wParam, LPARAM lParam);
+    CString m_strHandOverPath;      // a list or folder from code 1001, taken at the end
+    CString m_strHandOverDvdFolder; // for the hand-over work to open
+    int m_nHandOverOpen = -1;       // the position the hand-over work opens; -1 none
+    bool m_bHandOverEnded = false;  // an end arrived since the last hand-over work
+    bool m_bHandOverListChanged = false;
+    bool m_bHandOverWorkPosted = false;
+    bool m_bInHandOverWork = false;
     // The query's answer as a global atom for the caller to delete; 0 for
     // an empty answer.
     LRESULT AnswerRemoteQuery(int nCode);
@@ -648,6 +665,9 @@ private:
     void StepPlaylistTitle(int nDirection);
     // Empties the playlist and forgets its file name.
     void ReplacePlaylist();
+    // Sorts the paths and, when there are any, makes them the playlist with
+    // entry 1 current; nothing is opened or refreshed.
+    bool FillPlaylist(std::list<CString>& paths);
     // LoadPlaylist under the wait cursor; true when it added entries.
     // bGivenUp: a web list that misbehaved (no full answer in time, too
     // large) or a quit that was pending; the path must not be opened as

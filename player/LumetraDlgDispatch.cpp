@@ -48,6 +48,8 @@ LRESULT CLumetraDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     {
         if (message == WM_DROPFILES)
             ::DragFinish(reinterpret_cast<HDROP>(wParam));
+        else if (message == WM_PLAYER_NOTIFY)
+            DropHandOverMessage(wParam, lParam);
         return 0;
     }
     switch (message)

@@ -61,18 +61,23 @@ void CLumetraDlg::CreatePlaylist(CString strPath)
 void CLumetraDlg::CreatePlaylist(std::list<CString>& paths)
 {
     DebugTrace(L"MAIN_CreatePlaylist::Init(Multiple files)");
+    if (FillPlaylist(paths))
+        UpdatePlaylistCommands(TRUE);
+    DebugTrace(L"MAIN_CreatePlaylist::Return");
+}
+
+bool CLumetraDlg::FillPlaylist(std::list<CString>& paths)
+{
     CAllgemein::SortStringList(paths);
     CString strCount;
     strCount.Format(L"MAIN_CreatePlaylist::FilesCount[%i]", static_cast<int>(paths.size()));
     DebugTrace(strCount);
-    if (!paths.empty())
-    {
-        ReplacePlaylist();
-        m_Playlist.AddList(paths);
-        m_Playlist.SetCurrentIndex(1);
-        UpdatePlaylistCommands(TRUE);
-    }
-    DebugTrace(L"MAIN_CreatePlaylist::Return");
+    if (paths.empty())
+        return false;
+    ReplacePlaylist();
+    m_Playlist.AddList(paths);
+    m_Playlist.SetCurrentIndex(1);
+    return true;
 }
 
 // A new list is no longer the one a list file held: keeping that file's

@@ -11,9 +11,14 @@
 #include "engines/VolumeUnits.h"
 #include "player/CmdLineInfo.h"
 #include "player/CountdownDialogs.h"
+#include "player/DiscFolder.h"
 #include "player/LumetraApp.h"
+#include "player/PlaylistFormats.h"
 #include "player/RemoteControl.h"
 #include "resources/resource.h"
+
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -154,6 +159,8 @@ void CLumetraDlg::OnPlayerNotify(int nCode, LPARAM lParam)
     }
     else if (nCode == kHandOverEnd && lParam == 0)
         EndHandOver();
+    else if (nCode == kHandOverWork)
+        DoHandOverWork();
 }
 
 // Every hand-over replaces all five texts, empty ones included: a second
@@ -162,7 +169,26 @@ void CLumetraDlg::ReceiveHandOverText(int nCode, LPARAM lParam)
 {
     const CString strText = TakeAtomText(lParam);
     if (nCode == kHandOverFile)
-        m_nHandOverIndex = AddFileToPlaylist(strText);
+    {
+        // A list or a folder is known only once its options have come too:
+        // it may replace the playlist, which a plain path never does.
+        m_strHandOverPath.Empty();
+        if (GetPlaylistKind(strText) != PlaylistKind::None ||
+            (strText.Find(L"://") < 0 && CAllgemein::DirectoryExists(strText)))
+        {
+            m_strHandOverPath = strText;
+            m_nHandOverIndex = -1;
+            return;
+        }
+        // The list view follows in the hand-over work: refilling it for every
+        // file of a burst costs the square of the burst's length.
+        m_nHandOverIndex = m_Playlist.AddEntry(strText);
+        if (m_nHandOverIndex > 0)
+        {
+            m_bHandOverListChanged = true;
+            ScheduleHandOverWork();
+        }
+    }
     else if (const TextSetter setter = HandOverTextSetter(nCode))
     {
         if (m_pCmdLineInfo)
@@ -170,25 +196,113 @@ void CLumetraDlg::ReceiveHandOverText(int nCode, LPARAM lParam)
     }
 }
 
+bool CLumetraDlg::TakeHandedOverPath(const CString& strPath)
+{
+    m_bHandOverListChanged = true;
+    if (LoadPlaylistShowingWait(strPath))
+    {
+        m_nHandOverIndex = 1;
+        return true;
+    }
+    if (strPath.Find(L"://") < 0 && CAllgemein::DirectoryExists(strPath))
+    {
+        const CString strFolder = CAllgemein::AddTrailingBackslash(strPath);
+        m_nHandOverIndex = -1;
+        if (RecogniseDiscFolder(strFolder) != DiscFolderKind::Media)
+        {
+            m_strHandOverDvdFolder = strFolder;
+            return true;
+        }
+        const std::vector<CString> found = ListDiscFolderMedia(strFolder, m_pSettings->m_pFileAssocs);
+        std::list<CString> paths(found.begin(), found.end());
+        if (!FillPlaylist(paths))
+            return false;
+        m_nHandOverIndex = 1;
+        return true;
+    }
+    m_nHandOverIndex = m_Playlist.AddEntry(strPath);
+    return false;
+}
+
+// Nothing is opened here: the last options of a burst are known only at its
+// end, and the media is opened once, by the hand-over work.
 void CLumetraDlg::EndHandOver()
 {
-    if (m_pCmdLineInfo)
+    bool bNewPlaylist = false;
+    if (!m_strHandOverPath.IsEmpty())
     {
-        const bool bCompact = m_pCmdLineInfo->GetCompact() && !m_pCmdLineInfo->GetNoCompact();
-        const bool bNoCompact = m_pCmdLineInfo->GetNoCompact() && !m_pCmdLineInfo->GetCompact();
-        if ((bCompact && !m_pSettings->m_bCompactView) || (bNoCompact && m_pSettings->m_bCompactView))
-            OnAnsichtVideopur();
+        const CString strPath = m_strHandOverPath;
+        m_strHandOverPath.Empty();
+        bNewPlaylist = TakeHandedOverPath(strPath);
     }
-    // The options act on the media open now; opening the handed-over file
-    // applies them once more.
-    ProcessCommandLineParameters();
-    if (HandOverPlaysFile(::GetTickCount(), m_dwHandOverTick, m_pfnGetDoubleClickTime(), m_nHandOverIndex))
+    // A new playlist plays from its start, as on a first start; a plain
+    // path only when no other hand-over ended within the double-click time.
+    if (bNewPlaylist ||
+        HandOverPlaysFile(::GetTickCount(), m_dwHandOverTick, m_pfnGetDoubleClickTime(), m_nHandOverIndex))
     {
-        m_dwHandOverTick = ::GetTickCount();
-        OpenPlaylistItem(static_cast<unsigned int>(m_nHandOverIndex));
+        m_nHandOverOpen = m_nHandOverIndex;
+        if (m_nHandOverIndex != -1)
+            m_strHandOverDvdFolder.Empty();
     }
     m_dwHandOverTick = ::GetTickCount();
-    OnAnsichtWiederherstellen();
+    m_bHandOverEnded = true;
+    ScheduleHandOverWork();
+}
+
+// Posted behind whatever is queued, so that a burst of hand-overs, all
+// queued before the first is handled, is worked off once.
+void CLumetraDlg::ScheduleHandOverWork()
+{
+    if (m_bHandOverWorkPosted)
+        return;
+    m_bHandOverWorkPosted = PostMessage(WM_PLAYER_NOTIFY, static_cast<WPARAM>(kHandOverWork), 0) != FALSE;
+    if (!m_bHandOverWorkPosted)
+        DoHandOverWork();
+}
+
+void CLumetraDlg::DoHandOverWork()
+{
+    m_bHandOverWorkPosted = false;
+    // Resizing and opening let the engine serve posted messages: what
+    // arrives meanwhile is worked off by the next round.
+    if (m_bInHandOverWork)
+        return;
+    m_bInHandOverWork = true;
+    if (std::exchange(m_bHandOverListChanged, false))
+        UpdatePlaylistCommands(FALSE);
+    if (std::exchange(m_bHandOverEnded, false))
+    {
+        const int nOpen = std::exchange(m_nHandOverOpen, -1);
+        const CString strDvdFolder = m_strHandOverDvdFolder;
+        m_strHandOverDvdFolder.Empty();
+        if (m_pCmdLineInfo)
+        {
+            const bool bCompact = m_pCmdLineInfo->GetCompact() && !m_pCmdLineInfo->GetNoCompact();
+            const bool bNoCompact = m_pCmdLineInfo->GetNoCompact() && !m_pCmdLineInfo->GetCompact();
+            if ((bCompact && !m_pSettings->m_bCompactView) || (bNoCompact && m_pSettings->m_bCompactView))
+                OnAnsichtVideopur();
+        }
+        // The options act on the media open now; opening the handed-over
+        // media applies them once more.
+        ProcessCommandLineParameters();
+        if (!strDvdFolder.IsEmpty())
+            OpenDiscFolder(strDvdFolder);
+        else if (nOpen != -1)
+            OpenPlaylistItem(static_cast<unsigned int>(nOpen));
+        // The double-click time counts from the end of the open.
+        m_dwHandOverTick = ::GetTickCount();
+        OnAnsichtWiederherstellen();
+    }
+    m_bInHandOverWork = false;
+    if (m_bHandOverListChanged || m_bHandOverEnded)
+        ScheduleHandOverWork();
+}
+
+void CLumetraDlg::DropHandOverMessage(WPARAM wParam, LPARAM lParam)
+{
+    const int nCode = static_cast<int>(wParam);
+    if (nCode >= kHandOverFile && nCode <= kHandOverAudio)
+        TakeAtomText(lParam);
 }
 
 CString CLumetraDlg::GetRemoteAnswerText(int nCode)
@@ -224,11 +338,12 @@ CString CLumetraDlg::GetRemoteAnswerText(int nCode)
     }
 }
 
-// Only a sent query is answered: the sender of a posted one never sees the
-// result, so its atom would stay in the global table for good.
+// Only a query whose sender takes the result is answered: the sender of a
+// posted one, or of one sent with SendNotifyMessage, never sees it, so its
+// atom would stay in the global table for good.
 LRESULT CLumetraDlg::AnswerRemoteQuery(int nCode)
 {
-    if (!::InSendMessage())
+    if (!(::InSendMessageEx(nullptr) & (ISMEX_SEND | ISMEX_CALLBACK)))
         return 0;
     const CString strText = GetRemoteAnswerText(nCode);
     if (strText.IsEmpty())

@@ -8,13 +8,33 @@
 #include "player/PlaylistFormats.h"
 #include "player/WebList.h"
 
+#include <new>
+#include <string>
 #include <vector>
 
 namespace
 {
 
-// Lists are small; 2 GiB is where the decoder's int counts end.
-constexpr ULONGLONG kMaxLocalListBytes = 0x7FFFFFFF;
+// Far more than a list of a user's files takes (a hundred thousand paths in
+// UTF-16 fit); a bigger "list" is some other file, whose lines would take
+// many times its size in memory.
+constexpr ULONGLONG kMaxLocalListBytes = 16 * 1024 * 1024;
+
+// A relative path names another file once the current folder has moved, and
+// every file dialog moves it: Save would write there, and the list's relative
+// entries would point there.
+CString GetFullPath(const CString& path)
+{
+    const DWORD size = ::GetFullPathNameW(path, 0, nullptr, nullptr);
+    if (size == 0)
+        return path;
+    std::wstring full(size, L'\0');
+    const DWORD length = ::GetFullPathNameW(path, size, full.data(), nullptr);
+    if (length == 0 || length >= size)
+        return path;
+    full.resize(length);
+    return CString(full);
+}
 
 bool ReadLocalList(const CString& path, std::vector<BYTE>& bytes)
 {
@@ -27,7 +47,7 @@ bool ReadLocalList(const CString& path, std::vector<BYTE>& bytes)
     try
     {
         const ULONGLONG length = file.GetLength();
-        if (length == 0 || length >= kMaxLocalListBytes)
+        if (length == 0 || length > kMaxLocalListBytes)
             return false;
         bytes.resize(static_cast<size_t>(length));
         size_t done = 0;
@@ -92,26 +112,43 @@ int LoadPlaylist(CPlaylist& playlist, CString path, WebListResult* pFetchResult)
         return 0;
 
     const bool web = path.Find(L"://") >= 0;
-    std::vector<BYTE> bytes;
-    const WebListResult fetched = web ? FetchWebList(path, bytes) : WebListResult::Ok;
-    if (pFetchResult)
-        *pFetchResult = fetched;
-    const bool read = web ? fetched == WebListResult::Ok : ReadLocalList(path, bytes);
-    if (!read)
-        return 0;
-
-    const PlaylistContent content =
-        ParsePlaylist(kind, bytes.data(), bytes.size(), web ? CString() : CAllgemein::GetFolder(path),
-                      web ? PlaylistOrigin::Web : PlaylistOrigin::Local);
-    if (!content.bReplaces)
-        return 0;
-
-    playlist.Clear();
+    if (!web)
+        path = GetFullPath(path);
     int added = 0;
-    for (const CString& entry : content.entries)
+    // Memory running out, even within the bounds, is a list that cannot be
+    // read, not an exception through the window procedure.
+    try
     {
-        if (playlist.AddEntry(entry) > 0)
-            ++added;
+        std::vector<BYTE> bytes;
+        const WebListResult fetched = web ? FetchWebList(path, bytes) : WebListResult::Ok;
+        if (pFetchResult)
+            *pFetchResult = fetched;
+        const bool read = web ? fetched == WebListResult::Ok : ReadLocalList(path, bytes);
+        if (!read)
+            return 0;
+
+        const PlaylistContent content =
+            ParsePlaylist(kind, bytes.data(), bytes.size(), web ? CString() : CAllgemein::GetFolder(path),
+                          web ? PlaylistOrigin::Web : PlaylistOrigin::Local);
+        if (!content.bReplaces)
+            return 0;
+
+        playlist.Clear();
+        for (const CString& entry : content.entries)
+        {
+            if (playlist.AddEntry(entry) > 0)
+                ++added;
+        }
+    }
+    catch (const std::bad_alloc&)
+    {
+        // Whatever came in part goes: a half list is nobody's list.
+        if (added > 0)
+        {
+            playlist.Clear();
+            playlist.SetFileName(CString());
+        }
+        return 0;
     }
 
     // Save writes back only into a list of our own format read from disk;

@@ -9,9 +9,10 @@ enum class WebListResult;
 // http/https address, into the playlist. 1 when at least one entry was added:
 // the first entry is then current and the list view refilled. 0 for anything
 // that is no list or gives no entry; the playlist then keeps its entries,
-// except that a line list that was read is always cleared first. Only an lmp
-// leaves its path as the playlist's file name; any other list clears it, so a
-// later Save cannot overwrite an unrelated lmp.
+// except that a line list that was read is always cleared first; a local file
+// above 16 MiB, or a list of more entries than kMaxPlaylistEntries, is not
+// read. Only an lmp leaves its full path as the playlist's file name; any
+// other list clears it, so a later Save cannot overwrite an unrelated lmp.
 // pFetchResult, when given, receives how the fetch of a web list went (Ok
 // for a local list).
 int LoadPlaylist(CPlaylist& playlist, CString path, WebListResult* pFetchResult = nullptr);

@@ -38,6 +38,11 @@ public:
 
     void Add(const CString& entry)
     {
+        if (IsFull())
+        {
+            m_bTooMany = true;
+            return;
+        }
         if (m_origin == PlaylistOrigin::Web)
         {
             // A list from the web names streams only, never files here.
@@ -48,16 +53,20 @@ public:
         m_entries.push_back(IsRelativeEntry(entry) ? m_strFolder + entry : entry);
     }
 
+    bool IsFull() const { return m_entries.size() >= kMaxPlaylistEntries; }
+    bool IsTooMany() const { return m_bTooMany; }
+
 private:
     const CString& m_strFolder;
     PlaylistOrigin m_origin;
     std::vector<CString>& m_entries;
+    bool m_bTooMany = false;
 };
 
 void ParseLines(PlaylistKind kind, const wchar_t* text, int length, CEntryCollector& collector)
 {
     int start = 0;
-    while (start <= length)
+    while (start <= length && !collector.IsTooMany())
     {
         int end = start;
         while (end < length && text[end] != L'\r' && text[end] != L'\n' && text[end] != L'\0')
@@ -89,7 +98,7 @@ void ParseAsx(const wchar_t* text, int length, PlaylistContent& content, CEntryC
         return;
     content.bReplaces = true;
     document.EnterElement();
-    while (document.FindElement(L"entry"))
+    while (document.FindElement(L"entry") && !collector.IsTooMany())
     {
         if (!document.FindChild(L"ref"))
             continue;
@@ -107,7 +116,7 @@ void ParseLmp(const wchar_t* text, int length, PlaylistContent& content, CEntryC
         return;
     content.bReplaces = true;
     document.EnterElement();
-    while (document.FindChild(L"media"))
+    while (document.FindChild(L"media") && !collector.IsTooMany())
         collector.Add(document.GetChildText());
 }
 
@@ -154,6 +163,8 @@ PlaylistContent ParsePlaylist(PlaylistKind kind, const BYTE* bytes, size_t byteC
     case PlaylistKind::None:
         break;
     }
+    if (collector.IsTooMany())
+        return PlaylistContent();
     return content;
 }
 

@@ -29,10 +29,15 @@ enum class PlaylistOrigin
 // no list.
 PlaylistKind GetPlaylistKind(const CString& path);
 
+// More entries than a user's list holds: such a "list" is some other file,
+// and its entries would take many times its size in memory.
+constexpr size_t kMaxPlaylistEntries = 250000;
+
 struct PlaylistContent
 {
     // The list replaces the playlist: a line list that was read, an XML list
-    // with the right root. False leaves the playlist as it was.
+    // with the right root. False leaves the playlist as it was, also for a
+    // list of more than kMaxPlaylistEntries entries.
     bool bReplaces = false;
     std::vector<CString> entries;
 };

@@ -8,6 +8,9 @@
 //   lumetra-remote atom TEXT      "yes" when a global atom of that name exists
 //   lumetra-remote shown TITLE    "yes" when the player has a visible window
 //                                 of that title
+//   lumetra-remote handover COUNT PATH  posts COUNT complete hand-overs of
+//                                 PATH at once, as that many second starts
+//                                 would
 #include <windows.h>
 
 #include <cstdio>
@@ -18,6 +21,21 @@ namespace
 {
 
 const UINT kRemoteMessage = WM_APP + 5;
+const UINT kHandOverMessage = WM_APP + 4;
+
+// One second start's messages: the file as an atom, no option texts, no
+// flags, then the end.
+bool PostHandOver(HWND hPlayer, const wchar_t* path)
+{
+    const ATOM atom = GlobalAddAtomW(path);
+    if (!PostMessageW(hPlayer, kHandOverMessage, 1001, atom))
+        return false;
+    for (const int code : {1002, 1003, 1004, 1006, 1007})
+        PostMessageW(hPlayer, kHandOverMessage, code, 0);
+    for (const int code : {3001, 3002, 3003, 3004, 4001, 4002, 4003, 4004, 4005, 4006, 4007, 4008, 4009, 4010})
+        PostMessageW(hPlayer, kHandOverMessage, code, 0);
+    return PostMessageW(hPlayer, kHandOverMessage, static_cast<WPARAM>(-1), 0) != 0;
+}
 
 void PrintUtf8(const wchar_t* text)
 {
@@ -37,7 +55,8 @@ int wmain(int argc, wchar_t** argv)
 {
     if (argc < 3)
     {
-        std::fputs("usage: lumetra-remote query|command|post CODE, atom TEXT or shown TITLE\n", stderr);
+        std::fputs("usage: lumetra-remote query|command|post CODE, atom TEXT, shown TITLE or handover COUNT PATH\n",
+                   stderr);
         return 2;
     }
     const std::wstring verb = argv[1];
@@ -65,6 +84,15 @@ int wmain(int argc, wchar_t** argv)
             shown = process == playerProcess && IsWindowVisible(hWnd);
         }
         std::printf("%s\n", shown ? "yes" : "no");
+        return 0;
+    }
+    if (verb == L"handover" && argc >= 4)
+    {
+        for (long i = std::wcstol(argv[2], nullptr, 10); i > 0; --i)
+        {
+            if (!PostHandOver(hPlayer, argv[3]))
+                return 1;
+        }
         return 0;
     }
     const WPARAM code = static_cast<WPARAM>(std::wcstol(argv[2], nullptr, 10));

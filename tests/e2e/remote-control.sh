@@ -3,7 +3,8 @@
 # Lumetra.exe through its remote-control message as another program would
 # (every query while a clip plays and when idle, play, pause, stop, seek
 # steps, the playlist window, close, quit), and no atom is left behind; second starts of the
-# program hand their files and options to the running window. Runs in a
+# program hand their files, lists, folders and options to the running window,
+# and a burst of hand-overs leaves the close box working. Runs in a
 # Wine session and prefix of its own.
 # Usage: remote-control.sh BUILD_DIR PROBE_EXE CLIENT_EXE
 set -euo pipefail
@@ -85,6 +86,18 @@ for path in "$b" "$c" "$d"; do
     check "the hand-over's atom is gone: $path" test "$(remote atom "$path")" = no
 done
 
+# A list or a folder handed over takes the road of a first start's: the list,
+# or the folder's media, becomes the playlist and its first entry plays.
+printf '#EXTM3U\r\nc.mp4\r\nb.mp4\r\n' >"$work/two clips.m3u"
+"$WINE64" "$build/Lumetra.exe" "$(windows_path "$work/two clips.m3u")" </dev/null >>"$work/run.log" 2>&1
+check "a handed-over list plays its first entry" wait_for 30 title_is "$app_title - $c - PLAY"
+mkdir "$work/clips"
+make_clip "$work/clips/f.mkv" 60
+make_clip "$work/clips/e.mkv" 60
+"$WINE64" "$build/Lumetra.exe" "$(windows_path "$work/clips")" </dev/null >>"$work/run.log" 2>&1
+check "a handed-over folder plays its first file" \
+    wait_for 30 title_is "$app_title - $(windows_path "$work/clips/e.mkv") - PLAY"
+
 # Options of a second start act on the running window.
 "$WINE64" "$build/Lumetra.exe" /size:400x300 </dev/null >>"$work/run.log" 2>&1
 video_size_is() { read -r _ _ w h <<<"$(ask video-rect || echo "0 0 0 0")"; [ "$w $h" = "$1" ]; }
@@ -111,6 +124,18 @@ ended || kill "$player" 2>/dev/null || true
 exit_code=0
 wait "$player" 2>/dev/null || exit_code=$?
 check "the program ends with exit code 0" test "$exit_code" -eq 0
+
+# 700 hand-overs in a burst, then the close box: the window gets to it within
+# its 30 seconds, and the burst leaves no atom behind.
+"$WINE64" "$build/Lumetra.exe" "$a" </dev/null >>"$work/run.log" 2>&1 &
+player=$!
+check "the player starts again" wait_for 60 title_is "$app_title - $a - PLAY"
+remote handover 700 "$b"
+ask close >/dev/null
+check "the close box takes effect within 30 s of a burst of 700 hand-overs" wait_for 30 ended
+ended || kill "$player" 2>/dev/null || true
+wait "$player" 2>/dev/null || true
+check "the burst left no atom behind" test "$(remote atom "$b")" = no
 
 [ "$failures" -eq 0 ] || {
     echo "$failures check(s) failed; player log:"; cat "$work/run.log"

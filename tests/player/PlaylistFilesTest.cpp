@@ -3,6 +3,7 @@
 #include "core/Allgemein.h"
 #include "player/Playlist.h"
 #include "player/PlaylistFormats.h"
+#include "tests/player/AllocationLimit.h"
 #include "tests/support/FileBytes.h"
 
 #include <gtest/gtest.h>
@@ -242,17 +243,74 @@ TEST_F(PlaylistFilesTest, WhatGivesNoEntryReturnsZeroAndKeepsOrEmptiesTheList)
     EXPECT_EQ(1, m_playlist.GetCount());
 }
 
-TEST_F(PlaylistFilesTest, AnEmptyEntryThatThePlaylistRefusesIsNoSuccess)
+// Every file dialog moves the current folder: a list opened by a relative
+// path must still be saved into itself, and its relative entries must still
+// name the files beside it.
+TEST_F(PlaylistFilesTest, AListOpenedByARelativePathKeepsItsFullPath)
 {
-    // Without a folder in front, "File1=" gives an empty path.
-    Write(L"empty-entry.pls", "[playlist]\r\nFile1=\r\n");
+    Write(L"own.lmp", "<lumetra><playlist><media>a.mp3</media></playlist></lumetra>");
     wchar_t previous[MAX_PATH];
     GetCurrentDirectoryW(MAX_PATH, previous);
     ASSERT_TRUE(SetCurrentDirectoryW(m_folder));
-    const int result = LoadPlaylist(m_playlist, L"empty-entry.pls");
+    const int result = LoadPlaylist(m_playlist, L"own.lmp");
     SetCurrentDirectoryW(previous);
+
+    EXPECT_EQ(1, result);
+    EXPECT_EQ((m_folder + L"own.lmp").Str(), m_playlist.GetFileName().Str());
+    EXPECT_EQ((std::vector<std::wstring>{m_folder.Str() + L"a.mp3"}), Paths());
+    m_playlist.AddEntry(L"D:\\b.mp3");
+    EXPECT_EQ(1, SavePlaylist(m_playlist));
+    EXPECT_EQ(std::vector<std::wstring>{L"own.lmp"}, FilesInFolder());
+    EXPECT_NE(std::string::npos, ReadFileBytes(m_folder + L"own.lmp").find(std::string("D\0:\0\\\0b\0", 8)));
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(L"own.lmp")) << "nothing written where the folder moved to";
+}
+
+// A file far bigger than any list is refused as unreadable, the playlist
+// kept; memory running out while a list is read is no exception either.
+TEST_F(PlaylistFilesTest, OversizedListsAndExhaustedMemoryAreListsThatCannotBeRead)
+{
+    const std::string list = "#EXTM3U\r\nC:\\a.mp3\r\n#";
+    const size_t nMaxBytes = 16 * 1024 * 1024;
+    const struct
+    {
+        size_t nBytes;
+        int result;
+    } cases[] = {{nMaxBytes, 1}, {nMaxBytes + 1, 0}};
+    for (const auto& c : cases)
+    {
+        m_playlist.Clear();
+        m_playlist.AddEntry(L"C:\\kept.mp3");
+        std::string bytes = list;
+        bytes.resize(c.nBytes, 'x');
+        EXPECT_EQ(c.result, LoadPlaylist(m_playlist, Write(L"big.m3u", bytes))) << c.nBytes;
+        EXPECT_EQ(std::vector<std::wstring>{c.result ? L"C:\\a.mp3" : L"C:\\kept.mp3"}, Paths()) << c.nBytes;
+    }
+
+    const CString path = Write(L"small.m3u", list + std::string(4096, 'x'));
+    m_playlist.Clear();
+    m_playlist.AddEntry(L"C:\\kept.mp3");
+    int result = -1;
+    {
+        CAllocationLimit limit(1024);
+        EXPECT_NO_THROW(result = LoadPlaylist(m_playlist, path));
+    }
     EXPECT_EQ(0, result);
-    EXPECT_EQ(0, m_playlist.GetCount());
+    EXPECT_EQ(std::vector<std::wstring>{L"C:\\kept.mp3"}, Paths());
+}
+
+TEST(PlaylistEntries, AListOfMoreEntriesThanAnyUsersListIsRefused)
+{
+    for (const size_t nEntries : {kMaxPlaylistEntries, kMaxPlaylistEntries + 1})
+    {
+        std::string text;
+        for (size_t n = 0; n < nEntries; ++n)
+            text += "x\n";
+        const PlaylistContent content = ParsePlaylist(PlaylistKind::Lines, reinterpret_cast<const BYTE*>(text.data()),
+                                                      text.size(), L"C:\\L\\", PlaylistOrigin::Local);
+        const bool bTooMany = nEntries > kMaxPlaylistEntries;
+        EXPECT_EQ(!bTooMany, content.bReplaces) << nEntries;
+        EXPECT_EQ(bTooMany ? 0u : nEntries, content.entries.size()) << nEntries;
+    }
 }
 
 TEST_F(PlaylistFilesTest, SavedListStartsWithTheMarkAndLoadsBackTheSamePaths)

@@ -78,23 +78,47 @@ TEST(PlaylistMutation, EveryReaderSurvivesRandomAndDamagedLists)
     }
 }
 
-TEST(PlaylistMutation, DeepOrWideXmlIsRefusedOrReadWithoutEntries)
+// Closed, well-formed documents: deep nesting is refused for its depth alone
+// (the same entry at a shallow depth is read), without exhausting the stack;
+// many empty entries give nothing.
+TEST(PlaylistMutation, DeepXmlIsRefusedAndWideXmlReadWithoutEntries)
 {
-    // Far past the depth the readers accept, and many empty entries.
-    std::string deep;
-    for (int i = 0; i < 100000; ++i)
-        deep += "<entry>";
+    const auto nested = [](const std::string& open, const std::string& close, int depth) {
+        std::string text;
+        for (int i = 0; i < depth; ++i)
+            text += "<" + open + ">";
+        for (int i = 0; i < depth; ++i)
+            text += "</" + close + ">";
+        return text;
+    };
     std::string wide = "<asx>";
     for (int i = 0; i < 100000; ++i)
         wide += "<entry/>";
     wide += "</asx>";
-    for (const std::string& text : {deep, "<asx>" + deep, wide})
+    const struct
     {
-        const std::vector<BYTE> bytes(text.begin(), text.end());
+        PlaylistKind kind;
+        std::string text;
+        size_t entries;
+    } cases[] = {
+        {PlaylistKind::Asx, "<asx><entry><ref href=\"http://a.example/\"/>" + nested("x", "x", 8) + "</entry></asx>",
+         1},
+        {PlaylistKind::Asx,
+         "<asx><entry><ref href=\"http://a.example/\"/>" + nested("x", "x", 100000) + "</entry></asx>", 0},
+        {PlaylistKind::Asx, nested("asx", "asx", 100000), 0},
+        {PlaylistKind::Lmp,
+         "<lumetra><playlist><media>http://a.example/</media>" + nested("x", "x", 8) + "</playlist></lumetra>", 1},
+        {PlaylistKind::Lmp,
+         "<lumetra><playlist><media>http://a.example/</media>" + nested("x", "x", 100000) + "</playlist></lumetra>", 0},
+        {PlaylistKind::Asx, wide, 0},
+    };
+    for (const auto& c : cases)
+    {
+        const std::vector<BYTE> bytes(c.text.begin(), c.text.end());
         CGuardedBuffer<BYTE> input(bytes.data(), bytes.size());
         const PlaylistContent content =
-            ParsePlaylist(PlaylistKind::Asx, input.Data(), bytes.size(), L"C:\\L\\", PlaylistOrigin::Web);
-        EXPECT_TRUE(content.entries.empty());
+            ParsePlaylist(c.kind, input.Data(), bytes.size(), L"C:\\L\\", PlaylistOrigin::Web);
+        EXPECT_EQ(c.entries, content.entries.size()) << c.text.substr(0, 60);
     }
 }
 

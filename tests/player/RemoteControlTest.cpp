@@ -1,11 +1,14 @@
 #include "tests/player/MediaWindowFixture.h"
 
 #include "core/Allgemein.h"
+#include "core/FileAssocs.h"
 #include "player/CmdLineInfo.h"
 #include "player/RemoteControl.h"
+#include "tests/player/PlaylistTestSupport.h"
 #include "tests/support/RegistryValues.h"
 
 #include <atomic>
+#include <string>
 #include <thread>
 
 namespace
@@ -183,9 +186,16 @@ TEST_F(RemoteControl, QueriesAnswerWhileMediaIsOpenAndOnlyVersionAndVolumeWhenId
     settings.m_nVolume = -10000;
     EXPECT_EQ(Query(RemoteCode::Volume), L"0");
 
-    // A posted query has nobody to take its atom: it gets none.
+    // A posted query, or one sent without waiting for the result, has
+    // nobody to take its atom: it gets none.
     ASSERT_EQ(::GlobalFindAtomW(L"Z:\\clips\\holiday.2020"), 0);
     dlg->PostMessage(WM_PLAYER_REMOTE, static_cast<WPARAM>(RemoteCode::MediaTitle));
+    Pump();
+    EXPECT_EQ(::GlobalFindAtomW(L"Z:\\clips\\holiday.2020"), 0);
+    const HWND hWnd = dlg->m_hWnd;
+    std::thread([hWnd] {
+        ::SendNotifyMessageW(hWnd, WM_PLAYER_REMOTE, static_cast<WPARAM>(RemoteCode::MediaTitle), 0);
+    }).join();
     Pump();
     EXPECT_EQ(::GlobalFindAtomW(L"Z:\\clips\\holiday.2020"), 0);
 }
@@ -265,6 +275,130 @@ TEST_F(RemoteControl, SecondStartsAppendTheirFilesAndTheFirstOfABurstPlays)
         EXPECT_EQ(::GlobalFindAtomW(name), 0) << name;
 }
 
+// Each code of a hand-over sets its own option and no other.
+TEST_F(RemoteControl, EveryHandedOverFlagAndTextReachesItsOwnOption)
+{
+    OpenWindowWithCommandLine();
+    using FlagGetter = int (CCmdLineInfo::*)() const;
+    const struct
+    {
+        int nCode;
+        FlagGetter getter;
+    } flags[] = {
+        {3001, &CCmdLineInfo::GetFullscreen}, {3002, &CCmdLineInfo::GetNoFullscreen},
+        {3003, &CCmdLineInfo::GetCompact},    {3004, &CCmdLineInfo::GetNoCompact},
+        {4001, &CCmdLineInfo::GetLoop},       {4002, &CCmdLineInfo::GetNoLoop},
+        {4003, &CCmdLineInfo::GetCenter},     {4004, &CCmdLineInfo::GetNoSplash},
+        {4005, &CCmdLineInfo::GetPlay},       {4006, &CCmdLineInfo::GetPause},
+        {4007, &CCmdLineInfo::GetBorder},     {4008, &CCmdLineInfo::GetNoBorder},
+        {4009, &CCmdLineInfo::GetMute},       {4010, &CCmdLineInfo::GetNoMute},
+    };
+    for (const auto& flag : flags)
+    {
+        cmdLine = CCmdLineInfo(nullptr);
+        dlg->PostMessage(WM_PLAYER_NOTIFY, static_cast<WPARAM>(flag.nCode), 1);
+        Pump();
+        for (const auto& other : flags)
+            EXPECT_EQ((cmdLine.*other.getter)(), other.nCode == flag.nCode ? 1 : 0) << flag.nCode << " " << other.nCode;
+        dlg->PostMessage(WM_PLAYER_NOTIFY, static_cast<WPARAM>(flag.nCode), 0);
+        Pump();
+        EXPECT_EQ((cmdLine.*flag.getter)(), 0) << flag.nCode;
+    }
+
+    using TextGetter = CString (CCmdLineInfo::*)() const;
+    const struct
+    {
+        int nCode;
+        TextGetter getter;
+    } texts[] = {
+        {1002, &CCmdLineInfo::GetSize},      {1003, &CCmdLineInfo::GetWndPos}, {1004, &CCmdLineInfo::GetJumpToPos},
+        {1006, &CCmdLineInfo::GetBorderCol}, {1007, &CCmdLineInfo::GetAudio},
+    };
+    for (const auto& text : texts)
+    {
+        cmdLine = CCmdLineInfo(nullptr);
+        const CString strValue = L"handed-over " + CString(std::to_wstring(text.nCode));
+        dlg->PostMessage(WM_PLAYER_NOTIFY, static_cast<WPARAM>(text.nCode), ::GlobalAddAtomW(strValue));
+        Pump();
+        for (const auto& other : texts)
+            EXPECT_EQ((cmdLine.*other.getter)(), other.nCode == text.nCode ? strValue : CString())
+                << text.nCode << " " << other.nCode;
+        EXPECT_EQ(::GlobalFindAtomW(strValue), 0) << "the atom is taken";
+    }
+}
+
+// A list or a folder handed over plays as it does on a first start: the
+// list, or the folder's media, becomes the playlist and its first entry
+// plays, also within the double-click time of another hand-over.
+TEST_F(RemoteControl, AHandedOverListOrFolderBecomesThePlaylistAndPlays)
+{
+    ScratchFolder folder(L"handover");
+    const std::wstring list = folder.Add(L"two clips.m3u", "#EXTM3U\r\nc.mkv\r\nZ:\\d.mkv\r\n");
+    ScratchFolder clips(L"handover-folder");
+    clips.Add(L"f.mkv");
+    clips.Add(L"e.mkv");
+    clips.Add(L"notes.txt");
+    settings.m_pFileAssocs = new CFileAssocs(L"mkv", FILEASSOC_VIDEO, nullptr); // the settings own it
+    OpenWindowWithCommandLine();
+    dlg->m_pfnGetDoubleClickTime = &RemoteControl::LongDoubleClickTime;
+    SetPlaylist({L"Z:\\a.mkv"});
+    dlg->OpenPlaylistItem(1);
+
+    HandOver((L"\"" + list + L"\"").c_str());
+    EXPECT_EQ(PlaylistPaths(), (std::vector<std::wstring>{folder.Path() + L"c.mkv", L"Z:\\d.mkv"}));
+    EXPECT_EQ(lab.createdPaths.back(), folder.Path() + L"c.mkv");
+    EXPECT_EQ(::GlobalFindAtomW(list.c_str()), 0);
+
+    const std::wstring strFolder = clips.Path().substr(0, clips.Path().size() - 1);
+    HandOver((L"\"" + strFolder + L"\"").c_str());
+    EXPECT_EQ(PlaylistPaths(), (std::vector<std::wstring>{clips.Path() + L"e.mkv", clips.Path() + L"f.mkv"}));
+    EXPECT_EQ(lab.createdPaths.back(), clips.Path() + L"e.mkv");
+
+    // A file after them, within the double-click time, is appended only.
+    HandOver(L"Z:\\g.mkv");
+    EXPECT_EQ(dlg->m_Playlist.GetCount(), 3);
+    EXPECT_EQ(lab.createdPaths.back(), clips.Path() + L"e.mkv");
+    EXPECT_EQ(lab.createdPaths.size(), 3u);
+}
+
+// A burst of second starts, all queued before the first is handled: the
+// playlist window is refilled and the media opened once for the burst, not
+// once per start.
+TEST_F(RemoteControl, ABurstOfHandOversIsWorkedOffOnce)
+{
+    OpenWindowWithCommandLine();
+    dlg->m_pfnGetDoubleClickTime = &RemoteControl::LongDoubleClickTime;
+    dlg->m_dwHandOverTick -= 120000;
+    ASSERT_NE(dlg->m_Playlist.m_pListCtrl, nullptr);
+    const HWND hList = dlg->m_Playlist.m_pListCtrl->m_hWnd;
+    ASSERT_NE(hList, nullptr);
+    static int s_nInserts = 0;
+    static WNDPROC s_pfnListProc = nullptr;
+    s_nInserts = 0;
+    s_pfnListProc = reinterpret_cast<WNDPROC>(::SetWindowLongPtrW(
+        hList, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(+[](HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
+            if (message == LVM_INSERTITEMW)
+                ++s_nInserts;
+            return ::CallWindowProcW(s_pfnListProc, hWnd, message, wParam, lParam);
+        })));
+
+    const int nBurst = 60;
+    for (int n = 0; n < nBurst; ++n)
+    {
+        CCmdLineInfo secondStart(nullptr);
+        secondStart.ParseCommandLine(CString(L"Lumetra.exe Z:\\burst") + CString(std::to_wstring(n)) + L".mkv /loop");
+        CLumetraApp::HandOverCommandLine(dlg->m_hWnd, secondStart);
+    }
+    Pump();
+    ::SetWindowLongPtrW(hList, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(s_pfnListProc));
+
+    EXPECT_EQ(dlg->m_Playlist.GetCount(), nBurst);
+    EXPECT_EQ(lab.createdPaths, (std::vector<std::wstring>{L"Z:\\burst0.mkv"}));
+    EXPECT_TRUE(dlg->m_bLoop);
+    EXPECT_LE(s_nInserts, 3 * nBurst) << "the list view was refilled for every hand-over";
+    EXPECT_EQ(::GlobalFindAtomW(L"Z:\\burst59.mkv"), 0);
+}
+
 // The options of a hand-over replace the running window's and act at once;
 // a later hand-over without "/size:" clears the size.
 TEST_F(RemoteControl, HandedOverOptionsActOnTheRunningWindow)
@@ -313,6 +447,12 @@ TEST_F(RemoteControl, NothingRunsAfterTheTeardown)
     EXPECT_TRUE(testreg::ValueExists(HKEY_CURRENT_USER, historyKey, L"1_Name"));
     EXPECT_EQ(settings.m_bStatusBar, 1);
     EXPECT_EQ(SendFromAnotherThread(WM_PLAYER_REMOTE, static_cast<WPARAM>(RemoteCode::Version)), 0);
+
+    // A late hand-over does nothing, but its atoms are taken all the same.
+    HandOver(L"Z:\\late.mp4 /size:2x");
+    EXPECT_EQ(dlg->m_Playlist.GetCount(), 1);
+    EXPECT_EQ(::GlobalFindAtomW(L"Z:\\late.mp4"), 0);
+    EXPECT_EQ(::GlobalFindAtomW(L"2x"), 0);
 }
 
 // Log-off ends the process without its normal exit: the settings and the
