@@ -372,13 +372,14 @@ TEST_F(RemoteControl, ABurstOfHandOversIsWorkedOffOnce)
     ASSERT_NE(dlg->m_Playlist.m_pListCtrl, nullptr);
     const HWND hList = dlg->m_Playlist.m_pListCtrl->m_hWnd;
     ASSERT_NE(hList, nullptr);
-    static int s_nInserts = 0;
+    // The list view is virtual: a refill sets its row count.
+    static int s_nRefills = 0;
     static WNDPROC s_pfnListProc = nullptr;
-    s_nInserts = 0;
+    s_nRefills = 0;
     s_pfnListProc = reinterpret_cast<WNDPROC>(::SetWindowLongPtrW(
         hList, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(+[](HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
-            if (message == LVM_INSERTITEMW)
-                ++s_nInserts;
+            if (message == LVM_SETITEMCOUNT)
+                ++s_nRefills;
             return ::CallWindowProcW(s_pfnListProc, hWnd, message, wParam, lParam);
         })));
 
@@ -395,7 +396,7 @@ TEST_F(RemoteControl, ABurstOfHandOversIsWorkedOffOnce)
     EXPECT_EQ(dlg->m_Playlist.GetCount(), nBurst);
     EXPECT_EQ(lab.createdPaths, (std::vector<std::wstring>{L"Z:\\burst0.mkv"}));
     EXPECT_TRUE(dlg->m_bLoop);
-    EXPECT_LE(s_nInserts, 3 * nBurst) << "the list view was refilled for every hand-over";
+    EXPECT_LE(s_nRefills, 3) << "the list view was refilled for every hand-over";
     EXPECT_EQ(::GlobalFindAtomW(L"Z:\\burst59.mkv"), 0);
 }
 
