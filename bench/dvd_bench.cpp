@@ -1,10 +1,11 @@
 // Figures of our DVD navigator in Wine's filter graph. Usage:
 //   dvd_bench VIDEO_TS_FOLDER PICTURES HOST_FPS
-// prints the time from building the graph to the first picture, the latency
-// of a chapter jump (paused, until the renderer holds the new chapter's
-// picture) and the rate at which the disc's PICTURES went through the
-// renderer at the fastest forward speed (first title to end of playback),
-// against the host's ffmpeg decoding the same VOBs.
+// prints whether the audio renderer is in the graph (there is a sound
+// device), the time from building the graph to the first picture, the
+// latency of a chapter jump (paused, until the renderer holds the new
+// chapter's picture) and the rate at which the disc's PICTURES went through
+// the renderer at the fastest forward speed (first title to end of
+// playback), against the host's ffmpeg decoding the same VOBs.
 #include "platform/dvd/DvdGraphBuilder.h"
 
 #include <control.h>
@@ -74,6 +75,11 @@ int wmain(int argc, wchar_t** argv)
         std::fprintf(stderr, "the volume does not open\n");
         return 1;
     }
+    IBasicAudio* audio = nullptr;
+    const bool sound = SUCCEEDED(builder->GetDvdInterface(IID_IBasicAudio, reinterpret_cast<void**>(&audio)));
+    if (audio)
+        audio->Release();
+    std::printf("audio renderer in the graph: %s\n", sound ? "yes" : "no (no sound device)");
     builder->GetFiltergraph(&graph);
     builder->GetDvdInterface(IID_IBasicVideo, reinterpret_cast<void**>(&video));
     builder->GetDvdInterface(IID_IVideoWindow, reinterpret_cast<void**>(&window));

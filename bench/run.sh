@@ -104,7 +104,13 @@ if has dvd && [ -x "$dvd_bench_exe" ]; then
     vobs="concat:$(ls "$clips"/dvd/good/VIDEO_TS/VTS_01_[1-9].VOB | paste -sd'|')"
     pictures=$(ffmpeg -hide_banner -nostdin -i "$vobs" -an -f null - 2>&1 | grep -o 'frame= *[0-9]*' | tail -n1 \
                | grep -o '[0-9]*$')
-    "$WINE64" "$dvd_bench_exe" "Z:$clips/dvd/good/VIDEO_TS" "$pictures" "$(host_fps "$vobs" 1)" </dev/null
+    host=$(host_fps "$vobs" 1)
+    "$WINE64" "$dvd_bench_exe" "Z:$clips/dvd/good/VIDEO_TS" "$pictures" "$host" </dev/null
+    # The same with the session's sound device hidden: the video-only graph
+    # (ALSA, tried next, complains at length about the missing card).
+    PULSE_SERVER=unix:/nonexistent/lumetra-no-sound \
+        "$WINE64" "$dvd_bench_exe" "Z:$clips/dvd/good/VIDEO_TS" "$pictures" "$host" </dev/null \
+        2> >(grep -v '^ALSA lib' >&2)
 fi
 
 # Open to first picture through the player itself: the DVD folder against a
