@@ -472,6 +472,12 @@ double CDVD::GetRate()
     return m_dRate;
 }
 
+void CDVD::FollowRateChange(long nRate)
+{
+    if (nRate != 0)
+        m_dRate = nRate / 10000.0;
+}
+
 HRESULT CDVD::SetSubpictureState(BOOL bOn)
 {
     return m_pDvdControl ? m_pDvdControl->SetSubpictureState(bOn, kFlush, nullptr) : E_FAIL;

@@ -46,6 +46,10 @@ public:
     // The navigator's answer; the rate is kept only when the navigator took it.
     HRESULT SetRate(double dRate) override;
     double GetRate() override;
+    // The navigator changed the rate, by a command or by itself (a menu plays
+    // at normal speed, rewinding into the start of a title plays forwards):
+    // nRate is the rate times 10000, as EC_DVD_PLAYBACK_RATE_CHANGE carries it.
+    void FollowRateChange(long nRate);
 
     // Navigation (DVD.cpp)
     virtual HRESULT SetSubpictureState(BOOL bOn);

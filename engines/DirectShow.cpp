@@ -14,6 +14,9 @@ namespace
 const DWORD kStatePollTimeoutMs = 1000;
 const DWORD kStatePollPauseMs = 25;
 const int kMaxStatePolls = 400;
+// How long a screenshot waits for a renderer just paused to hold a picture.
+const int kImageAttempts = 50;
+const DWORD kImageRetryMs = 20;
 
 bool IsVolumeInRange(long nVolume)
 {
@@ -175,24 +178,18 @@ void CDirectShow::RestoreState()
     }
 }
 
-void CDirectShow::SaveScreenshot(CString strPathPrefix, CString strExtension)
+bool CDirectShow::SaveScreenshot(CString strPathPrefix, CString strExtension)
 {
     if (!HasVideo())
-        return;
+        return true;
     SaveState();
     Pause();
 
-    long nSize = 0;
-    std::vector<BYTE> buffer;
-    if (m_pBasicVideo && SUCCEEDED(m_pBasicVideo->GetCurrentImage(&nSize, nullptr)) && nSize > 0)
-    {
-        buffer.resize(static_cast<size_t>(nSize));
-        long nFilled = nSize;
-        if (FAILED(m_pBasicVideo->GetCurrentImage(&nFilled, reinterpret_cast<long*>(buffer.data()))))
-            buffer.clear();
-    }
-
-    if (!buffer.empty())
+    const std::vector<BYTE> buffer = GetCurrentImage();
+    bool bWritten = false;
+    if (buffer.empty())
+        Trace(L"CDirectShow_SaveScreenshot::NoImage");
+    else
     {
         CapturedImage image;
         const CString strFolder =
@@ -203,8 +200,41 @@ void CDirectShow::SaveScreenshot(CString strPathPrefix, CString strExtension)
             Trace(L"CDirectShow_SaveScreenshot::InvalidImage");
         else if (!WriteScreenshot(image, m_nSourceWidth, m_nSourceHeight, strFileName, strExtension))
             TraceFormat(L"CDirectShow_SaveScreenshot::WriteFailed:%s", strFileName.GetString());
+        else
+            bWritten = true;
     }
     RestoreState();
+    return bWritten;
+}
+
+std::vector<BYTE> CDirectShow::GetCurrentImage()
+{
+    std::vector<BYTE> buffer;
+    long nWidth = 0;
+    long nHeight = 0;
+    if (!m_pBasicVideo || FAILED(m_pBasicVideo->GetVideoSize(&nWidth, &nHeight)) || nWidth <= 0 || nHeight <= 0)
+        return buffer;
+    // Some renderers (Wine's) do not answer the size alone: without it, ask
+    // with room for the largest picture, 32 bits a pixel after a header with
+    // its colour masks.
+    long nSize = 0;
+    if (FAILED(m_pBasicVideo->GetCurrentImage(&nSize, nullptr)) || nSize <= 0)
+        nSize = static_cast<long>(sizeof(BITMAPINFOHEADER) + 3 * sizeof(DWORD) + nWidth * nHeight * 4);
+    buffer.resize(static_cast<size_t>(nSize));
+    // A renderer just paused has no picture until the next one arrives.
+    HRESULT hr = E_UNEXPECTED;
+    for (int nAttempt = 0; nAttempt < kImageAttempts && hr == E_UNEXPECTED; ++nAttempt)
+    {
+        if (nAttempt > 0)
+            ::Sleep(kImageRetryMs);
+        long nFilled = nSize;
+        hr = m_pBasicVideo->GetCurrentImage(&nFilled, reinterpret_cast<long*>(buffer.data()));
+        if (SUCCEEDED(hr) && nFilled > 0 && nFilled <= nSize)
+            buffer.resize(static_cast<size_t>(nFilled));
+    }
+    if (FAILED(hr))
+        buffer.clear();
+    return buffer;
 }
 
 void CDirectShow::SetBasicVideoDestinationPosition(int x, int y, int nWidth, int nHeight)

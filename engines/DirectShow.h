@@ -6,6 +6,8 @@
 #include <amvideo.h>
 #include <vfwmsgs.h>
 
+#include <vector>
+
 #include "engines/DirectShowInterfaces.h"
 #include "engines/Media.h"
 #include "platform/framework/String.h"
@@ -70,7 +72,7 @@ public:
     // CMedia (DirectShow.cpp)
     void SaveState() override;
     void RestoreState() override;
-    void SaveScreenshot(CString strPathPrefix, CString strExtension) override;
+    bool SaveScreenshot(CString strPathPrefix, CString strExtension) override;
     void SetBasicVideoDestinationPosition(int x, int y, int nWidth, int nHeight) override;
     void SetBackgroundColor(COLORREF crBackground) override;
     HRESULT GetState(int* pState) override;
@@ -132,6 +134,8 @@ protected:
 
 private:
     void CreateRenderers();
+    // The renderer's current picture as a packed bitmap; empty when it has none.
+    std::vector<BYTE> GetCurrentImage();
 };
 
 // Releases a COM pointer and clears it.

@@ -70,7 +70,7 @@ public:
     void SaveState() override {}
     void RestoreState() override {}
     LONGLONG GetCurrentFrame() override { return 0; }
-    void SaveScreenshot(CString, CString) override {}
+    bool SaveScreenshot(CString, CString) override { return true; }
     void SetBasicVideoDestinationPosition(int, int, int, int) override {}
     HRESULT GetState(int*) override { return E_FAIL; }
     bool HasVideo() override { return m_nVideoStream >= 0; }

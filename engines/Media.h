@@ -76,7 +76,8 @@ public:
     // and detaches from the video window, which stays.
     virtual ~CMedia();
     virtual LONGLONG GetCurrentFrame() = 0; // -1 on failure
-    virtual void SaveScreenshot(CString strPathPrefix, CString strExtension) = 0;
+    // False when a picture was due and no file could be written.
+    virtual bool SaveScreenshot(CString strPathPrefix, CString strExtension) = 0;
     // The base body only traces; engines that place a renderer call it after doing so.
     virtual void SetBasicVideoDestinationPosition(int x, int y, int nWidth, int nHeight) = 0;
     virtual void SetBackgroundColor(COLORREF crBackground);

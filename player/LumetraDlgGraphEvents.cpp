@@ -79,6 +79,10 @@ void CLumetraDlg::HandleGraphEvent(long nCode, long nParam1, bool& bSubtitlesOff
         ApplyValidUserOperations(static_cast<ULONG>(nParam1), bSubtitlesOffGrayed);
         CreatePopupMenuStreams();
         break;
+    case EC_DVD_PLAYBACK_RATE_CHANGE:
+        if (m_pDVD)
+            m_pDVD->FollowRateChange(nParam1);
+        break;
     case EC_DVD_TITLE_CHANGE:
     case EC_DVD_AUDIO_STREAM_CHANGE:
     case EC_DVD_SUBPICTURE_STREAM_CHANGE:

@@ -1,6 +1,8 @@
 #include "player/LumetraDlg.h"
 
 #include "core/Settings.h"
+#include "core/LanguageTables.h"
+#include "core/TextTemplate.h"
 #include "engines/Media.h"
 #include "engines/VideoWindow.h"
 #include "player/CodecDialog.h"
@@ -88,8 +90,13 @@ void CLumetraDlg::OnVideoAspectratio()
 // reported either way, and a missing folder is not created.
 void CLumetraDlg::OnVideoScreenshot()
 {
-    m_pMedia->SaveScreenshot(ScreenshotPrefix(m_pSettings->m_strScreenshotDirectory, m_strMediaName),
-                             m_pSettings->m_strScreenshotFileType);
+    const CString strPrefix = ScreenshotPrefix(m_pSettings->m_strScreenshotDirectory, m_strMediaName);
+    if (m_pMedia->SaveScreenshot(strPrefix, m_pSettings->m_strScreenshotFileType) || !m_pLanguage)
+        return;
+    // Nothing was written: say so, naming the folder and the disc.
+    const CString strText = FillTextTemplate(m_pLanguage->Code(L"UPDATE_MSGBOX_FILEERROR"), {strPrefix});
+    RunModalDialog(
+        [&] { return static_cast<INT_PTR>(::MessageBoxW(m_hWnd, strText, m_strAppTitle, MB_OK | MB_ICONERROR)); });
 }
 
 void CLumetraDlg::OnVideoEigenschaften()

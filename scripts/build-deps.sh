@@ -132,8 +132,20 @@ autotools_cross() {
     run_logged "installing $name" "$work/logs/$name-install.log" make install
 }
 
-build_dvdread() { autotools_cross libdvdread "$(unpack libdvdread)"; }
-build_dvdnav() { autotools_cross libdvdnav "$(unpack libdvdnav)"; }
+build_dvdread() {
+    local dir; dir=$(unpack libdvdread)
+    # Damaged information files fail cleanly instead of freeing twice.
+    run_logged "patching libdvdread" "$work/logs/dvdread-patch.log" \
+        patch -d "$dir" -p1 -i "$root/scripts/patches/libdvdread-damaged-discs.patch"
+    autotools_cross libdvdread "$dir"
+}
+build_dvdnav() {
+    local dir; dir=$(unpack libdvdnav)
+    # A damaged navigation pack is refused instead of read past its end.
+    run_logged "patching libdvdnav" "$work/logs/dvdnav-patch.log" \
+        patch -d "$dir" -p1 -i "$root/scripts/patches/libdvdnav-damaged-packs.patch"
+    autotools_cross libdvdnav "$dir"
+}
 
 # libyuv before SDL, which is built against it.
 for lib in libyuv sdl jpeg pugixml dvdread dvdnav ffmpeg; do

@@ -1,15 +1,29 @@
 #include "platform/dvd/DvdNavSession.h"
 
+#include "platform/dvd/DvdIfoCheck.h"
+
 #include <dvdnav/dvdnav.h>
 #include <dvdread/dvd_reader.h>
 #include <dvdread/ifo_read.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace
 {
 
 using Lock = std::lock_guard<std::recursive_mutex>;
+
+// The button table's size; a damaged disc may declare more buttons.
+constexpr int kMaxButtons = 36;
+
+int ButtonCount(const pci_t& pci)
+{
+    return pci.hli.hl_gi.hli_ss == 0 ? 0 : std::min<int>(pci.hli.hl_gi.btn_ns, kMaxButtons);
+}
+
+// What libdvdread appends to a volume's path: "/VIDEO_TS/VTS_01_0.IFO".
+constexpr size_t kLongestSuffix = 22;
 
 std::string ToUtf8(const std::wstring& text)
 {
@@ -75,9 +89,17 @@ bool CDvdNavSession::Open(const std::wstring& path, std::string& error)
         dvdnav_close(m_nav);
     m_nav = nullptr;
     m_path = path;
+    // libdvdread builds its file names in buffers of MAX_PATH bytes without
+    // checking: the path, "/VIDEO_TS/" and a file name of 12 must fit.
+    const std::string utf8 = ToUtf8(path);
+    if (utf8.size() + kLongestSuffix >= MAX_PATH)
+    {
+        error = "the folder path is too long";
+        return false;
+    }
     if (!CheckFiles(error))
         return false;
-    if (dvdnav_open(&m_nav, ToUtf8(path).c_str()) != DVDNAV_STATUS_OK)
+    if (dvdnav_open(&m_nav, utf8.c_str()) != DVDNAV_STATUS_OK)
     {
         error = "the navigator cannot open the volume";
         m_nav = nullptr;
@@ -99,8 +121,8 @@ bool CDvdNavSession::CheckFiles(std::string& error)
         return false;
     }
     bool ok = true;
-    ifo_handle_t* vmg = ifoOpen(reader, 0);
-    if (!vmg || !vmg->vmgi_mat)
+    ifo_handle_t* vmg = OpenVideoManagerAsNavigator(reader);
+    if (!vmg || !vmg->vmgi_mat || !IsVideoManagerUsable(*vmg))
     {
         error = "the video manager information cannot be read";
         ok = false;
@@ -113,14 +135,16 @@ bool CDvdNavSession::CheckFiles(std::string& error)
     }
     for (int vts = 1; ok && vts <= titleSets; ++vts)
     {
-        ifo_handle_t* ifo = ifoOpen(reader, vts);
-        if (!ifo)
+        ifo_handle_t* ifo = OpenTitleSetAsNavigator(reader, vts);
+        const bool usable = ifo && IsTitleSetUsable(*ifo) && AreTitlesInTitleSet(*vmg, vts, *ifo);
+        if (ifo)
+            ifoClose(ifo);
+        if (!usable)
         {
             error = "a title set's information cannot be read";
             ok = false;
             break;
         }
-        ifoClose(ifo);
         dvd_file_t* vob = DVDOpenFile(reader, vts, DVD_READ_TITLE_VOBS);
         if (!vob || DVDFileSize(vob) <= 0)
         {
@@ -247,7 +271,7 @@ bool CDvdNavSession::CurrentHighlight(SDvdHighlight& highlight, bool activated)
     pci_t* pci = dvdnav_get_current_nav_pci(m_nav);
     int32_t button = 0;
     if (!pci || pci->hli.hl_gi.hli_ss == 0 || dvdnav_get_current_highlight(m_nav, &button) != DVDNAV_STATUS_OK ||
-        button <= 0 || button > pci->hli.hl_gi.btn_ns)
+        button <= 0 || button > ButtonCount(*pci))
         return false;
     dvdnav_highlight_area_t area{};
     if (dvdnav_get_highlight_area(pci, button, activated ? 1 : 0, &area) != DVDNAV_STATUS_OK)
@@ -306,8 +330,7 @@ SDvdState CDvdNavSession::State()
     }
     if (const pci_t* pci = dvdnav_get_current_nav_pci(m_nav))
     {
-        if (pci->hli.hl_gi.hli_ss != 0)
-            state.buttonCount = pci->hli.hl_gi.btn_ns;
+        state.buttonCount = ButtonCount(*pci);
         int32_t button = 0;
         if (state.buttonCount && dvdnav_get_current_highlight(m_nav, &button) == DVDNAV_STATUS_OK)
             state.buttonCurrent = button;
@@ -387,9 +410,8 @@ int CDvdNavSession::ButtonAt(int x, int y)
 {
     Lock lock(m_lock);
     const pci_t* pci = m_nav ? dvdnav_get_current_nav_pci(m_nav) : nullptr;
-    if (!pci || pci->hli.hl_gi.hli_ss == 0)
-        return 0;
-    for (int i = 0; i < pci->hli.hl_gi.btn_ns && i < 36; ++i)
+    const int count = pci ? ButtonCount(*pci) : 0;
+    for (int i = 0; i < count; ++i)
     {
         const btni_t& b = pci->hli.btnit[i];
         if (x >= static_cast<int>(b.x_start) && x <= static_cast<int>(b.x_end) && y >= static_cast<int>(b.y_start) &&
@@ -403,7 +425,7 @@ bool CDvdNavSession::ButtonRect(int button, RECT& rect)
 {
     Lock lock(m_lock);
     const pci_t* pci = m_nav ? dvdnav_get_current_nav_pci(m_nav) : nullptr;
-    if (!pci || pci->hli.hl_gi.hli_ss == 0 || button < 1 || button > pci->hli.hl_gi.btn_ns)
+    if (!pci || button < 1 || button > ButtonCount(*pci))
         return false;
     const btni_t& b = pci->hli.btnit[button - 1];
     rect = RECT{static_cast<LONG>(b.x_start), static_cast<LONG>(b.y_start), static_cast<LONG>(b.x_end),
@@ -454,6 +476,24 @@ bool CDvdNavSession::SelectAngle(int angle)
 bool CDvdNavSession::Stop()
 {
     DVDNAV_CALL(dvdnav_stop(m_nav));
+}
+
+bool CDvdNavSession::SetDefaultLanguage(EDvdLanguage which, const char (&code)[3])
+{
+    Lock lock(m_lock);
+    if (!m_nav)
+        return false;
+    char text[3] = {code[0], code[1], 0};
+    switch (which)
+    {
+    case EDvdLanguage::Menu:
+        return dvdnav_menu_language_select(m_nav, text) == DVDNAV_STATUS_OK;
+    case EDvdLanguage::Audio:
+        return dvdnav_audio_language_select(m_nav, text) == DVDNAV_STATUS_OK;
+    case EDvdLanguage::Subpicture:
+        return dvdnav_spu_language_select(m_nav, text) == DVDNAV_STATUS_OK;
+    }
+    return false;
 }
 
 bool CDvdNavSession::PlayChapter(int chapter)

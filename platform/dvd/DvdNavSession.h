@@ -30,6 +30,14 @@ enum class EDvdMenu
     Chapter,
 };
 
+// The player's preferred languages, which the disc's programs read.
+enum class EDvdLanguage
+{
+    Menu,
+    Audio,
+    Subpicture,
+};
+
 enum class EDvdButtonMove
 {
     Upper,
@@ -146,6 +154,9 @@ public:
     bool ActivateAt(int x, int y);
     bool SelectAngle(int angle);
     bool Stop();
+
+    // Settings; code is two lower-case letters of ISO 639.
+    bool SetDefaultLanguage(EDvdLanguage which, const char (&code)[3]);
 
 private:
     bool CheckFiles(std::string& error);

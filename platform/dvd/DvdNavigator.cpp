@@ -46,12 +46,35 @@ int64_t TimecodeTo90k(const DVD_HMSF_TIMECODE& tc, bool pal)
     return seconds * 90000 + tc.bFrames * 90000LL / fps;
 }
 
+// A 0-based stream number below the count. Compared unsigned: a ULONG of
+// 0xFFFFFFFF is not stream -1.
+bool InRange(ULONG stream, int count)
+{
+    return count > 0 && stream < static_cast<ULONG>(count);
+}
+
 LCID LanguageToLcid(uint16_t code)
 {
     if (code == 0xFFFF || code == 0)
         return 0;
     wchar_t name[3] = {static_cast<wchar_t>(code >> 8), static_cast<wchar_t>(code & 0xFF), 0};
     return ::LocaleNameToLCID(name, 0);
+}
+
+// The two-letter ISO 639 code of a locale; false when it has none.
+bool LcidToLanguage(LCID language, char (&code)[3])
+{
+    wchar_t name[9] = {};
+    if (::GetLocaleInfoW(language, LOCALE_SISO639LANGNAME, name, 9) != 3)
+        return false;
+    for (int i = 0; i < 2; ++i)
+    {
+        if (name[i] < L'a' || name[i] > L'z')
+            return false;
+        code[i] = static_cast<char>(name[i]);
+    }
+    code[2] = 0;
+    return true;
 }
 
 } // namespace
@@ -303,15 +326,21 @@ HRESULT CDvdNavigator::CheckUop(uint32_t bit) const
     return (m_session->State().prohibited & bit) ? VFW_E_DVD_OPERATION_INHIBITED : S_OK;
 }
 
-HRESULT CDvdNavigator::AfterJump(bool succeeded, DWORD, IDvdCmd** cmd)
+HRESULT CDvdNavigator::Jump(const std::function<bool()>& move, DWORD, IDvdCmd** cmd)
 {
     if (cmd)
         *cmd = nullptr;
-    if (!succeeded)
-        return VFW_E_DVD_INVALIDDOMAIN;
+    {
+        // The move and its new generation go together: the streaming
+        // thread's own moves (the backward steps) check it under this lock,
+        // so they never land after the user's move and undo it.
+        std::lock_guard<std::mutex> lock(m_jumpLock);
+        if (!move())
+            return VFW_E_DVD_INVALIDDOMAIN;
+        ++m_generation;
+    }
     // Whatever was read or queued belongs to the old position. Flushing
     // downstream also frees a streaming thread blocked in a renderer.
-    ++m_generation;
     FILTER_STATE state = State_Stopped;
     GetState(0, &state);
     if (state != State_Stopped)
@@ -324,6 +353,14 @@ HRESULT CDvdNavigator::AfterJump(bool succeeded, DWORD, IDvdCmd** cmd)
     }
     m_wake.notify_all();
     return S_OK;
+}
+
+void CDvdNavigator::ChangeRate(double rate)
+{
+    m_rate = rate;
+    m_wake.notify_all();
+    // The owner keeps its own copy of the rate and follows this event.
+    Notify(EC_DVD_PLAYBACK_RATE_CHANGE, static_cast<LONG_PTR>(rate * 10000), 0);
 }
 
 void CDvdNavigator::RedrawStill()
@@ -357,7 +394,7 @@ STDMETHODIMP CDvdNavigator::PlayTitle(ULONG title, DWORD flags, IDvdCmd** cmd)
     CHECK_UOP(kUopTitleOrTime);
     if (title < 1 || static_cast<int>(title) > m_session->TitleCount())
         return E_INVALIDARG;
-    return AfterJump(m_session->PlayTitle(static_cast<int>(title)), flags, cmd);
+    return Jump([&] { return m_session->PlayTitle(static_cast<int>(title)); }, flags, cmd);
 }
 
 STDMETHODIMP CDvdNavigator::PlayChapterInTitle(ULONG title, ULONG chapter, DWORD flags, IDvdCmd** cmd)
@@ -366,7 +403,8 @@ STDMETHODIMP CDvdNavigator::PlayChapterInTitle(ULONG title, ULONG chapter, DWORD
     if (title < 1 || static_cast<int>(title) > m_session->TitleCount() || chapter < 1 ||
         static_cast<int>(chapter) > m_session->ChapterCount(static_cast<int>(title)))
         return E_INVALIDARG;
-    return AfterJump(m_session->PlayChapterInTitle(static_cast<int>(title), static_cast<int>(chapter)), flags, cmd);
+    return Jump([&] { return m_session->PlayChapterInTitle(static_cast<int>(title), static_cast<int>(chapter)); },
+                flags, cmd);
 }
 
 STDMETHODIMP CDvdNavigator::PlayAtTimeInTitle(ULONG title, DVD_HMSF_TIMECODE* time, DWORD flags, IDvdCmd** cmd)
@@ -376,20 +414,20 @@ STDMETHODIMP CDvdNavigator::PlayAtTimeInTitle(ULONG title, DVD_HMSF_TIMECODE* ti
     CHECK_UOP(kUopTitleOrTime);
     if (title < 1 || static_cast<int>(title) > m_session->TitleCount())
         return E_INVALIDARG;
-    return AfterJump(m_session->PlayAtTimeInTitle(static_cast<int>(title), TimecodeTo90k(*time, m_video.pal)), flags,
-                     cmd);
+    const int64_t target = TimecodeTo90k(*time, m_video.pal);
+    return Jump([&] { return m_session->PlayAtTimeInTitle(static_cast<int>(title), target); }, flags, cmd);
 }
 
 STDMETHODIMP CDvdNavigator::DvdStop()
 {
     CHECK_UOP(kUopStop);
-    return AfterJump(m_session->Stop(), 0, nullptr);
+    return Jump([&] { return m_session->Stop(); }, 0, nullptr);
 }
 
 STDMETHODIMP CDvdNavigator::ReturnFromSubmenu(DWORD flags, IDvdCmd** cmd)
 {
     CHECK_UOP(kUopReturnFromSubmenu);
-    return AfterJump(m_session->ReturnFromSubmenu(), flags, cmd);
+    return Jump([&] { return m_session->ReturnFromSubmenu(); }, flags, cmd);
 }
 
 STDMETHODIMP CDvdNavigator::PlayAtTime(DVD_HMSF_TIMECODE* time, DWORD flags, IDvdCmd** cmd)
@@ -403,7 +441,7 @@ STDMETHODIMP CDvdNavigator::PlayAtTime(DVD_HMSF_TIMECODE* time, DWORD flags, IDv
     int64_t duration = 0;
     if (m_session->TitleDuration(duration) && target >= duration)
         return E_INVALIDARG;
-    return AfterJump(m_session->PlayAtTime(target), flags, cmd);
+    return Jump([&] { return m_session->PlayAtTime(target); }, flags, cmd);
 }
 
 STDMETHODIMP CDvdNavigator::PlayChapter(ULONG chapter, DWORD flags, IDvdCmd** cmd)
@@ -414,7 +452,7 @@ STDMETHODIMP CDvdNavigator::PlayChapter(ULONG chapter, DWORD flags, IDvdCmd** cm
         return VFW_E_DVD_INVALIDDOMAIN;
     if (chapter < 1 || static_cast<int>(chapter) > m_session->ChapterCount(state.title))
         return E_INVALIDARG;
-    return AfterJump(m_session->PlayChapter(static_cast<int>(chapter)), flags, cmd);
+    return Jump([&] { return m_session->PlayChapter(static_cast<int>(chapter)); }, flags, cmd);
 }
 
 STDMETHODIMP CDvdNavigator::PlayPrevChapter(DWORD flags, IDvdCmd** cmd)
@@ -425,7 +463,7 @@ STDMETHODIMP CDvdNavigator::PlayPrevChapter(DWORD flags, IDvdCmd** cmd)
         return VFW_E_DVD_INVALIDDOMAIN;
     if (state.chapter <= 1)
         return E_INVALIDARG; // no chapter before the first
-    return AfterJump(m_session->PlayPrevChapter(), flags, cmd);
+    return Jump([&] { return m_session->PlayPrevChapter(); }, flags, cmd);
 }
 
 STDMETHODIMP CDvdNavigator::ReplayChapter(DWORD flags, IDvdCmd** cmd)
@@ -433,7 +471,7 @@ STDMETHODIMP CDvdNavigator::ReplayChapter(DWORD flags, IDvdCmd** cmd)
     CHECK_UOP(kUopPrevOrReplay);
     if (m_session->State().domain != EDvdDomain::Title)
         return VFW_E_DVD_INVALIDDOMAIN;
-    return AfterJump(m_session->ReplayChapter(), flags, cmd);
+    return Jump([&] { return m_session->ReplayChapter(); }, flags, cmd);
 }
 
 STDMETHODIMP CDvdNavigator::PlayNextChapter(DWORD flags, IDvdCmd** cmd)
@@ -444,7 +482,7 @@ STDMETHODIMP CDvdNavigator::PlayNextChapter(DWORD flags, IDvdCmd** cmd)
         return VFW_E_DVD_INVALIDDOMAIN;
     if (state.chapter >= m_session->ChapterCount(state.title))
         return E_INVALIDARG; // the last chapter has no next one
-    return AfterJump(m_session->PlayNextChapter(), flags, cmd);
+    return Jump([&] { return m_session->PlayNextChapter(); }, flags, cmd);
 }
 
 STDMETHODIMP CDvdNavigator::PlayForwards(double speed, DWORD, IDvdCmd** cmd)
@@ -454,9 +492,7 @@ STDMETHODIMP CDvdNavigator::PlayForwards(double speed, DWORD, IDvdCmd** cmd)
     if (!(speed > 0.0) || speed > 16.0)
         return E_INVALIDARG;
     CHECK_UOP(kUopForwards);
-    m_rate = speed;
-    m_wake.notify_all();
-    Notify(EC_DVD_PLAYBACK_RATE_CHANGE, static_cast<LONG_PTR>(speed * 10000), 0);
+    ChangeRate(speed);
     return S_OK;
 }
 
@@ -469,9 +505,7 @@ STDMETHODIMP CDvdNavigator::PlayBackwards(double speed, DWORD, IDvdCmd** cmd)
     CHECK_UOP(kUopBackwards);
     if (m_session->State().domain != EDvdDomain::Title)
         return VFW_E_DVD_INVALIDDOMAIN;
-    m_rate = -speed;
-    m_wake.notify_all();
-    Notify(EC_DVD_PLAYBACK_RATE_CHANGE, static_cast<LONG_PTR>(-speed * 10000), 0);
+    ChangeRate(-speed);
     return S_OK;
 }
 
@@ -509,14 +543,16 @@ STDMETHODIMP CDvdNavigator::ShowMenu(DVD_MENU_ID menu, DWORD flags, IDvdCmd** cm
         return E_INVALIDARG;
     }
     CHECK_UOP(uop);
-    m_rate = 1.0; // a menu plays at normal speed
-    return AfterJump(m_session->ShowMenu(which), flags, cmd);
+    const HRESULT hr = Jump([&] { return m_session->ShowMenu(which); }, flags, cmd);
+    if (SUCCEEDED(hr) && m_rate != 1.0)
+        ChangeRate(1.0); // a menu plays at normal speed
+    return hr;
 }
 
 STDMETHODIMP CDvdNavigator::Resume(DWORD flags, IDvdCmd** cmd)
 {
     CHECK_UOP(kUopResume);
-    return AfterJump(m_session->Resume(), flags, cmd);
+    return Jump([&] { return m_session->Resume(); }, flags, cmd);
 }
 
 STDMETHODIMP CDvdNavigator::SelectRelativeButton(DVD_RELATIVE_BUTTON direction)
@@ -553,7 +589,7 @@ STDMETHODIMP CDvdNavigator::ActivateButton()
     CHECK_UOP(kUopButton);
     if (m_session->State().buttonCount == 0)
         return VFW_E_DVD_NO_BUTTON;
-    return AfterJump(m_session->ActivateButton(), 0, nullptr);
+    return Jump([&] { return m_session->ActivateButton(); }, 0, nullptr);
 }
 
 STDMETHODIMP CDvdNavigator::SelectButton(ULONG button)
@@ -574,7 +610,7 @@ STDMETHODIMP CDvdNavigator::SelectAndActivateButton(ULONG button)
     const SDvdState state = m_session->State();
     if (button < 1 || static_cast<int>(button) > state.buttonCount)
         return E_INVALIDARG;
-    return AfterJump(m_session->SelectAndActivateButton(static_cast<int>(button)), 0, nullptr);
+    return Jump([&] { return m_session->SelectAndActivateButton(static_cast<int>(button)); }, 0, nullptr);
 }
 
 STDMETHODIMP CDvdNavigator::StillOff()
@@ -596,7 +632,7 @@ STDMETHODIMP CDvdNavigator::SelectAudioStream(ULONG stream, DWORD, IDvdCmd** cmd
         *cmd = nullptr;
     CHECK_UOP(kUopAudio);
     const SDvdState state = m_session->State();
-    if (static_cast<int>(stream) >= state.audioCount)
+    if (!InRange(stream, state.audioCount))
         return E_INVALIDARG;
     SDvdPacket::Kind kind;
     int physical = 0;
@@ -613,7 +649,7 @@ STDMETHODIMP CDvdNavigator::SelectSubpictureStream(ULONG stream, DWORD, IDvdCmd*
         *cmd = nullptr;
     CHECK_UOP(kUopSubpicture);
     const SDvdState state = m_session->State();
-    if (static_cast<int>(stream) >= state.subpictureCount)
+    if (!InRange(stream, state.subpictureCount))
         return E_INVALIDARG;
     if (m_session->SubpictureStream(static_cast<int>(stream)) < 0)
         return VFW_E_DVD_STREAM_DISABLED;
@@ -648,7 +684,7 @@ STDMETHODIMP CDvdNavigator::SelectAngle(ULONG angle, DWORD flags, IDvdCmd** cmd)
             *cmd = nullptr;
         return S_OK;
     }
-    return AfterJump(m_session->SelectAngle(static_cast<int>(angle)), flags, cmd);
+    return Jump([&] { return m_session->SelectAngle(static_cast<int>(angle)); }, flags, cmd);
 }
 
 STDMETHODIMP CDvdNavigator::SelectParentalLevel(ULONG)
@@ -677,7 +713,7 @@ STDMETHODIMP CDvdNavigator::ActivateAtPosition(POINT point)
     CHECK_UOP(kUopButton);
     if (m_session->ButtonAt(point.x, point.y) == 0)
         return VFW_E_DVD_NO_BUTTON;
-    return AfterJump(m_session->ActivateAt(point.x, point.y), 0, nullptr);
+    return Jump([&] { return m_session->ActivateAt(point.x, point.y); }, 0, nullptr);
 }
 
 STDMETHODIMP CDvdNavigator::SelectAtPosition(POINT point)
@@ -731,22 +767,32 @@ STDMETHODIMP CDvdNavigator::SetGPRM(ULONG, WORD, DWORD, IDvdCmd**)
     return E_NOTIMPL;
 }
 
+HRESULT CDvdNavigator::SelectDefaultLanguage(EDvdLanguage which, LCID language, LCID& stored)
+{
+    // The disc's programs and its menu choice read the language from the
+    // navigator's registers, as two letters.
+    char code[3] = {};
+    if (!LcidToLanguage(language, code))
+        return E_INVALIDARG;
+    if (!m_session->SetDefaultLanguage(which, code))
+        return E_FAIL;
+    stored = language;
+    return S_OK;
+}
+
 STDMETHODIMP CDvdNavigator::SelectDefaultMenuLanguage(LCID language)
 {
-    m_menuLanguage = language;
-    return S_OK;
+    return SelectDefaultLanguage(EDvdLanguage::Menu, language, m_menuLanguage);
 }
 
 STDMETHODIMP CDvdNavigator::SelectDefaultAudioLanguage(LCID language, DVD_AUDIO_LANG_EXT)
 {
-    m_audioLanguage = language;
-    return S_OK;
+    return SelectDefaultLanguage(EDvdLanguage::Audio, language, m_audioLanguage);
 }
 
 STDMETHODIMP CDvdNavigator::SelectDefaultSubpictureLanguage(LCID language, DVD_SUBPICTURE_LANG_EXT)
 {
-    m_subpictureLanguage = language;
-    return S_OK;
+    return SelectDefaultLanguage(EDvdLanguage::Subpicture, language, m_subpictureLanguage);
 }
 
 // --- IDvdInfo2 -------------------------------------------------------------
@@ -883,7 +929,7 @@ STDMETHODIMP CDvdNavigator::GetAudioLanguage(ULONG stream, LCID* language)
 {
     if (!language)
         return E_POINTER;
-    if (static_cast<int>(stream) >= m_session->State().audioCount)
+    if (!InRange(stream, m_session->State().audioCount))
         return E_INVALIDARG;
     *language = LanguageToLcid(m_session->AudioLanguage(static_cast<int>(stream)));
     return S_OK;
@@ -893,7 +939,7 @@ STDMETHODIMP CDvdNavigator::GetSubpictureLanguage(ULONG stream, LCID* language)
 {
     if (!language)
         return E_POINTER;
-    if (static_cast<int>(stream) >= m_session->State().subpictureCount)
+    if (!InRange(stream, m_session->State().subpictureCount))
         return E_INVALIDARG;
     *language = LanguageToLcid(m_session->SubpictureLanguage(static_cast<int>(stream)));
     return S_OK;

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -152,10 +153,13 @@ private:
     explicit CDvdNavigator(std::unique_ptr<CDvdNavSession> session);
     ~CDvdNavigator();
 
-    // Navigation calls share this ending: a refused call reports the
-    // disc's refusal; a move of the position flushes what was read.
-    HRESULT AfterJump(bool succeeded, DWORD flags, IDvdCmd** cmd);
+    // Navigation calls go through here: a refused move reports the disc's
+    // refusal; a move of the position flushes what was read.
+    HRESULT Jump(const std::function<bool()>& move, DWORD flags, IDvdCmd** cmd);
     HRESULT CheckUop(uint32_t bit) const;
+    HRESULT SelectDefaultLanguage(EDvdLanguage which, LCID language, LCID& stored);
+    // Sets the rate and announces it; negative = backwards.
+    void ChangeRate(double rate);
     // The highlight or subpictures changed: draw the still again.
     void RedrawStill();
 
@@ -205,6 +209,7 @@ private:
     std::atomic<uint64_t> m_generation{0}; // bumped by every jump
     std::atomic<bool> m_redraw{false};     // the highlight moved during a still
     std::atomic<bool> m_inStill{false};    // HoldStill is showing a still
+    std::mutex m_jumpLock;                 // a move of the position and its generation
     std::mutex m_wakeLock;
     std::condition_variable m_wake;
     std::mutex m_deliverLock; // held while a sample goes downstream
@@ -214,6 +219,7 @@ private:
     std::unique_ptr<CDvdPictureComposer> m_composer;
     SDvdOverlay m_overlay;
     bool m_haveOverlay = false;
+    int64_t m_vobuStart = 0; // the current VOBU's presentation time, 90 kHz
     int64_t m_lastVobuEnd = -1;
     int64_t m_ptsOffset = 0; // keeps time continuous across cells
     int64_t m_lastPicturePts = -1;

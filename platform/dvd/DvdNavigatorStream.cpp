@@ -13,6 +13,9 @@ namespace
 
 constexpr REFERENCE_TIME kLatency = 2000000; // 200 ms of head start after a jump
 constexpr int64_t kBackwardStep = 45000;     // 0.5 s of the disc per picture backwards
+// How far a packet's time stamp may lie outside its VOBU's presentation
+// time: audio is multiplexed somewhat ahead of the pictures.
+constexpr int64_t kStampSlack = 2 * 90000;
 
 REFERENCE_TIME Ticks90kToReference(int64_t ticks)
 {
@@ -110,18 +113,23 @@ void CDvdNavigator::StreamLoop()
             // Backwards: step the reading position back and show the first
             // picture found there.
             m_backwardStepDue = false;
-            const SDvdState state = m_session->State();
-            const int64_t step = static_cast<int64_t>(kBackwardStep * -m_rate);
-            if (state.domain != EDvdDomain::Title || state.time <= step)
+            std::unique_lock<std::mutex> jump(m_jumpLock);
+            // A move the user made since this picture stands: no step back.
+            if (generation == m_generation)
             {
-                m_rate = 1.0; // the start of the title plays on forwards
-                Notify(EC_DVD_PLAYBACK_RATE_CHANGE, 10000, 0);
-            }
-            else
-            {
-                m_session->PlayAtTime(state.time - step);
-                m_videoDecoder->Reset();
-                m_lastVobuEnd = -1;
+                const SDvdState state = m_session->State();
+                const int64_t step = static_cast<int64_t>(kBackwardStep * -m_rate);
+                if (state.domain != EDvdDomain::Title || state.time <= step)
+                {
+                    jump.unlock();
+                    ChangeRate(1.0); // the start of the title plays on forwards
+                }
+                else
+                {
+                    m_session->PlayAtTime(state.time - step);
+                    m_videoDecoder->Reset();
+                    m_lastVobuEnd = -1;
+                }
             }
         }
         if (!m_session->ReadBlock(*block))
@@ -139,6 +147,7 @@ void CDvdNavigator::StreamLoop()
             // Cells and angles restart the disc's clock: keep ours continuous.
             if (m_lastVobuEnd >= 0 && block->vobuStart != m_lastVobuEnd)
                 m_ptsOffset += m_lastVobuEnd - block->vobuStart;
+            m_vobuStart = block->vobuStart;
             m_lastVobuEnd = block->vobuEnd;
             ReportChanges();
             break;
@@ -190,7 +199,12 @@ void CDvdNavigator::ProcessPack(const SDvdBlock& block, uint64_t generation)
     for (int i = 0; i < count && generation == m_generation; ++i)
     {
         const SDvdPacket& p = packets[i];
-        const int64_t pts = p.hasPts ? p.pts + m_ptsOffset : AV_NOPTS_VALUE;
+        // A stamp far outside its VOBU is damaged: believed, it would make
+        // the renderer wait for that time. Such a packet counts as unstamped
+        // and follows the one before.
+        const bool plausible =
+            m_lastVobuEnd < 0 || (p.pts >= m_vobuStart - kStampSlack && p.pts <= m_lastVobuEnd + kStampSlack);
+        const int64_t pts = p.hasPts && plausible ? p.pts + m_ptsOffset : AV_NOPTS_VALUE;
         switch (p.kind)
         {
         case SDvdPacket::Kind::Video:

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 namespace
 {
@@ -194,13 +195,18 @@ bool CImage::WriteWholeFile(const wchar_t* path, const void* data, size_t size)
 {
     if (!path || size > MAXDWORD)
         return false;
-    HANDLE file = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    // Written beside the target and renamed over it once whole: a failed
+    // write leaves an earlier file of that name as it was.
+    const std::wstring temporary = std::wstring(path) + L".part";
+    HANDLE file =
+        CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return false;
     DWORD written = 0;
     bool ok = WriteFile(file, data, static_cast<DWORD>(size), &written, nullptr) && written == size;
     ok = CloseHandle(file) && ok;
+    ok = ok && MoveFileExW(temporary.c_str(), path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
     if (!ok)
-        DeleteFileW(path);
+        DeleteFileW(temporary.c_str());
     return ok;
 }

@@ -47,14 +47,16 @@ public:
     bool Draw(HDC dc, int x, int y) const;
     bool Draw(HDC dc, const RECT& target) const;
 
+    // Writes data as the whole new content of path, through a temporary file
+    // renamed over it: a failed write leaves no file and an earlier one intact.
+    static bool WriteWholeFile(const wchar_t* path, const void* data, size_t size);
+
 private:
     static size_t StrideOf(int width) { return (static_cast<size_t>(width) * 3 + 3) & ~size_t(3); }
     bool Allocate(int width, int height);
     const uint8_t* Row(int y) const { return m_pixels.data() + StrideOf(m_width) * y; }
     uint8_t* Row(int y) { return m_pixels.data() + StrideOf(m_width) * y; }
     BITMAPINFO DibHeader(bool topDown) const;
-    // Writes data as the whole new content of path; a partial file is removed.
-    static bool WriteWholeFile(const wchar_t* path, const void* data, size_t size);
 
     int m_width = 0;
     int m_height = 0;

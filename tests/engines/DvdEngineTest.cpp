@@ -214,6 +214,23 @@ TEST_F(DvdEngineTest, SeekRestoresAngleAndRate)
     EXPECT_EQ(script.calls, expected);
 }
 
+// The navigator went back to normal speed by itself (a menu, or rewinding
+// into the start of a title): a later seek keeps that speed.
+TEST_F(DvdEngineTest, SeekFollowsTheRateTheNavigatorAnnounced)
+{
+    CDVD& dvd = Open();
+    ASSERT_EQ(dvd.SetRate(-2.0), S_OK);
+    dvd.FollowRateChange(10000);
+    EXPECT_EQ(dvd.GetRate(), 1.0);
+    script.calls.clear();
+    EXPECT_EQ(dvd.SetPosition(6150), S_OK);
+    const std::vector<std::string> expected = {"play at 00:01:01.00"};
+    EXPECT_EQ(script.calls, expected);
+
+    dvd.FollowRateChange(5000);
+    EXPECT_EQ(dvd.GetRate(), 0.5);
+}
+
 TEST_F(DvdEngineTest, SeekToTheEndPlaysTheLastWholeSecond)
 {
     CDVD& dvd = Open();

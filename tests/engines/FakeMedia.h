@@ -27,7 +27,7 @@ public:
     void SaveState() override {}
     void RestoreState() override {}
     LONGLONG GetCurrentFrame() override { return -1; }
-    void SaveScreenshot(CString, CString) override {}
+    bool SaveScreenshot(CString, CString) override { return true; }
     void SetBasicVideoDestinationPosition(int x, int y, int nWidth, int nHeight) override
     {
         placements.push_back({x, y, nWidth, nHeight});

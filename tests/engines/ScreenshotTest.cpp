@@ -139,4 +139,36 @@ TEST(ScreenshotWrite, FailedWriteLeavesNoFile)
     EXPECT_FALSE(WriteScreenshot(image, 6, 4, strPath, L"jpg"));
     EXPECT_EQ(GetFileAttributesW(strPath), INVALID_FILE_ATTRIBUTES);
     EXPECT_FALSE(WriteScreenshot(CapturedImage(), 6, 4, ScratchFilePath(L"lumetra-empty", L".jpg"), L"jpg"));
+
+    // A write that fails once the file is open: the data runs into a page
+    // that cannot be read. An earlier screenshot of that name stays as it
+    // was, and nothing else is left in the folder.
+    const CString strFolder = ScratchFilePath(L"lumetra-shots", L"");
+    ASSERT_TRUE(CreateDirectoryW(strFolder, nullptr));
+    const CString strShot = strFolder + L"\\MOVIE_1.jpg";
+    ASSERT_TRUE(WriteFileBytes(strShot, "earlier"));
+    SYSTEM_INFO system{};
+    GetSystemInfo(&system);
+    const size_t nPage = system.dwPageSize;
+    auto* pPages = static_cast<BYTE*>(VirtualAlloc(nullptr, 2 * nPage, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
+    ASSERT_NE(pPages, nullptr);
+    DWORD dwOld = 0;
+    ASSERT_TRUE(VirtualProtect(pPages + nPage, nPage, PAGE_NOACCESS, &dwOld));
+    EXPECT_FALSE(CImage::WriteWholeFile(strShot, pPages, 2 * nPage));
+    EXPECT_EQ(ReadFileBytes(strShot), "earlier");
+    int nFiles = 0;
+    WIN32_FIND_DATAW found{};
+    const HANDLE hFind = FindFirstFileW(strFolder + L"\\*", &found);
+    for (BOOL bMore = hFind != INVALID_HANDLE_VALUE; bMore; bMore = FindNextFileW(hFind, &found))
+        nFiles += (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? 0 : 1;
+    if (hFind != INVALID_HANDLE_VALUE)
+        FindClose(hFind);
+    EXPECT_EQ(nFiles, 1);
+
+    // A whole write replaces the earlier file.
+    EXPECT_TRUE(CImage::WriteWholeFile(strShot, pPages, nPage));
+    EXPECT_EQ(ReadFileBytes(strShot).size(), nPage);
+    VirtualFree(pPages, 0, MEM_RELEASE);
+    DeleteFileW(strShot);
+    RemoveDirectoryW(strFolder);
 }

@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -133,6 +134,20 @@ public:
     // The colour at a point of the picture (video coordinates, top down).
     EColour ColourAt(int x, int y)
     {
+        std::vector<BYTE> image;
+        if (!CurrentImage(image))
+            return EColour::Other;
+        const auto* header = reinterpret_cast<const BITMAPINFOHEADER*>(image.data());
+        if (header->biBitCount != 32 || x >= header->biWidth || y >= std::abs(header->biHeight))
+            return EColour::Other;
+        const int row = header->biHeight > 0 ? header->biHeight - 1 - y : y;
+        const BYTE* px = image.data() + header->biSize + (static_cast<size_t>(row) * header->biWidth + x) * 4;
+        return Classify(px[2], px[1], px[0]);
+    }
+
+    // The renderer's picture as a packed bitmap; false when it has none.
+    bool CurrentImage(std::vector<BYTE>& image)
+    {
         // The renderer gives its picture only while paused, and under Wine
         // does not answer the size alone: ask with room for the largest.
         OAFilterState state = State_Stopped;
@@ -143,7 +158,7 @@ public:
             mediaControl->Pause();
             mediaControl->GetState(2000, &state);
         }
-        std::vector<BYTE> image(sizeof(BITMAPINFOHEADER) + 720 * 576 * 4);
+        image.assign(sizeof(BITMAPINFOHEADER) + 720 * 576 * 4, 0);
         // A renderer just paused has no picture until the next one arrives,
         // which a loaded machine may take a while to deliver.
         HRESULT hr = E_POINTER;
@@ -157,14 +172,7 @@ public:
         }
         if (wasRunning)
             mediaControl->Run();
-        if (FAILED(hr))
-            return EColour::Other;
-        const auto* header = reinterpret_cast<const BITMAPINFOHEADER*>(image.data());
-        if (header->biBitCount != 32 || x >= header->biWidth || y >= std::abs(header->biHeight))
-            return EColour::Other;
-        const int row = header->biHeight > 0 ? header->biHeight - 1 - y : y;
-        const BYTE* px = image.data() + header->biSize + (static_cast<size_t>(row) * header->biWidth + x) * 4;
-        return Classify(px[2], px[1], px[0]);
+        return SUCCEEDED(hr);
     }
 
     // Reading pauses the graph for a moment: look only now and then, so
@@ -716,4 +724,416 @@ TEST(DvdPack, MalformedPacksGiveOnlyTheWholePackets)
     std::vector<uint8_t> bad = pack;
     bad[14 + 8] = 200;
     EXPECT_EQ(SplitDvdPack(bad.data(), static_cast<int>(bad.size()), packets, 4), 0);
+}
+
+// --- Damaged and unusual volumes -------------------------------------------
+
+namespace
+{
+
+// A copy of the good volume under a folder of its own, to damage; removed
+// again at the end. Long paths are made through the "\\?\" form.
+class CVolumeCopy
+{
+public:
+    // depth folders of `name` below the temporary folder, then VIDEO_TS.
+    explicit CVolumeCopy(const std::wstring& name, int depth = 1)
+    {
+        wchar_t temp[MAX_PATH] = {};
+        ::GetTempPathW(MAX_PATH, temp);
+        std::wstring folder = std::wstring(temp) + L"lumetra-dvd-" + std::to_wstring(::GetCurrentProcessId());
+        m_folders.push_back(folder);
+        for (int i = 0; i < depth; ++i)
+        {
+            folder += L"\\" + name;
+            m_folders.push_back(folder);
+        }
+        m_folders.push_back(folder + L"\\VIDEO_TS");
+        for (const std::wstring& f : m_folders)
+            ::CreateDirectoryW(Long(f).c_str(), nullptr);
+        path = m_folders.back();
+        const std::wstring source = FixtureFolder() + L"\\good\\VIDEO_TS\\";
+        for (const wchar_t* file : kFiles)
+            ::CopyFileW((source + file).c_str(), Long(path + L"\\" + file).c_str(), FALSE);
+    }
+
+    ~CVolumeCopy()
+    {
+        for (const wchar_t* file : kFiles)
+            ::DeleteFileW(Long(path + L"\\" + file).c_str());
+        for (auto it = m_folders.rbegin(); it != m_folders.rend(); ++it)
+            ::RemoveDirectoryW(Long(*it).c_str());
+    }
+
+    std::vector<uint8_t> Read(const wchar_t* file) const
+    {
+        std::vector<uint8_t> bytes;
+        const HANDLE h = ::CreateFileW(Long(path + L"\\" + file).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                       OPEN_EXISTING, 0, nullptr);
+        if (h == INVALID_HANDLE_VALUE)
+            return bytes;
+        bytes.resize(::GetFileSize(h, nullptr));
+        DWORD read = 0;
+        ::ReadFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr);
+        ::CloseHandle(h);
+        return bytes;
+    }
+
+    void Write(const wchar_t* file, const std::vector<uint8_t>& bytes) const
+    {
+        const HANDLE h =
+            ::CreateFileW(Long(path + L"\\" + file).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        DWORD written = 0;
+        ::WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+        ::CloseHandle(h);
+    }
+
+    std::wstring path; // the VIDEO_TS folder
+
+private:
+    static std::wstring Long(const std::wstring& p) { return L"\\\\?\\" + p; }
+
+    static constexpr const wchar_t* kFiles[] = {L"VIDEO_TS.IFO", L"VIDEO_TS.BUP", L"VTS_01_0.IFO",
+                                                L"VTS_01_0.BUP", L"VTS_01_0.VOB", L"VTS_01_1.VOB"};
+    std::vector<std::wstring> m_folders;
+};
+
+uint32_t Big32(const std::vector<uint8_t>& b, size_t at)
+{
+    return static_cast<uint32_t>(b[at]) << 24 | b[at + 1] << 16 | b[at + 2] << 8 | b[at + 3];
+}
+
+// Calls fn with the offset of every PES packet of a VOB (not the system
+// header), pack by pack.
+void ForEachPes(std::vector<uint8_t>& vob, const std::function<void(size_t)>& fn)
+{
+    for (size_t pack = 0; pack + 2048 <= vob.size(); pack += 2048)
+    {
+        if (Big32(vob, pack) != 0x1BA)
+            continue;
+        size_t at = pack + 14 + (vob[pack + 13] & 7);
+        while (at + 6 <= pack + 2048 && vob[at] == 0 && vob[at + 1] == 0 && vob[at + 2] == 1)
+        {
+            const size_t length = static_cast<size_t>(vob[at + 4]) << 8 | vob[at + 5];
+            if (vob[at + 3] != 0xBB)
+                fn(at);
+            at += 6 + length;
+        }
+    }
+}
+
+bool HasPts(const std::vector<uint8_t>& vob, size_t pes)
+{
+    const uint8_t id = vob[pes + 3];
+    return (id == 0xE0 || id == 0xBD || (id >= 0xC0 && id <= 0xDF)) && pes + 14 <= vob.size() &&
+           (vob[pes + 7] & 0x80) != 0;
+}
+
+int64_t ReadPts(const uint8_t* p)
+{
+    return (static_cast<int64_t>(p[0] >> 1) & 7) << 30 | static_cast<int64_t>(p[1]) << 22 |
+           static_cast<int64_t>(p[2] >> 1) << 15 | static_cast<int64_t>(p[3]) << 7 | p[4] >> 1;
+}
+
+void WritePts(uint8_t* p, int64_t pts)
+{
+    p[0] = static_cast<uint8_t>((p[0] & 0xF1) | ((pts >> 29) & 0x0E));
+    p[1] = static_cast<uint8_t>(pts >> 22);
+    p[2] = static_cast<uint8_t>(((pts >> 14) & 0xFE) | 1);
+    p[3] = static_cast<uint8_t>(pts >> 7);
+    p[4] = static_cast<uint8_t>(((pts << 1) & 0xFE) | 1);
+}
+
+} // namespace
+
+// Both copies damaged is not usable (FoldersThatAreNotUsableVolumesFailCleanly);
+// here the title set's main copy is damaged where libdvdread used to free a
+// table it never read, behind an intact backup: the open fails cleanly.
+TEST_F(DvdGraph, DamagedTitleSetInformationFailsCleanly)
+{
+    SKIP_WITHOUT_DVD();
+    CVolumeCopy copy(L"damaged-ifo");
+    std::vector<uint8_t> ifo = copy.Read(L"VTS_01_0.IFO");
+    ASSERT_GT(ifo.size(), 0xD4u);
+    // The menus' first language unit: its chain table claims 8192 chains,
+    // more than the file holds.
+    const size_t menus = Big32(ifo, 0xD0) * 2048;
+    ASSERT_LT(menus + 16, ifo.size());
+    const size_t table = menus + Big32(ifo, menus + 12);
+    ASSERT_LT(table + 2, ifo.size());
+    ifo[table] = 0x20;
+    ifo[table + 1] = 0x00;
+    copy.Write(L"VTS_01_0.IFO", ifo);
+
+    CDvdGraph dvd(copy.path);
+    EXPECT_FALSE(dvd.Usable());
+    EXPECT_TRUE(dvd.status.bDvdVolInvalid);
+}
+
+// libdvdread builds file names in buffers of MAX_PATH: a folder whose path
+// leaves no room is refused before it is opened, one that fits plays.
+TEST_F(DvdGraph, OverlongFolderPathIsRefused)
+{
+    SKIP_WITHOUT_DVD();
+    {
+        CVolumeCopy fits(L"f", 1);
+        const std::wstring name(std::max<int>(1, 200 - static_cast<int>(fits.path.size())), L'a');
+        CVolumeCopy copy(name, 1);
+        ASSERT_LT(copy.path.size() + 22, static_cast<size_t>(MAX_PATH));
+        CDvdGraph dvd(copy.path);
+        ASSERT_TRUE(dvd.Usable()) << copy.path.size();
+        ASSERT_TRUE(SUCCEEDED(dvd.mediaControl->Run()));
+        EXPECT_TRUE(dvd.WaitForColour(EColour::Red));
+    }
+    for (int depth : {3, 5})
+    {
+        CVolumeCopy copy(std::wstring(80, L'b'), depth);
+        ASSERT_GT(copy.path.size(), static_cast<size_t>(MAX_PATH));
+        CDvdGraph dvd(copy.path);
+        EXPECT_FALSE(dvd.Usable()) << copy.path.size();
+        EXPECT_TRUE(dvd.status.bDvdVolInvalid);
+    }
+}
+
+// One picture's time stamp two hours ahead: the renderer would wait for it
+// and the picture stand still. Playback goes on through the chapters.
+TEST_F(DvdGraph, DamagedTimeStampDoesNotStopThePicture)
+{
+    SKIP_WITHOUT_DVD();
+    CVolumeCopy copy(L"damaged-pts");
+    std::vector<uint8_t> vob = copy.Read(L"VTS_01_1.VOB");
+    int64_t first = -1;
+    bool damaged = false;
+    ForEachPes(vob, [&](size_t at) {
+        if (damaged || vob[at + 3] != 0xE0 || !HasPts(vob, at))
+            return;
+        const int64_t pts = ReadPts(&vob[at + 9]);
+        if (first < 0)
+            first = pts;
+        else if (pts - first >= 90000) // a second into the red chapter
+        {
+            WritePts(&vob[at + 9], pts + 2LL * 3600 * 90000);
+            damaged = true;
+        }
+    });
+    ASSERT_TRUE(damaged);
+    copy.Write(L"VTS_01_1.VOB", vob);
+
+    CDvdGraph dvd(copy.path);
+    ASSERT_TRUE(dvd.Usable());
+    ASSERT_TRUE(SUCCEEDED(dvd.mediaControl->Run()));
+    EXPECT_TRUE(dvd.WaitForColour(EColour::Red));
+    EXPECT_TRUE(dvd.WaitForColour(EColour::Green));
+    EXPECT_TRUE(dvd.WaitForColour(EColour::Blue));
+}
+
+// Numbers outside what the disc has are refused: stream 0xFFFFFFFF is not
+// stream -1, and a menu declaring 60 buttons has a table of 36.
+TEST_F(DvdGraph, NumbersBeyondTheDiscsTablesAreRefused)
+{
+    SKIP_WITHOUT_DVD();
+    CVolumeCopy copy(L"buttons");
+    std::vector<uint8_t> menu = copy.Read(L"VTS_01_0.VOB");
+    int navigationPacks = 0;
+    for (size_t pack = 0; pack + 2048 <= menu.size(); pack += 2048)
+    {
+        // The PCI follows the system header and its private-stream header.
+        if (Big32(menu, pack + 38) == 0x1BF && menu[pack + 44] == 0)
+        {
+            menu[pack + 45 + 113] = 60;
+            ++navigationPacks;
+        }
+    }
+    ASSERT_GT(navigationPacks, 0);
+    copy.Write(L"VTS_01_0.VOB", menu);
+
+    CDvdGraph dvd(copy.path);
+    ASSERT_TRUE(dvd.Usable());
+    ASSERT_TRUE(SUCCEEDED(dvd.mediaControl->Run()));
+    ASSERT_TRUE(dvd.WaitForColour(EColour::Red));
+
+    const ULONG beyond = 0xFFFFFFFF;
+    LCID language = 0;
+    EXPECT_EQ(dvd.control->SelectAudioStream(beyond, kFlush, nullptr), E_INVALIDARG);
+    EXPECT_EQ(dvd.control->SelectSubpictureStream(beyond, kFlush, nullptr), E_INVALIDARG);
+    EXPECT_EQ(dvd.info->GetAudioLanguage(beyond, &language), E_INVALIDARG);
+    EXPECT_EQ(dvd.info->GetSubpictureLanguage(beyond, &language), E_INVALIDARG);
+
+    ASSERT_EQ(dvd.control->ShowMenu(DVD_MENU_Root, kFlush, nullptr), S_OK);
+    ASSERT_TRUE(dvd.WaitForColour(EColour::Grey, 360, 450));
+    ULONG buttons = 0, current = 0;
+    ASSERT_TRUE(WaitFor([&] { return dvd.info->GetCurrentButton(&buttons, &current) == S_OK; }, 3000));
+    EXPECT_LE(buttons, 36u);
+    RECT rect{};
+    EXPECT_EQ(dvd.info->GetButtonRect(1, &rect), S_OK);
+    EXPECT_EQ(rect.left, 100);
+    for (ULONG button : {37ul, 40ul, 60ul})
+        EXPECT_EQ(dvd.info->GetButtonRect(button, &rect), VFW_E_DVD_NO_BUTTON) << button;
+}
+
+// The navigator tells the rate it changes by itself, so the owner's copy
+// stays true: a menu plays at normal speed, and so does the start of a title
+// reached backwards.
+TEST_F(DvdGraph, RateChangesOfTheNavigatorAreAnnounced)
+{
+    SKIP_WITHOUT_DVD();
+    CDvdGraph dvd(Volume(L"good\\VIDEO_TS"));
+    ASSERT_TRUE(dvd.Usable());
+    ASSERT_TRUE(SUCCEEDED(dvd.mediaControl->Run()));
+    ASSERT_TRUE(dvd.WaitForColour(EColour::Red));
+    const auto sawNormalRate = [&] {
+        long code = 0;
+        LONG_PTR p1 = 0, p2 = 0;
+        bool found = false;
+        while (dvd.events->GetEvent(&code, &p1, &p2, 0) == S_OK)
+        {
+            dvd.events->FreeEventParams(code, p1, p2);
+            found = found || (code == EC_DVD_PLAYBACK_RATE_CHANGE && p1 == 10000);
+        }
+        return found;
+    };
+
+    ASSERT_EQ(dvd.control->PlayForwards(2.0, kFlush, nullptr), S_OK);
+    sawNormalRate();
+    ASSERT_EQ(dvd.control->ShowMenu(DVD_MENU_Root, kFlush, nullptr), S_OK);
+    EXPECT_TRUE(WaitFor(sawNormalRate, 3000));
+
+    ASSERT_EQ(dvd.control->PlayChapterInTitle(1, 2, kFlush, nullptr), S_OK);
+    ASSERT_TRUE(dvd.WaitForColour(EColour::Green));
+    sawNormalRate();
+    ASSERT_EQ(dvd.control->PlayBackwards(4.0, kFlush, nullptr), S_OK);
+    EXPECT_TRUE(WaitFor(sawNormalRate, 15000));
+}
+
+namespace
+{
+
+enum class EDamage
+{
+    PesHeaders,    // length, flag and header-length bytes
+    AudioFormat,   // AC-3 packets relabelled as LPCM, DTS or another stream
+    AudioChannels, // the channel layout of AC-3 frames changes midway
+    TimeStamps,    // stamps jump ahead, back and to zero
+    Information,   // bytes of the title set's information file, backup too
+};
+
+// Damages the good volume's copy as `damage` says, drawn from `random`.
+void Damage(const CVolumeCopy& copy, EDamage damage, std::mt19937& random)
+{
+    if (damage == EDamage::Information)
+    {
+        for (const wchar_t* file : {L"VTS_01_0.IFO", L"VTS_01_0.BUP"})
+        {
+            std::vector<uint8_t> ifo = copy.Read(file);
+            for (int i = 0; i < 40 && !ifo.empty(); ++i)
+                ifo[random() % ifo.size()] = static_cast<uint8_t>(random());
+            copy.Write(file, ifo);
+        }
+        return;
+    }
+    std::vector<uint8_t> vob = copy.Read(L"VTS_01_1.VOB");
+    std::vector<size_t> packets;
+    ForEachPes(vob, [&](size_t at) { packets.push_back(at); });
+    const size_t from = packets.size() / 4;
+    const size_t to = packets.size() / 2;
+    switch (damage)
+    {
+    case EDamage::PesHeaders:
+        for (int i = 0; i < 30; ++i)
+            vob[packets[random() % packets.size()] + 4 + random() % 5] = static_cast<uint8_t>(random());
+        break;
+    case EDamage::AudioFormat:
+    {
+        const uint8_t label[] = {0xA0, 0x88, 0x81};
+        const uint8_t to_ = label[random() % 3];
+        for (size_t i = from; i < to; ++i)
+        {
+            const size_t at = packets[i];
+            const size_t payload = at + 9 + vob[at + 8];
+            if (vob[at + 3] == 0xBD && payload < vob.size() && vob[payload] == 0x80)
+                vob[payload] = to_;
+        }
+        break;
+    }
+    case EDamage::AudioChannels:
+        for (size_t i = from; i < to; ++i)
+        {
+            const size_t at = packets[i];
+            const size_t end = std::min(vob.size(), at + 6 + (static_cast<size_t>(vob[at + 4]) << 8 | vob[at + 5]));
+            for (size_t p = at + 9; vob[at + 3] == 0xBD && p + 7 < end; ++p)
+                if (vob[p] == 0x0B && vob[p + 1] == 0x77)
+                    vob[p + 6] = static_cast<uint8_t>((vob[p + 6] & 0x1F) | (random() % 8) << 5);
+        }
+        break;
+    case EDamage::TimeStamps:
+    {
+        const int64_t jumps[] = {90000, -90000, 600LL * 90000, 2LL * 3600 * 90000, -(1LL << 32)};
+        for (int i = 0; i < 8; ++i)
+        {
+            const size_t at = packets[random() % packets.size()];
+            if (HasPts(vob, at))
+                WritePts(&vob[at + 9], std::max<int64_t>(0, ReadPts(&vob[at + 9]) + jumps[random() % 5]));
+        }
+        break;
+    }
+    case EDamage::Information:
+        break;
+    }
+    copy.Write(L"VTS_01_1.VOB", vob);
+}
+
+} // namespace
+
+// Damaged packets and information files, drawn from fixed seeds: no crash,
+// no hang; each volume plays (pictures arrive) or fails cleanly (refused at
+// the open, or an error or end event).
+TEST_F(DvdGraph, DamagedVolumesPlayOrFailCleanly)
+{
+    SKIP_WITHOUT_DVD();
+    const EDamage damages[] = {EDamage::PesHeaders, EDamage::AudioFormat, EDamage::AudioChannels, EDamage::TimeStamps,
+                               EDamage::Information};
+    const int kSeeds = 3;
+    for (EDamage damage : damages)
+    {
+        for (int seed = 1; seed <= kSeeds; ++seed)
+        {
+            const std::string what =
+                "damage " + std::to_string(static_cast<int>(damage)) + " seed " + std::to_string(seed);
+            const auto start = std::chrono::steady_clock::now();
+            {
+                std::mt19937 random(static_cast<unsigned>(seed * 7919 + static_cast<int>(damage)));
+                CVolumeCopy copy(L"mutated");
+                Damage(copy, damage, random);
+                CDvdGraph dvd(copy.path);
+                if (!dvd.Usable())
+                {
+                    EXPECT_EQ(dvd.control, nullptr) << what;
+                    continue;
+                }
+                ASSERT_TRUE(SUCCEEDED(dvd.mediaControl->Run())) << what;
+                std::vector<long> seen;
+                bool ended = false;
+                bool pictures = false;
+                WaitFor(
+                    [&] {
+                        dvd.SawEvent(0, &seen);
+                        for (long code : seen)
+                            ended = ended || code == EC_DVD_ERROR || code == EC_COMPLETE || code == EC_ERRORABORT ||
+                                    code == EC_DVD_PLAYBACK_STOPPED;
+                        std::vector<BYTE> image;
+                        pictures = pictures || dvd.CurrentImage(image);
+                        return ended || pictures;
+                    },
+                    10000, 250);
+                EXPECT_TRUE(ended || pictures) << what;
+                // The navigator still answers while it plays on.
+                DVD_DOMAIN domain = DVD_DOMAIN_Stop;
+                EXPECT_EQ(dvd.info->GetCurrentDomain(&domain), S_OK) << what;
+                dvd.control->PlayChapterInTitle(1, 2, kFlush, nullptr);
+                ::Sleep(500);
+            }
+            const auto elapsed = std::chrono::steady_clock::now() - start;
+            EXPECT_LT(elapsed, std::chrono::seconds(40)) << what;
+        }
+    }
 }

@@ -76,9 +76,10 @@ public:
     void SaveState() override {}
     void RestoreState() override {}
     LONGLONG GetCurrentFrame() override { return -1; }
-    void SaveScreenshot(CString strPrefix, CString strExtension) override
+    bool SaveScreenshot(CString strPrefix, CString strExtension) override
     {
         screenshots.push_back(strPrefix + L"|" + strExtension);
+        return true;
     }
     void SetBasicVideoDestinationPosition(int, int, int, int) override {}
     HRESULT GetState(int* pState) override
