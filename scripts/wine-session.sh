@@ -9,10 +9,15 @@
 # on a private socket, which Wine's DirectSound plays into; LUMETRA_NO_SOUND=1
 # leaves it out and points PULSE_SERVER at nothing, so programs see no device.
 # LUMETRA_SOUND_DEVICE says which (1 or 0) to the programs of the session.
+# With LUMETRA_USE_DISPLAY the caller's own sound server is kept.
 
 # Starts the session's PulseAudio server: no D-Bus, anonymous access, a null
 # sink, its runtime folder (mode 0700) under the session's own temp folder.
 sound_device_start() {
+    # On the user's own display the user's own sound server plays.
+    if [ -n "${LUMETRA_USE_DISPLAY:-}" ] && [ -z "${LUMETRA_NO_SOUND:-}" ]; then
+        return
+    fi
     LUMETRA_PULSE_DIR=$(mktemp -d "${TMPDIR:-/tmp}/lumetra-pulse.XXXXXX")
     chmod 700 "$LUMETRA_PULSE_DIR"
     if [ -n "${LUMETRA_NO_SOUND:-}" ] && [ "$LUMETRA_NO_SOUND" != 0 ]; then
