@@ -141,9 +141,12 @@ build_dvdread() {
 }
 build_dvdnav() {
     local dir; dir=$(unpack libdvdnav)
-    # A damaged navigation pack is refused instead of read past its end.
+    # A damaged navigation pack is refused instead of read past its end, and a
+    # disc program's jump to a title the disc lacks fails instead of asserting.
     run_logged "patching libdvdnav" "$work/logs/dvdnav-patch.log" \
         patch -d "$dir" -p1 -i "$root/scripts/patches/libdvdnav-damaged-packs.patch"
+    run_logged "patching libdvdnav's jumps" "$work/logs/dvdnav-patch-programs.log" \
+        patch -d "$dir" -p1 -i "$root/scripts/patches/libdvdnav-damaged-programs.patch"
     autotools_cross libdvdnav "$dir"
 }
 
