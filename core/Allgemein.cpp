@@ -3,6 +3,7 @@
 #include <shellapi.h>
 
 #include <iterator>
+#include <string>
 #include <utility>
 
 #include "platform/framework/FileException.h"
@@ -19,6 +20,19 @@ CString CAllgemein::GetFolder(const CString& path)
 {
     const int slash = path.ReverseFind(L'\\');
     return slash < 0 ? CString() : path.Left(slash + 1);
+}
+
+CString CAllgemein::GetFullPath(const CString& path)
+{
+    const DWORD size = ::GetFullPathNameW(path, 0, nullptr, nullptr);
+    if (size == 0)
+        return path;
+    std::wstring full(size, L'\0');
+    const DWORD length = ::GetFullPathNameW(path, size, full.data(), nullptr);
+    if (length == 0 || length >= size)
+        return path;
+    full.resize(length);
+    return CString(full.c_str());
 }
 
 CString CAllgemein::GetFileName(const CString& path)
@@ -71,9 +85,7 @@ namespace
 // is a disk path only when it starts with a drive or "UNC\".
 bool NamesDevice(const CString& path)
 {
-    wchar_t full[MAX_PATH] = {};
-    const DWORD length = ::GetFullPathNameW(path, MAX_PATH, full, nullptr);
-    const CString name = length > 0 && length < MAX_PATH ? CString(full) : path;
+    const CString name = CAllgemein::GetFullPath(path);
     if (name.Left(4) == L"\\\\.\\")
         return true;
     if (name.Left(4) != L"\\\\?\\")

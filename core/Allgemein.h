@@ -25,6 +25,7 @@ public:
     // Paths and names; paths use backslashes.
     static CString GetModulePath();
     static CString GetFolder(const CString& path);        // up to and including the last backslash
+    static CString GetFullPath(const CString& path);      // the path itself when the system cannot say
     static CString GetFileName(const CString& path);      // after the last backslash
     static CString GetFileExtension(const CString& path); // after the last dot, case kept
     static CString AddTrailingBackslash(const CString& path);

@@ -14,9 +14,7 @@ namespace
 std::vector<CString> FindMatchingFiles(const CString& strPattern, bool& bFound)
 {
     std::vector<CString> paths;
-    wchar_t szFull[MAX_PATH] = {};
-    const DWORD nLength = ::GetFullPathNameW(strPattern, MAX_PATH, szFull, nullptr);
-    const CString strFolder = CAllgemein::GetFolder(nLength > 0 && nLength < MAX_PATH ? CString(szFull) : strPattern);
+    const CString strFolder = CAllgemein::GetFolder(CAllgemein::GetFullPath(strPattern));
 
     WIN32_FIND_DATAW data = {};
     const HANDLE hFind = ::FindFirstFileW(strPattern, &data);

@@ -9,7 +9,6 @@
 #include "player/WebList.h"
 
 #include <new>
-#include <string>
 #include <vector>
 
 namespace
@@ -19,22 +18,6 @@ namespace
 // UTF-16 fit); a bigger "list" is some other file, whose lines would take
 // many times its size in memory.
 constexpr ULONGLONG kMaxLocalListBytes = 16 * 1024 * 1024;
-
-// A relative path names another file once the current folder has moved, and
-// every file dialog moves it: Save would write there, and the list's relative
-// entries would point there.
-CString GetFullPath(const CString& path)
-{
-    const DWORD size = ::GetFullPathNameW(path, 0, nullptr, nullptr);
-    if (size == 0)
-        return path;
-    std::wstring full(size, L'\0');
-    const DWORD length = ::GetFullPathNameW(path, size, full.data(), nullptr);
-    if (length == 0 || length >= size)
-        return path;
-    full.resize(length);
-    return CString(full);
-}
 
 bool ReadLocalList(const CString& path, std::vector<BYTE>& bytes)
 {
@@ -112,8 +95,11 @@ int LoadPlaylist(CPlaylist& playlist, CString path, WebListResult* pFetchResult)
         return 0;
 
     const bool web = path.Find(L"://") >= 0;
+    // A relative path names another file once the current folder has moved, and
+    // every file dialog moves it: Save would write there, and the list's
+    // relative entries would point there.
     if (!web)
-        path = GetFullPath(path);
+        path = CAllgemein::GetFullPath(path);
     int added = 0;
     // Memory running out, even within the bounds, is a list that cannot be
     // read, not an exception through the window procedure.
