@@ -870,6 +870,47 @@ TEST_F(DvdGraph, DamagedTitleSetInformationFailsCleanly)
     EXPECT_TRUE(dvd.status.bDvdVolInvalid);
 }
 
+// The disc's first-play program jumps to title 99 of a disc with two:
+// libdvdnav asserted on it. The jump fails instead, and playback stops with
+// an error while the navigator still answers.
+TEST_F(DvdGraph, FirstPlayJumpToAMissingTitleStopsCleanly)
+{
+    SKIP_WITHOUT_DVD();
+    CVolumeCopy copy(L"missing-title");
+    for (const wchar_t* file : {L"VIDEO_TS.IFO", L"VIDEO_TS.BUP"})
+    {
+        std::vector<uint8_t> ifo = copy.Read(file);
+        ASSERT_GT(ifo.size(), 0x88u);
+        // The first-play chain's first command, a jump to title 1:
+        // 30 02 00 00 00 TT 00 00.
+        const size_t chain = Big32(ifo, 0x84);
+        ASSERT_LT(chain + 0xE6, ifo.size());
+        const size_t command = chain + (ifo[chain + 0xE4] << 8 | ifo[chain + 0xE5]) + 8;
+        ASSERT_LT(command + 8, ifo.size());
+        ASSERT_EQ(Big32(ifo, command), 0x30020000u);
+        ASSERT_EQ(ifo[command + 5], 1);
+        ifo[command + 5] = 99;
+        copy.Write(file, ifo);
+    }
+
+    CDvdGraph dvd(copy.path);
+    ASSERT_TRUE(dvd.Usable());
+    ASSERT_TRUE(SUCCEEDED(dvd.mediaControl->Run()));
+    std::vector<long> seen;
+    const auto saw = [&](long code) { return std::find(seen.begin(), seen.end(), code) != seen.end(); };
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            dvd.SawEvent(0, &seen);
+            return saw(EC_DVD_PLAYBACK_STOPPED);
+        },
+        10000));
+    EXPECT_TRUE(saw(EC_DVD_ERROR));
+    DVD_DOMAIN domain = DVD_DOMAIN_Title;
+    EXPECT_EQ(dvd.info->GetCurrentDomain(&domain), S_OK);
+    std::vector<BYTE> image;
+    EXPECT_FALSE(dvd.CurrentImage(image));
+}
+
 // libdvdread builds file names in buffers of MAX_PATH: a folder whose path
 // leaves no room is refused before it is opened, one that fits plays.
 TEST_F(DvdGraph, OverlongFolderPathIsRefused)
