@@ -153,3 +153,22 @@ void RecoverReplacedRegistryKey(HKEY parent, const CString& name)
     if (!RegistryKeyExists(parent, name) && RegistryKeyExists(parent, RetiredName(name)))
         ::RegRenameKey(parent, RetiredName(name), name);
 }
+
+CRegistryKeyLock::CRegistryKeyLock(const CString& name, DWORD timeoutMs)
+    : m_hMutex(::CreateMutexW(nullptr, FALSE, name))
+{
+    if (!m_hMutex)
+        return;
+    // An owner that died holding it left nothing half done that the next
+    // load does not recover.
+    const DWORD result = ::WaitForSingleObject(m_hMutex, timeoutMs);
+    m_bHeld = result == WAIT_OBJECT_0 || result == WAIT_ABANDONED;
+}
+
+CRegistryKeyLock::~CRegistryKeyLock()
+{
+    if (m_bHeld)
+        ::ReleaseMutex(m_hMutex);
+    if (m_hMutex)
+        ::CloseHandle(m_hMutex);
+}

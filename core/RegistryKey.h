@@ -52,3 +52,23 @@ bool ReplaceRegistryKey(HKEY parent, const CString& name, const std::function<bo
 // Puts back the old key when a process died between the two renames of
 // ReplaceRegistryKey.
 void RecoverReplacedRegistryKey(HKEY parent, const CString& name);
+
+// A mutex of the user's session, held for the object's life. Processes that
+// replace one key by ReplaceRegistryKey, or read it meanwhile, take turns with
+// it: they share the staging and retired names, so two at once would delete
+// or swap in each other's half-written keys. A holder that hangs is waited
+// for timeoutMs at most; the caller then goes on without the lock.
+class CRegistryKeyLock
+{
+public:
+    CRegistryKeyLock(const CString& name, DWORD timeoutMs);
+    ~CRegistryKeyLock();
+    CRegistryKeyLock(const CRegistryKeyLock&) = delete;
+    CRegistryKeyLock& operator=(const CRegistryKeyLock&) = delete;
+
+    bool IsHeld() const { return m_bHeld; }
+
+private:
+    HANDLE m_hMutex = nullptr;
+    bool m_bHeld = false;
+};

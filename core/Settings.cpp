@@ -12,6 +12,16 @@ namespace
 // Volume and balance are stored with this added, so that they are never negative.
 constexpr LONGLONG kLevelOffset = 10000;
 
+// Every start loads the file types and saves them at its exit, so a burst of
+// second starts replaces the key many times at once: they take turns. A save
+// takes milliseconds; a holder that hangs is not waited for beyond this.
+constexpr DWORD kFileTypesLockTimeoutMs = 10000;
+
+CString FileTypesLockName()
+{
+    return CAllgemein::GetAppName() + L".FileAssociations";
+}
+
 enum class ValueKind
 {
     Number,
@@ -247,6 +257,7 @@ void CSettings::LoadFromRegistry()
         ParseDisplaySettings();
     }
 
+    const CRegistryKeyLock fileTypesLock(FileTypesLockName(), kFileTypesLockTimeoutMs);
     CRegistryKey productKey;
     if (productKey.Open(HKEY_CURRENT_USER, GetProductKeyPath(), KEY_ALL_ACCESS))
         RecoverReplacedRegistryKey(productKey, L"FileAssociations");
@@ -261,9 +272,10 @@ void CSettings::LoadFromRegistry()
     }
 }
 
-// Another start's exit may replace the key while this one reads it; a list
-// cut short would be written back at this start's own exit with types
-// missing, so the key is read again, a few times at most.
+// Another start's exit may replace the key while this one reads it (when
+// the lock was not had in time); a list cut short would be written back at
+// this start's own exit with types missing, so the key is read again, a few
+// times at most.
 void CSettings::ReadFileAssociations(HKEY productKey, CRegistryKey& fileTypesKey)
 {
     const int kAttempts = 5;
@@ -342,6 +354,7 @@ void CSettings::SaveToRegistry()
 // list instead of leaving none.
 void CSettings::SaveFileAssociations(HKEY productKey) const
 {
+    const CRegistryKeyLock fileTypesLock(FileTypesLockName(), kFileTypesLockTimeoutMs);
     ReplaceRegistryKey(productKey, L"FileAssociations", [this](HKEY key) {
         for (const CFileAssocs* entry = m_pFileAssocs; entry; entry = entry->m_pNext)
         {

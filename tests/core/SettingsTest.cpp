@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <climits>
 #include <map>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/Allgemein.h"
@@ -303,6 +305,41 @@ TEST_F(SettingsStore, FileTypeWalkEndsWhenTheKeyIsReplacedUnderIt)
     CRegistryKey fresh;
     ASSERT_TRUE(fresh.Open(product, L"FileAssociations"));
     EXPECT_TRUE(EnumerateFileAssociations(fresh, [](const CString&, int) {}));
+}
+
+// A burst of starts loads and saves the file types all at once. Each save must
+// swap in a whole list of its own, never another's half-written one, and
+// leave no staging or retired key behind.
+TEST_F(SettingsStore, StartsSavingAtOnceEachLeaveAWholeList)
+{
+    const int kStarts = 6;
+    const int kRounds = 15;
+    std::vector<std::set<std::wstring>> lists(kStarts);
+    for (int start = 0; start < kStarts; ++start)
+        for (int i = 0; i < 8 + 4 * start; ++i)
+            lists[start].insert(L"s" + std::to_wstring(start) + L"t" + std::to_wstring(i));
+
+    std::vector<std::thread> starts;
+    for (int start = 0; start < kStarts; ++start)
+        starts.emplace_back([&, start] {
+            for (int round = 0; round < kRounds; ++round)
+            {
+                CSettings settings(1);
+                settings.FreeFileAssociations();
+                for (const std::wstring& extension : lists[start])
+                    settings.AddFileAssociation(extension.c_str(), 1);
+                settings.SaveToRegistry();
+                settings.m_bPersistent = 0;
+            }
+        });
+    for (std::thread& start : starts)
+        start.join();
+
+    const std::vector<std::wstring> names = ValueNames(HKEY_CURRENT_USER, m_fileTypes);
+    const std::set<std::wstring> stored(names.begin(), names.end());
+    EXPECT_NE(lists.end(), std::find(lists.begin(), lists.end(), stored)) << stored.size() << " types stored";
+    EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, m_fileTypes + L".new"));
+    EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, m_fileTypes + L".old"));
 }
 
 TEST_F(SettingsStore, EmptyFileTypeKeyGivesAnEmptyList)

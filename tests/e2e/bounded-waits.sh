@@ -2,7 +2,8 @@
 # End to end under Xvfb: inputs that used to hold the player for minutes or
 # for ever end within generous bounds. Device names in a local list and on
 # the command line are passed over as files that do not open, and the window
-# keeps answering.
+# keeps answering; a burst of second starts into a running player all end
+# and hand over, while each of them writes its settings back at its exit.
 # Runs in a Wine session and prefix of its own.
 # Usage: bounded-waits.sh BUILD_DIR PROBE_EXE CLIENT_EXE
 set -euo pipefail
@@ -24,7 +25,8 @@ stop_player() { # pid
 }
 
 make_clip "$work/a.mp4" 60
-a=$(windows_path "$work/a.mp4")
+make_clip "$work/b.mp4" 60
+a=$(windows_path "$work/a.mp4") b=$(windows_path "$work/b.mp4")
 
 # A local list of device names, each a name the system opens as a device
 # (serial and parallel ports, the console, the null device, a pipe, a Unix
@@ -43,6 +45,29 @@ stop_player "$player"
 player=$!
 check "COM1 on the command line leaves the idle window" wait_for 60 title_is "$app_title"
 check "the idle window answers" wait_for 30 answers
+stop_player "$player"
+
+# Nineteen second starts at once into a running player: each reads the file
+# types while the others' exits replace them, and each must end.
+type_count() {
+    "$WINE64" reg query "$product_key\\FileAssociations" </dev/null 2>/dev/null | tr -d '\r' | grep -c REG_ || true
+}
+types_before=$(type_count)
+"$WINE64" "$build/Lumetra.exe" "$a" </dev/null >>"$work/run.log" 2>&1 &
+player=$!
+check "the first start plays its clip" wait_for 60 title_is "$app_title - $a - PLAY"
+starts=()
+for _ in $(seq 19); do
+    "$WINE64" "$build/Lumetra.exe" "$b" </dev/null >>"$work/run.log" 2>&1 &
+    starts+=($!)
+done
+all_ended() { local pid; for pid in "${starts[@]}"; do player_running "$pid" && return 1; done; return 0; }
+check "all nineteen second starts end" wait_for 120 all_ended
+for pid in "${starts[@]}"; do player_running "$pid" && kill "$pid" 2>/dev/null || true; done
+wait "${starts[@]}" 2>/dev/null || true
+check "the running player takes the handed-over clip" wait_for 60 title_is "$app_title - $b - PLAY"
+check "the running player answers after the burst" answers
+check "the file types are still whole after the burst ($types_before)" test "$(type_count)" = "$types_before"
 stop_player "$player"
 
 [ "$failures" -eq 0 ] || {
