@@ -14,14 +14,6 @@ const char kRequestHeaders[] = "User-Agent: MP3\r\n"
                                "Icy-MetaData: 1\r\n"
                                "Connection: close\r\n";
 
-constexpr DWORD_PTR kContext = 1;
-
-DWORD Remaining(ULONGLONG deadline)
-{
-    const ULONGLONG now = ::GetTickCount64();
-    return now >= deadline ? 0 : static_cast<DWORD>(deadline - now);
-}
-
 bool IsRedirect(int status)
 {
     return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
@@ -79,14 +71,15 @@ WebListResult FromHttpGet(HttpGetResult result)
     case HttpGetResult::BadReply:
         return WebListResult::HttpError;
     case HttpGetResult::NoConnection:
+    case HttpGetResult::Untrusted:
         break;
     }
     return WebListResult::NoReply;
 }
 
-// Plain HTTP on a socket of our own: the deadline and the caps hold for the
-// headers too, which WinInet reads whole before it returns.
-WebListResult FetchPlain(const Address& address, ULONGLONG deadline, const WebListLimits& limits, Hop& hop)
+// On a socket of our own, TLS included: the deadline and the caps hold for
+// the headers too, which WinInet reads whole before it returns.
+WebListResult Fetch(const Address& address, ULONGLONG deadline, const WebListLimits& limits, Hop& hop)
 {
     HttpGetLimits getLimits;
     getLimits.nDeadline = deadline;
@@ -94,70 +87,12 @@ WebListResult FetchPlain(const Address& address, ULONGLONG deadline, const WebLi
     getLimits.nMaxBodyBytes = limits.nMaxBytes;
     HttpGetReply reply;
     const WebListResult result =
-        FromHttpGet(HttpGet(address.host, address.port, address.object, kRequestHeaders, getLimits, true, reply));
+        FromHttpGet(HttpGet(address.scheme == INTERNET_SCHEME_HTTPS, address.host, address.port, address.object,
+                            kRequestHeaders, getLimits, true, reply));
     hop.nStatus = reply.nStatus;
     hop.strLocation = CString(reply.strLocation);
     hop.body.swap(reply.body);
     return result;
-}
-
-WebListResult ReadBody(CHttpFile& file, ULONGLONG deadline, const WebListLimits& limits, std::vector<BYTE>& bytes)
-{
-    BYTE chunk[16384];
-    for (;;)
-    {
-        // Only what has arrived: a full-buffer read of a dripping server would
-        // outlast any deadline.
-        const DWORD available = file.GetBytesAvailable();
-        if (available == 0)
-            return WebListResult::Ok;
-        const UINT read = file.Read(chunk, available < sizeof chunk ? available : sizeof chunk);
-        if (read == 0)
-            return WebListResult::Ok;
-        if (bytes.size() + read > limits.nMaxBytes)
-            return WebListResult::TooLarge;
-        bytes.insert(bytes.end(), chunk, chunk + read);
-        if (Remaining(deadline) == 0)
-            return WebListResult::TimedOut;
-    }
-}
-
-// HTTPS through WinInet, which brings the TLS. Each wait is bounded by the
-// time left; WinInet still reads a reply's headers whole before it returns.
-WebListResult FetchSecure(const CString& url, ULONGLONG deadline, const WebListLimits& limits, Hop& hop)
-{
-    try
-    {
-        const DWORD left = Remaining(deadline);
-        if (left == 0)
-            return WebListResult::TimedOut;
-        CInternetSession session(nullptr, kContext);
-        session.SetTimeouts(left, left);
-        // A list is read fresh each time: it may change on the server.
-        const DWORD flags = INTERNET_FLAG_TRANSFER_BINARY | INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE |
-                            INTERNET_FLAG_NO_AUTO_REDIRECT;
-        const std::wstring headers(kRequestHeaders, kRequestHeaders + sizeof kRequestHeaders - 1);
-        std::unique_ptr<CHttpFile> file = session.OpenURL(url, kContext, flags, headers.c_str());
-        CString rawHeaders;
-        if (file->QueryInfo(HTTP_QUERY_RAW_HEADERS_CRLF, rawHeaders) &&
-            static_cast<size_t>(rawHeaders.GetLength()) > limits.nMaxHeaderBytes)
-            return WebListResult::TooLarge;
-        DWORD status = 0;
-        if (!file->QueryInfoStatusCode(status))
-            return WebListResult::HttpError;
-        hop.nStatus = static_cast<int>(status);
-        if (IsRedirect(hop.nStatus))
-            file->QueryInfo(HTTP_QUERY_LOCATION, hop.strLocation);
-        if (status < 200 || status > 299)
-            return WebListResult::Ok;
-        return ReadBody(*file, deadline, limits, hop.body);
-    }
-    catch (const CInternetException&)
-    {
-        // Wine reports a receive time-out as an aborted connection: the
-        // clock tells them apart.
-        return Remaining(deadline) == 0 ? WebListResult::TimedOut : WebListResult::NoReply;
-    }
 }
 
 // The redirect's target, resolved against the address that sent it.
@@ -189,9 +124,7 @@ WebListResult FetchWebList(const CString& url, std::vector<BYTE>& bytes, const W
     for (int redirects = 0;; ++redirects)
     {
         Hop hop;
-        const WebListResult result = address.scheme == INTERNET_SCHEME_HTTPS
-                                         ? FetchSecure(current, deadline, limits, hop)
-                                         : FetchPlain(address, deadline, limits, hop);
+        const WebListResult result = Fetch(address, deadline, limits, hop);
         if (result != WebListResult::Ok)
             return result;
         if (IsRedirect(hop.nStatus) && !hop.strLocation.IsEmpty())

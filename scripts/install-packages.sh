@@ -13,7 +13,7 @@ PACKAGES=(
     # building the third-party libraries from Debian's sources
     cmake make nasm pkg-config dpkg-dev autoconf automake libtool patch xz-utils ca-certificates
     # test framework sources, fixture generators
-    libgtest-dev python3 ffmpeg dvdauthor
+    libgtest-dev python3 ffmpeg dvdauthor openssl
     # glyphs for the Cyrillic and Japanese languages under Wine; Wine's own
     # Marlett for the caption buttons (see wine-session.sh)
     fonts-dejavu-core fonts-wqy-microhei fonts-wine

@@ -2,10 +2,13 @@
 #include <ws2tcpip.h>
 
 #include "platform/framework/HttpGet.h"
+#include "platform/framework/SocketWait.h"
+#include "platform/framework/TlsChannel.h"
 
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 namespace
 {
@@ -34,45 +37,29 @@ public:
     ~Connection() { Close(); }
     void Close()
     {
+        m_tls.reset();
         if (m_socket != INVALID_SOCKET)
             ::closesocket(m_socket);
         m_socket = INVALID_SOCKET;
     }
     SOCKET m_socket = INVALID_SOCKET;
+    std::unique_ptr<CTlsChannel> m_tls; // for https
 };
 
-// Milliseconds left, 0 when the deadline has passed.
-DWORD Remaining(ULONGLONG deadline)
+HttpGetResult FromTls(CTlsChannel::Status status)
 {
-    const ULONGLONG now = ::GetTickCount64();
-    return now >= deadline ? 0 : static_cast<DWORD>(deadline - now);
-}
-
-enum class Wait
-{
-    Ready,
-    TimedOut,
-    Failed,
-};
-
-Wait WaitFor(SOCKET socket, bool bWrite, ULONGLONG deadline)
-{
-    const DWORD left = Remaining(deadline);
-    if (left == 0)
-        return Wait::TimedOut;
-    fd_set ready;
-    FD_ZERO(&ready);
-    FD_SET(socket, &ready);
-    fd_set failed;
-    FD_ZERO(&failed);
-    FD_SET(socket, &failed);
-    timeval timeout = {static_cast<long>(left / 1000), static_cast<long>(left % 1000) * 1000};
-    const int result = ::select(0, bWrite ? nullptr : &ready, bWrite ? &ready : nullptr, &failed, &timeout);
-    if (result == 0)
-        return Wait::TimedOut;
-    if (result < 0 || FD_ISSET(socket, &failed))
-        return Wait::Failed;
-    return Wait::Ready;
+    switch (status)
+    {
+    case CTlsChannel::Status::Ok:
+        return HttpGetResult::Ok;
+    case CTlsChannel::Status::TimedOut:
+        return HttpGetResult::TimedOut;
+    case CTlsChannel::Status::Untrusted:
+        return HttpGetResult::Untrusted;
+    case CTlsChannel::Status::Failed:
+        break;
+    }
+    return HttpGetResult::NoConnection;
 }
 
 HttpGetResult Connect(const std::wstring& host, unsigned short port, ULONGLONG deadline, Connection& connection)
@@ -100,15 +87,15 @@ HttpGetResult Connect(const std::wstring& host, unsigned short port, ULONGLONG d
         }
         if (::WSAGetLastError() != WSAEWOULDBLOCK)
             continue;
-        const Wait wait = WaitFor(connection.m_socket, true, deadline);
-        if (wait == Wait::TimedOut)
+        const SocketWait wait = WaitForSocket(connection.m_socket, true, deadline);
+        if (wait == SocketWait::TimedOut)
         {
             result = HttpGetResult::TimedOut;
             break;
         }
         int error = 0;
         int length = sizeof error;
-        if (wait == Wait::Ready &&
+        if (wait == SocketWait::Ready &&
             ::getsockopt(connection.m_socket, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&error), &length) == 0 &&
             error == 0)
         {
@@ -122,12 +109,14 @@ HttpGetResult Connect(const std::wstring& host, unsigned short port, ULONGLONG d
     return result;
 }
 
-HttpGetResult SendAll(SOCKET socket, const std::string& bytes, ULONGLONG deadline)
+HttpGetResult SendAll(Connection& connection, const std::string& bytes, ULONGLONG deadline)
 {
+    if (connection.m_tls)
+        return FromTls(connection.m_tls->Send(bytes, deadline));
     size_t sent = 0;
     while (sent < bytes.size())
     {
-        const int count = ::send(socket, bytes.data() + sent, static_cast<int>(bytes.size() - sent), 0);
+        const int count = ::send(connection.m_socket, bytes.data() + sent, static_cast<int>(bytes.size() - sent), 0);
         if (count > 0)
         {
             sent += static_cast<size_t>(count);
@@ -135,26 +124,28 @@ HttpGetResult SendAll(SOCKET socket, const std::string& bytes, ULONGLONG deadlin
         }
         if (count < 0 && ::WSAGetLastError() != WSAEWOULDBLOCK)
             return HttpGetResult::NoConnection;
-        const Wait wait = WaitFor(socket, true, deadline);
-        if (wait != Wait::Ready)
-            return wait == Wait::TimedOut ? HttpGetResult::TimedOut : HttpGetResult::NoConnection;
+        const SocketWait wait = WaitForSocket(connection.m_socket, true, deadline);
+        if (wait != SocketWait::Ready)
+            return wait == SocketWait::TimedOut ? HttpGetResult::TimedOut : HttpGetResult::NoConnection;
     }
     return HttpGetResult::Ok;
 }
 
 // Some bytes into buffer; 0 at the end of the reply.
-HttpGetResult Receive(SOCKET socket, ULONGLONG deadline, char* buffer, int size, int& received)
+HttpGetResult Receive(Connection& connection, ULONGLONG deadline, char* buffer, int size, int& received)
 {
+    if (connection.m_tls)
+        return FromTls(connection.m_tls->Receive(buffer, size, received, deadline));
     for (;;)
     {
-        received = ::recv(socket, buffer, size, 0);
+        received = ::recv(connection.m_socket, buffer, size, 0);
         if (received >= 0)
             return HttpGetResult::Ok;
         if (::WSAGetLastError() != WSAEWOULDBLOCK)
             return HttpGetResult::NoConnection;
-        const Wait wait = WaitFor(socket, false, deadline);
-        if (wait != Wait::Ready)
-            return wait == Wait::TimedOut ? HttpGetResult::TimedOut : HttpGetResult::NoConnection;
+        const SocketWait wait = WaitForSocket(connection.m_socket, false, deadline);
+        if (wait != SocketWait::Ready)
+            return wait == SocketWait::TimedOut ? HttpGetResult::TimedOut : HttpGetResult::NoConnection;
     }
 }
 
@@ -276,7 +267,7 @@ std::wstring Widen(const std::string& text)
 
 } // namespace
 
-HttpGetResult HttpGet(const std::wstring& host, unsigned short port, const std::wstring& object,
+HttpGetResult HttpGet(bool bSecure, const std::wstring& host, unsigned short port, const std::wstring& object,
                       const std::string& headers, const HttpGetLimits& limits, bool bReadBody, HttpGetReply& reply)
 {
     reply = HttpGetReply();
@@ -287,15 +278,22 @@ HttpGetResult HttpGet(const std::wstring& host, unsigned short port, const std::
     HttpGetResult result = Connect(host, port, limits.nDeadline, connection);
     if (result != HttpGetResult::Ok)
         return result;
+    if (bSecure)
+    {
+        connection.m_tls = std::make_unique<CTlsChannel>(connection.m_socket);
+        result = FromTls(connection.m_tls->Handshake(host, limits.nDeadline));
+        if (result != HttpGetResult::Ok)
+            return result;
+    }
 
     std::string hostHeader(host.begin(), host.end());
     if (host.find(L':') != std::wstring::npos)
         hostHeader = "[" + hostHeader + "]";
-    if (port != 80)
+    if (port != (bSecure ? 443 : 80))
         hostHeader += ":" + std::to_string(port);
     const std::string request =
         "GET " + EncodeObject(object) + " HTTP/1.0\r\nHost: " + hostHeader + "\r\n" + headers + "\r\n";
-    result = SendAll(connection.m_socket, request, limits.nDeadline);
+    result = SendAll(connection, request, limits.nDeadline);
     if (result != HttpGetResult::Ok)
         return result;
 
@@ -307,7 +305,7 @@ HttpGetResult HttpGet(const std::wstring& host, unsigned short port, const std::
     for (;;)
     {
         int count = 0;
-        result = Receive(connection.m_socket, limits.nDeadline, buffer, sizeof buffer, count);
+        result = Receive(connection, limits.nDeadline, buffer, sizeof buffer, count);
         if (result != HttpGetResult::Ok)
             return result;
         if (count == 0)
@@ -356,7 +354,7 @@ HttpGetResult HttpGet(const std::wstring& host, unsigned short port, const std::
             break;
         }
         int count = 0;
-        result = Receive(connection.m_socket, limits.nDeadline, buffer, sizeof buffer, count);
+        result = Receive(connection, limits.nDeadline, buffer, sizeof buffer, count);
         if (result != HttpGetResult::Ok)
             return result;
         if (count == 0)

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-// One GET over plain HTTP on a socket of our own, for replies that must come
-// whole by a deadline: unlike WinInet, it stops reading headers at a cap and
-// at the deadline, and follows no redirect. Sends HTTP/1.0, so the reply ends
-// with the connection (a chunked body is decoded all the same).
+// One GET over HTTP or HTTPS on a socket of our own, for replies that must
+// come whole by a deadline: unlike WinInet, it stops reading headers at a cap
+// and at the deadline, and follows no redirect. Sends HTTP/1.0, so the reply
+// ends with the connection (a chunked body is decoded all the same).
 struct HttpGetLimits
 {
     ULONGLONG nDeadline = 0; // GetTickCount64 value by which all is done
@@ -19,7 +19,8 @@ struct HttpGetLimits
 enum class HttpGetResult
 {
     Ok,           // a reply came; its status may be anything
-    NoConnection, // no address, refused, or the connection broke
+    NoConnection, // no address, refused, the connection or TLS broke
+    Untrusted,    // HTTPS: the certificate is not one for this host
     TimedOut,
     HeadersTooLarge,
     BodyTooLarge,
@@ -33,10 +34,11 @@ struct HttpGetReply
     std::vector<BYTE> body;   // read only for a 2xx reply when asked for
 };
 
-// host and port from the address; object: path and query, starting with "/".
-// headers: extra request lines, each ended by CR LF. With bReadBody false, or
-// for a status other than 2xx, the body is left unread.
-HttpGetResult HttpGet(const std::wstring& host, unsigned short port, const std::wstring& object,
+// bSecure: HTTPS, the server's certificate checked. host and port from the
+// address; object: path and query, starting with "/". headers: extra request
+// lines, each ended by CR LF. With bReadBody false, or for a status other
+// than 2xx, the body is left unread.
+HttpGetResult HttpGet(bool bSecure, const std::wstring& host, unsigned short port, const std::wstring& object,
                       const std::string& headers, const HttpGetLimits& limits, bool bReadBody, HttpGetReply& reply);
 
 // Undoes a chunked transfer coding; false when the body is not one.

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <winsock2.h>
+
+#define SECURITY_WIN32
+#include <security.h>
+
+#include <string>
+#include <vector>
+
+// TLS through the system's Schannel over a non-blocking socket that the
+// caller connected, with every wait bounded by the caller's deadline. The
+// server's certificate chain and name are checked here: Schannel leaves that
+// to its caller.
+class CTlsChannel
+{
+public:
+    enum class Status
+    {
+        Ok,
+        TimedOut,
+        Failed,    // the connection broke, or TLS failed
+        Untrusted, // the certificate is not one for this host
+    };
+
+    explicit CTlsChannel(SOCKET socket);
+    ~CTlsChannel();
+    CTlsChannel(const CTlsChannel&) = delete;
+    CTlsChannel& operator=(const CTlsChannel&) = delete;
+
+    Status Handshake(const std::wstring& host, ULONGLONG deadline);
+    Status Send(const std::string& bytes, ULONGLONG deadline);
+    // Some plain bytes into buffer; received is 0 once the server ended.
+    Status Receive(char* buffer, int size, int& received, ULONGLONG deadline);
+
+private:
+    Status Negotiate(ULONGLONG deadline);
+    Status ReadMore(ULONGLONG deadline);
+    Status SendRaw(const char* bytes, size_t size, ULONGLONG deadline);
+    bool IsTrusted(const std::wstring& host);
+
+    SOCKET m_socket;
+    std::wstring m_target; // the host, as the certificate must name it
+    CredHandle m_credentials = {};
+    CtxtHandle m_context = {};
+    bool m_bHasCredentials = false;
+    bool m_bHasContext = false;
+    bool m_bEnded = false;
+    SecPkgContext_StreamSizes m_sizes = {};
+    std::vector<char> m_encrypted; // received, not yet decrypted
+    std::vector<char> m_plain;     // decrypted, not yet taken
+};
