@@ -10,6 +10,7 @@
 #include <windows.h>
 #include <psapi.h>
 
+#include "core/RunningInstance.h"
 #include "tests/support/LoopbackHttpServer.h"
 
 #include <algorithm>
@@ -30,27 +31,6 @@ const double kBoundSeconds = 30.0;
 double Seconds(Clock::duration d)
 {
     return std::chrono::duration<double>(d).count();
-}
-
-struct WindowSearch
-{
-    DWORD nProcess;
-    HWND hFound;
-};
-
-BOOL CALLBACK FindPlayerWindow(HWND hWnd, LPARAM lParam)
-{
-    auto* pSearch = reinterpret_cast<WindowSearch*>(lParam);
-    DWORD nProcess = 0;
-    GetWindowThreadProcessId(hWnd, &nProcess);
-    wchar_t className[64] = {};
-    GetClassNameW(hWnd, className, ARRAYSIZE(className));
-    if (nProcess == pSearch->nProcess && std::wstring(className) == L"LumetraClass")
-    {
-        pSearch->hFound = hWnd;
-        return FALSE;
-    }
-    return TRUE;
 }
 
 bool Answers(HWND hMain)
@@ -90,9 +70,7 @@ Result RunPlayer(const std::wstring& exe, const std::wstring& address)
     {
         if (!hMain)
         {
-            WindowSearch search = {process.dwProcessId, nullptr};
-            EnumWindows(FindPlayerWindow, reinterpret_cast<LPARAM>(&search));
-            hMain = search.hFound;
+            hMain = FindInstanceWindow(process.dwProcessId, kMainWindowClass);
             // Held from the moment the window exists: the start before it
             // is Wine's and the program's, the same for every server.
             if (hMain)

@@ -109,26 +109,25 @@ HttpGetResult Connect(const std::wstring& host, unsigned short port, ULONGLONG d
     return result;
 }
 
+HttpGetResult FromWait(SocketWait wait)
+{
+    switch (wait)
+    {
+    case SocketWait::Ready:
+        return HttpGetResult::Ok;
+    case SocketWait::TimedOut:
+        return HttpGetResult::TimedOut;
+    case SocketWait::Failed:
+        break;
+    }
+    return HttpGetResult::NoConnection;
+}
+
 HttpGetResult SendAll(Connection& connection, const std::string& bytes, ULONGLONG deadline)
 {
     if (connection.m_tls)
         return FromTls(connection.m_tls->Send(bytes, deadline));
-    size_t sent = 0;
-    while (sent < bytes.size())
-    {
-        const int count = ::send(connection.m_socket, bytes.data() + sent, static_cast<int>(bytes.size() - sent), 0);
-        if (count > 0)
-        {
-            sent += static_cast<size_t>(count);
-            continue;
-        }
-        if (count < 0 && ::WSAGetLastError() != WSAEWOULDBLOCK)
-            return HttpGetResult::NoConnection;
-        const SocketWait wait = WaitForSocket(connection.m_socket, true, deadline);
-        if (wait != SocketWait::Ready)
-            return wait == SocketWait::TimedOut ? HttpGetResult::TimedOut : HttpGetResult::NoConnection;
-    }
-    return HttpGetResult::Ok;
+    return FromWait(SendOnSocket(connection.m_socket, bytes.data(), bytes.size(), deadline));
 }
 
 // Some bytes into buffer; 0 at the end of the reply.
@@ -136,17 +135,7 @@ HttpGetResult Receive(Connection& connection, ULONGLONG deadline, char* buffer, 
 {
     if (connection.m_tls)
         return FromTls(connection.m_tls->Receive(buffer, size, received, deadline));
-    for (;;)
-    {
-        received = ::recv(connection.m_socket, buffer, size, 0);
-        if (received >= 0)
-            return HttpGetResult::Ok;
-        if (::WSAGetLastError() != WSAEWOULDBLOCK)
-            return HttpGetResult::NoConnection;
-        const SocketWait wait = WaitForSocket(connection.m_socket, false, deadline);
-        if (wait != SocketWait::Ready)
-            return wait == SocketWait::TimedOut ? HttpGetResult::TimedOut : HttpGetResult::NoConnection;
-    }
+    return FromWait(ReceiveOnSocket(connection.m_socket, buffer, size, received, deadline));
 }
 
 // The request line's object as bytes a server takes: UTF-8, with every byte

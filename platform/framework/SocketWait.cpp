@@ -25,3 +25,39 @@ SocketWait WaitForSocket(SOCKET socket, bool bWrite, ULONGLONG deadline)
         return SocketWait::Failed;
     return SocketWait::Ready;
 }
+
+SocketWait SendOnSocket(SOCKET socket, const char* bytes, size_t size, ULONGLONG deadline)
+{
+    size_t sent = 0;
+    while (sent < size)
+    {
+        const int count = ::send(socket, bytes + sent, static_cast<int>(size - sent), 0);
+        if (count > 0)
+        {
+            sent += static_cast<size_t>(count);
+            continue;
+        }
+        if (count < 0 && ::WSAGetLastError() != WSAEWOULDBLOCK)
+            return SocketWait::Failed;
+        const SocketWait wait = WaitForSocket(socket, true, deadline);
+        if (wait != SocketWait::Ready)
+            return wait;
+    }
+    return SocketWait::Ready;
+}
+
+SocketWait ReceiveOnSocket(SOCKET socket, char* buffer, int size, int& received, ULONGLONG deadline)
+{
+    for (;;)
+    {
+        received = ::recv(socket, buffer, size, 0);
+        if (received >= 0)
+            return SocketWait::Ready;
+        received = 0;
+        if (::WSAGetLastError() != WSAEWOULDBLOCK)
+            return SocketWait::Failed;
+        const SocketWait wait = WaitForSocket(socket, false, deadline);
+        if (wait != SocketWait::Ready)
+            return wait;
+    }
+}

@@ -2,8 +2,8 @@
 
 #include <winsock2.h>
 
-// Waits on non-blocking sockets that end by a deadline (a GetTickCount64
-// value) whatever the other side does.
+// Waits and transfers on non-blocking sockets that end by a deadline (a
+// GetTickCount64 value) whatever the other side does.
 enum class SocketWait
 {
     Ready,
@@ -15,3 +15,9 @@ enum class SocketWait
 DWORD MillisecondsLeft(ULONGLONG deadline);
 
 SocketWait WaitForSocket(SOCKET socket, bool bWrite, ULONGLONG deadline);
+
+// All of bytes sent: Ready.
+SocketWait SendOnSocket(SOCKET socket, const char* bytes, size_t size, ULONGLONG deadline);
+
+// Some bytes into buffer: Ready, with received 0 once the other side closed.
+SocketWait ReceiveOnSocket(SOCKET socket, char* buffer, int size, int& received, ULONGLONG deadline);

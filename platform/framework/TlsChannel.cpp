@@ -69,6 +69,20 @@ public:
     PCCERT_CHAIN_CONTEXT m_pChain = nullptr;
 };
 
+CTlsChannel::Status FromWait(SocketWait wait)
+{
+    switch (wait)
+    {
+    case SocketWait::Ready:
+        return CTlsChannel::Status::Ok;
+    case SocketWait::TimedOut:
+        return CTlsChannel::Status::TimedOut;
+    case SocketWait::Failed:
+        break;
+    }
+    return CTlsChannel::Status::Failed;
+}
+
 } // namespace
 
 CTlsChannel::CTlsChannel(SOCKET socket)
@@ -86,22 +100,7 @@ CTlsChannel::~CTlsChannel()
 
 CTlsChannel::Status CTlsChannel::SendRaw(const char* bytes, size_t size, ULONGLONG deadline)
 {
-    size_t sent = 0;
-    while (sent < size)
-    {
-        const int count = ::send(m_socket, bytes + sent, static_cast<int>(size - sent), 0);
-        if (count > 0)
-        {
-            sent += static_cast<size_t>(count);
-            continue;
-        }
-        if (count < 0 && ::WSAGetLastError() != WSAEWOULDBLOCK)
-            return Status::Failed;
-        const SocketWait wait = WaitForSocket(m_socket, true, deadline);
-        if (wait != SocketWait::Ready)
-            return wait == SocketWait::TimedOut ? Status::TimedOut : Status::Failed;
-    }
-    return Status::Ok;
+    return FromWait(SendOnSocket(m_socket, bytes, size, deadline));
 }
 
 // Appends what has arrived to m_encrypted; Failed also when the server has
@@ -109,20 +108,14 @@ CTlsChannel::Status CTlsChannel::SendRaw(const char* bytes, size_t size, ULONGLO
 CTlsChannel::Status CTlsChannel::ReadMore(ULONGLONG deadline)
 {
     char buffer[16384];
-    for (;;)
-    {
-        const int count = ::recv(m_socket, buffer, sizeof buffer, 0);
-        if (count > 0)
-        {
-            m_encrypted.insert(m_encrypted.end(), buffer, buffer + count);
-            return Status::Ok;
-        }
-        if (count == 0 || ::WSAGetLastError() != WSAEWOULDBLOCK)
-            return Status::Failed;
-        const SocketWait wait = WaitForSocket(m_socket, false, deadline);
-        if (wait != SocketWait::Ready)
-            return wait == SocketWait::TimedOut ? Status::TimedOut : Status::Failed;
-    }
+    int received = 0;
+    const Status status = FromWait(ReceiveOnSocket(m_socket, buffer, sizeof buffer, received, deadline));
+    if (status != Status::Ok)
+        return status;
+    if (received == 0)
+        return Status::Failed;
+    m_encrypted.insert(m_encrypted.end(), buffer, buffer + received);
+    return Status::Ok;
 }
 
 CTlsChannel::Status CTlsChannel::Handshake(const std::wstring& host, ULONGLONG deadline)
