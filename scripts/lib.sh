@@ -28,3 +28,17 @@ WINE64=${WINE64:-/usr/lib/wine/wine64}
 WINESERVER=${WINESERVER:-/usr/lib/wine/wineserver64}
 
 repo_root() { cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd; }
+
+# A script that ends early under set -e says on which command and line, so a
+# failed run is never silent. Failures inside command substitutions are left
+# to the line that uses them, which the trap then names.
+report_early_end() {
+    local status=$?
+    [ "$BASH_SUBSHELL" -eq 0 ] || return "$status"
+    echo "error: '$BASH_COMMAND' failed with status $status at ${BASH_SOURCE[1]:-?}:${BASH_LINENO[0]}" >&2
+    return "$status"
+}
+if [[ $- == *e* ]]; then
+    set -E
+    trap report_early_end ERR
+fi

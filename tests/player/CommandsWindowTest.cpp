@@ -8,6 +8,8 @@
 #include "tests/player/FakeDvd.h"
 
 #include <algorithm>
+#include <functional>
+#include <utility>
 
 namespace
 {
@@ -265,6 +267,103 @@ TEST_F(Commands, VolumeCommandsKeepSliderMenusAndEngineInLine)
     dlg->ProcessCommandLineParameters();
     EXPECT_EQ(-301, settings.m_nVolume);
     dlg->m_pCmdLineInfo = nullptr;
+}
+
+// What each menu item does to the open media and the window, checked on the
+// effect itself: a menu id bound to the wrong command fails here.
+TEST_F(Commands, MenuItemsDoWhatTheyName)
+{
+    struct Effect
+    {
+        double dZoomX = 1.0, dZoomY = 1.0;
+        int nZoomMode = ZOOM_CUSTOM;
+        int bAspectRatio = 0;
+        Calls calls;
+        int nMarkStart = 100, nMarkEnd = 200;
+        bool bLoop = false, bShutdown = false;
+        int nVolume = PercentToVolume(50);
+    };
+    const auto louder = [](Effect e) { return e.nVolume = PercentToVolume(60), e; };
+    const auto quieter = [](Effect e) { return e.nVolume = PercentToVolume(40), e; };
+    struct Row
+    {
+        UINT nId;
+        std::function<Effect(Effect)> expected; // from the untouched state
+    };
+    const Row rows[] = {
+        {IDM_VIDEO_VERGROESSERN_LINKSRECHTS, [](Effect e) { return e.dZoomX = 1.05, e; }},
+        {IDM_VIDEO_VERKLEINERN_LINKSRECHTS, [](Effect e) { return e.dZoomX = 0.95, e; }},
+        {IDM_VIDEO_VERGROESSERN_OBENUNTEN, [](Effect e) { return e.dZoomY = 1.05, e; }},
+        {IDM_VIDEO_VERKLEINERN_OBENUNTEN, [](Effect e) { return e.dZoomY = 0.95, e; }},
+        {IDM_VIDEO_RESET, [](Effect e) { return e.nZoomMode = ZOOM_OWN_SIZE, e; }},
+        {IDM_VIDEO_FILLSCREENWITHOUTCLIPPING, [](Effect e) { return e.nZoomMode = ZOOM_FIT, e; }},
+        {IDM_VIDEO_FILLSCREEN, [](Effect e) { return e.nZoomMode = ZOOM_FILL, e; }},
+        {IDM_VIDEO_ASPECTRATIO, [](Effect e) { return e.bAspectRatio = 1, e; }},
+        {IDM_WIEDERGABE_NORMAL, [](Effect e) { return e.calls = {"rate 1.0"}, e; }},
+        {IDM_PLAYSPEED_PLAYFASTFORWARDS, [](Effect e) { return e.calls = {"rate 2.0"}, e; }},
+        {IDM_PLAYSPEED_PLAYSLOWFORWARDS, [](Effect e) { return e.calls = {"rate 0.5"}, e; }},
+        {IDM_PLAYSPEED_PLAYFASTBACKWARDS, [](Effect e) { return e.calls = {"rate -1."}, e; }},
+        {IDM_PLAYSPEED_PLAYSLOWBACKWARDS, [](Effect e) { return e.calls = {"rate -0."}, e; }},
+        {IDM_WIEDERGABE_SCHNELLESVORSPULEN, [](Effect e) { return e.calls = {"seek 3000"}, e; }},
+        {IDM_WIEDERGABE_SCHNELLESZURUECKSPULEN, [](Effect e) { return e.calls = {"seek 1000"}, e; }},
+        {IDM_WIEDERGABE_MARKIERUNGSANFANGSETZEN, [](Effect e) { return e.nMarkStart = 150, e.bLoop = true, e; }},
+        {IDM_WIEDERGABE_MARKIERUNGSENDESETZEN,
+         [](Effect e) { return e.nMarkEnd = 150, e.bLoop = true, e.calls = {"seek 100"}, e; }},
+        {IDM_WIEDERGABE_ALLESMARKIEREN,
+         [](Effect e) { return e.nMarkStart = 0, e.nMarkEnd = 6000, e.bLoop = true, e; }},
+        {IDM_WIEDERGABE_ENDLOSSCHLEIFE, [](Effect e) { return e.bLoop = true, e; }},
+        {IDM_WIEDERGABE_SHUTDOWN, [](Effect e) { return e.bShutdown = true, e; }},
+        {IDM_AUDIO_LAUTER, louder},
+        {IDM_AUDIO_LEISER, quieter},
+        {IDM_AUDIO_STUMM, [](Effect e) { return e.nVolume = kVolumeSilent, e; }},
+    };
+
+    settings.m_nJumpingRange = 10;
+    OpenClip();
+    dlg->m_pMedia->CreateVideoWindow();
+    for (const Row& row : rows)
+    {
+        const Effect before;
+        g_dZoomX = before.dZoomX;
+        g_dZoomY = before.dZoomY;
+        g_nZoomMode = before.nZoomMode;
+        settings.m_bAspectRatio = before.bAspectRatio;
+        settings.m_nVolume = before.nVolume;
+        dlg->m_nMarkStart = before.nMarkStart;
+        dlg->m_nMarkEnd = before.nMarkEnd;
+        dlg->m_PositionSlider.SetPos(150);
+        lab.nPosition = 2000;
+        lab.dRate = 1.0;
+        lab.calls.clear();
+
+        Command(row.nId);
+
+        const Effect expected = row.expected(before);
+        EXPECT_DOUBLE_EQ(expected.dZoomX, g_dZoomX) << row.nId;
+        EXPECT_DOUBLE_EQ(expected.dZoomY, g_dZoomY) << row.nId;
+        EXPECT_EQ(expected.nZoomMode, g_nZoomMode) << row.nId;
+        EXPECT_EQ(expected.bAspectRatio, settings.m_bAspectRatio) << row.nId;
+        EXPECT_EQ(expected.calls, lab.calls) << row.nId;
+        EXPECT_EQ(expected.nMarkStart, dlg->m_nMarkStart) << row.nId;
+        EXPECT_EQ(expected.nMarkEnd, dlg->m_nMarkEnd) << row.nId;
+        EXPECT_EQ(expected.bLoop, Checked(IDM_WIEDERGABE_ENDLOSSCHLEIFE)) << row.nId;
+        EXPECT_EQ(expected.bShutdown, Checked(IDM_WIEDERGABE_SHUTDOWN)) << row.nId;
+        EXPECT_EQ(expected.nVolume, settings.m_nVolume) << row.nId;
+
+        // Both toggles back off for the next row.
+        if (Checked(IDM_WIEDERGABE_ENDLOSSCHLEIFE))
+            Command(IDM_WIEDERGABE_ENDLOSSCHLEIFE);
+        if (Checked(IDM_WIEDERGABE_SHUTDOWN))
+            Command(IDM_WIEDERGABE_SHUTDOWN);
+    }
+
+    // The clipping toggle goes from fit to fill and from any other mode to fit.
+    for (const auto& [nFrom, nTo] : {std::pair{ZOOM_OWN_SIZE, ZOOM_FIT}, std::pair{ZOOM_FIT, ZOOM_FILL}})
+    {
+        g_nZoomMode = nFrom;
+        Command(IDM_VIDEO_TOGGLECLIPPINGFULL);
+        EXPECT_EQ(nTo, g_nZoomMode) << nFrom;
+    }
 }
 
 TEST_F(Commands, DvdNavigationReachesTheNavigator)

@@ -6,6 +6,7 @@
 set -euo pipefail
 build=${1:?usage: app-start-check.sh BUILD_DIR}
 root=$(cd "$(dirname "$0")/../.." && pwd)
+. "$root/scripts/lib.sh"
 work=$(mktemp -d "${TMPDIR:-/tmp}/lumetra-start-check.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
