@@ -45,7 +45,7 @@ server.serve_forever()
 PY
 server_pid=$!
 port_written() { [ -s "$work/port" ]; }
-wait_for 20 port_written
+wait_for 20 port_written || { cat "$work/server.log"; die "the update server did not start"; }
 "$WINE64" reg add "$product_key\\Settings" /v UpdateServer /d "127.0.0.1:$(cat "$work/port")" /f </dev/null >/dev/null 2>&1
 "$WINE64" reg add "$product_key\\Settings" /v UpdatePublicKey /d "$modulus" /f </dev/null >/dev/null 2>&1
 
