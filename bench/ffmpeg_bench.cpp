@@ -10,6 +10,9 @@
 //   ffmpeg_bench memory CLIP                 process memory after 10 s and near the end of the clip
 //   ffmpeg_bench display CLIP WxH [RUNS]     the display step alone on one decoded picture: SDL's
 //                                            own conversion against libyuv's, and the GDI draw
+//   ffmpeg_bench open FILE REFERENCE [RUNS]  the engine's constructor (open, probe, prefill) on a
+//                                            local file that holds much at open, and the memory the
+//                                            open engine holds, against the same media without it
 #include "core/Settings.h"
 #include "engines/FFmpeg.h"
 
@@ -458,8 +461,8 @@ bool DecodeAlone(const wchar_t* clip, double mediaSeconds, double* pCpuSeconds, 
     size_t pictures = 0;
     for (size_t i = 0; i < packets.size(); ++i)
     {
-        std::this_thread::sleep_until(wallStart + std::chrono::duration_cast<Clock::duration>(
-                                                      std::chrono::duration<double>(i * frameSeconds)));
+        std::this_thread::sleep_until(
+            wallStart + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(i * frameSeconds)));
         avcodec_send_packet(decoder, packets[i]);
         while (avcodec_receive_frame(decoder, frame) == 0)
             ++pictures;
@@ -553,6 +556,52 @@ int MeasureMemory(const wchar_t* clip)
            early.workingSetMiB);
     printf("  at %.1f s of media: commit %.1f MiB, working set %.1f MiB\n", run.Engine().GetCurrentPosition() / 100.0,
            late.commitMiB, late.workingSetMiB);
+    return 0;
+}
+
+// The constructor's time and the commit charge the open engine adds, median
+// of the runs; false when the file did not open.
+bool MeasureOneOpen(const wchar_t* file, int runs, double* pMilliseconds, double* pCommitMiB, CString* pStreams)
+{
+    std::vector<double> times, commits;
+    for (int i = 0; i < runs; ++i)
+    {
+        const double before = ProcessMemory().commitMiB;
+        BenchRun run(file, WindowSize(), true);
+        if (!run.Engine().IsOpened())
+            return false;
+        times.push_back(Milliseconds(run.Constructed() - run.Started()));
+        commits.push_back(ProcessMemory().commitMiB - before);
+        *pStreams = run.Engine().HasVideo() ? (run.Engine().HasAudio() ? L"video and audio" : L"video") : L"audio";
+    }
+    *pMilliseconds = SpreadOf(times).median;
+    *pCommitMiB = SpreadOf(commits).median;
+    return true;
+}
+
+int MeasureOpen(const wchar_t* file, const wchar_t* reference, int runs)
+{
+    // A first open sets up SDL, the window and the codec tables once.
+    {
+        BenchRun warmUp(reference, WindowSize(), true);
+    }
+    double referenceMs = 0, referenceMiB = 0, fileMs = 0, fileMiB = 0;
+    CString referenceStreams, fileStreams;
+    if (!MeasureOneOpen(reference, runs, &referenceMs, &referenceMiB, &referenceStreams))
+    {
+        fprintf(stderr, "the reference did not open\n");
+        return 1;
+    }
+    const bool bOpened = MeasureOneOpen(file, runs, &fileMs, &fileMiB, &fileStreams);
+    printf("  reference (%ls): constructor median %.0f ms, commit +%.1f MiB while open\n", referenceStreams.GetString(),
+           referenceMs, referenceMiB);
+    if (!bOpened)
+    {
+        printf("  file: did not open\n");
+        return 0;
+    }
+    printf("  file (%ls): constructor median %.0f ms, commit +%.1f MiB while open (median of %d opens)\n",
+           fileStreams.GetString(), fileMs, fileMiB, runs);
     return 0;
 }
 
@@ -673,10 +722,12 @@ int wmain(int argc, wchar_t** argv)
         result = MeasureMemory(clip);
     else if (mode == L"display")
         result = MeasureDisplay(clip, size, argc > 4 ? _wtoi(argv[4]) : 15);
+    else if (mode == L"open" && argc > 3)
+        result = MeasureOpen(clip, argv[3], argc > 4 ? _wtoi(argv[4]) : 5);
     else
         fprintf(stderr, "usage: ffmpeg_bench rate CLIP WxH FPS1 FPSALL | first CLIP WxH [RUNS] | "
                         "stages CLIP WxH | paced CLIP WxH | cpu CLIP WxH SECONDS | memory CLIP | "
-                        "display CLIP WxH [RUNS]\n");
+                        "display CLIP WxH [RUNS] | open FILE REFERENCE [RUNS]\n");
     if (result == 1)
         fprintf(stderr, "the clip did not open with video (and audio, for memory)\n");
     fflush(stdout);

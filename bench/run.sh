@@ -1,15 +1,15 @@
 #!/usr/bin/env bash
 # Makes the benchmark clips with the host's ffmpeg and runs ffmpeg_bench on
 # them in a private Wine session whose desktop holds a 1920x1080 window.
-# Usage: bench/run.sh BUILD_DIR [MODE...]   (modes: rate first stages paced cpu memory dvd dvd-player display
-#        network lists; default all)
+# Usage: bench/run.sh BUILD_DIR [MODE...]   (modes: rate first stages paced cpu memory open dvd dvd-player
+#        display network lists; default all)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 . "$root/scripts/lib.sh"
 . "$root/scripts/wine-session.sh"
 
 build=$(cd "${1:?usage: bench/run.sh BUILD_DIR [MODE...]}" && pwd); shift
-modes=${*:-rate first stages paced cpu memory dvd dvd-player display network lists}
+modes=${*:-rate first stages paced cpu memory open dvd dvd-player display network lists}
 bench="$build/bench/ffmpeg_bench.exe"
 [ -x "$bench" ] || die "$bench not built"
 clips="$build/bench/clips"
@@ -70,6 +70,41 @@ done
 if has memory; then
     echo "== ten-minutes.mkv (160x120 with AAC audio)"
     run memory "Z:$clips/ten-minutes.mkv"
+fi
+
+# Local files that hold much at open, past the 32 MiB a web source may send
+# before its first picture, each against the same media without it: fonts
+# attached to a Matroska file, a cover picture in an MP3's tag, the index of
+# a 12.5-hour AVI recording (50 chunks a second, 36 MB of index).
+if has open; then
+    echo "== Opening local files that hold much at open"
+    make_clip open-clip.mkv -f lavfi -i testsrc2=size=320x240:rate=25:duration=10 \
+        -f lavfi -i sine=frequency=440:duration=10 -c:v libx264 -preset veryfast -pix_fmt yuv420p -c:a aac
+    if [ ! -s "$clips/open-fonts.mkv" ]; then
+        head -c $((40 << 20)) /dev/urandom >"$clips/fonts.ttf"
+        make_clip open-fonts.mkv -i "$clips/open-clip.mkv" -attach "$clips/fonts.ttf" \
+            -metadata:s:t mimetype=application/x-truetype-font -map 0 -c copy
+        rm "$clips/fonts.ttf"
+    fi
+    make_clip open-tone.mp3 -f lavfi -i sine=frequency=440:duration=10 -c:a libmp3lame
+    if [ ! -s "$clips/open-cover.mp3" ]; then
+        head -c $((4096 * 3456 * 3)) /dev/urandom >"$clips/noise.rgb"
+        ff -f rawvideo -pixel_format rgb24 -video_size 4096x3456 -i "$clips/noise.rgb" -compression_level 0 \
+            "$clips/cover.png"
+        make_clip open-cover.mp3 -i "$clips/open-tone.mp3" -i "$clips/cover.png" -map 0:a -map 1:v -c copy \
+            -disposition:v attached_pic
+        rm "$clips/noise.rgb" "$clips/cover.png"
+    fi
+    # A minute of tiny video with PCM audio in 25 chunks a second, then looped.
+    make_clip open-minute.avi -f lavfi -i testsrc2=size=32x32:rate=25:duration=60 \
+        -f lavfi -i sine=frequency=440:sample_rate=1000:duration=60 -af asetnsamples=40 \
+        -c:v libx264 -preset ultrafast -g 250 -pix_fmt yuv420p -c:a pcm_u8
+    make_clip open-long.avi -stream_loop 749 -i "$clips/open-minute.avi" -c copy
+    for pair in "open-fonts.mkv open-clip.mkv" "open-cover.mp3 open-tone.mp3" "open-long.avi open-minute.avi"; do
+        set -- $pair
+        echo "  $1 ($(( $(stat -c %s "$clips/$1") >> 20 )) MiB) against $2:"
+        run open "Z:$clips/$1" "Z:$clips/$2" 5 | sed 's/^  /    /'
+    done
 fi
 
 # The display step on the 1080p clip, in one block: the one-thread decoding

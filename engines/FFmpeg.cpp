@@ -1,14 +1,17 @@
 #include "engines/FFmpeg.h"
 
+#include "core/Allgemein.h"
 #include "engines/FFmpegOpenError.h"
 #include "engines/PictureConverter.h"
 
 #include <climits>
 #include <cstring>
+#include <utility>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/avstring.h>
 }
 #include <SDL.h>
 
@@ -38,6 +41,57 @@ bool IsLocalFile(const std::string& url)
 {
     const char* protocol = avio_find_protocol_name(url.c_str());
     return protocol && strcmp(protocol, "file") == 0;
+}
+
+// The name that FFmpeg's file protocol hands to the system for a URL that
+// reaches a local file, also through the crypto protocol HLS puts in front
+// of an encrypted segment; false for every other protocol.
+bool GetLocalFileName(const char* url, CString& name)
+{
+    while (av_strstart(url, "crypto+", &url) || av_strstart(url, "crypto:", &url))
+    {
+    }
+    const char* protocol = avio_find_protocol_name(url);
+    if (!protocol || strcmp(protocol, "file") != 0)
+        return false;
+    av_strstart(url, "file:", &url);
+    // FFmpeg opens a name that is no UTF-8 in the ANSI code page.
+    const bool utf8 = ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, url, -1, nullptr, 0) > 0;
+    name = utf8 ? CString::FromUtf8(url) : CString::FromCodePage(CP_ACP, url);
+    return true;
+}
+
+// Only files on a disk, however a URL spells its way to something else: a
+// device, a pipe or a console is read for as long as it likes, past every
+// deadline (FFmpeg asks its interrupt callback only between reads).
+bool ReachesOnlyDiskFiles(const char* url)
+{
+    CString name;
+    return !GetLocalFileName(url, name) || CAllgemein::IsDiskFile(name);
+}
+
+using IoOpen = int (*)(AVFormatContext*, AVIOContext**, const char*, int, AVDictionary**);
+
+// How FFmpeg itself opens an input that a container names.
+IoOpen DefaultIoOpen()
+{
+    static const IoOpen open = [] {
+        AVFormatContext* format = avformat_alloc_context();
+        const IoOpen result = format ? format->io_open : nullptr;
+        avformat_free_context(format);
+        return result;
+    }();
+    return open;
+}
+
+// Every input that a container names (HLS segments, the entries of a concat
+// list, the pictures of an image sequence) is opened here.
+int OpenNamedInput(AVFormatContext* format, AVIOContext** pInput, const char* url, int flags, AVDictionary** options)
+{
+    if (!ReachesOnlyDiskFiles(url))
+        return AVERROR(ENOENT);
+    const IoOpen open = DefaultIoOpen();
+    return open ? open(format, pInput, url, flags, options) : AVERROR(ENOMEM);
 }
 
 bool IsVideo(const AVStream* stream)
@@ -121,12 +175,10 @@ FFmpeg::FFmpeg(CDebugDlg* pDebugDlg, HINSTANCE hInstance, HWND hOwner, CSettings
     SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO);
 
     m_strPath = strPath;
-    m_bOpening = true;
-    m_openDeadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(m_options.nOpenTimeoutMs);
-    const int result = OpenInputFile();
+    const int result = OpenMedia();
     if (result != 0)
     {
-        m_bOpening = false;
+        CloseInput();
         const FFmpegOpenError error = DescribeOpenError(result);
         CString line;
         line.Format(L"FFMPEG:Error opening file::Code:%i,Message:", error.nCode);
@@ -134,12 +186,6 @@ FFmpeg::FFmpeg(CDebugDlg* pDebugDlg, HINSTANCE hInstance, HWND hOwner, CSettings
         return;
     }
     m_bOpened = true;
-
-    const int probed = FindStreamInfo();
-    m_bOpening = false;
-    if (probed < 0)
-        return;
-    ChooseStreams();
     m_nReaderVideoStream = m_nVideoStream;
     m_nReaderAudioStream = m_nAudioStream;
 
@@ -197,7 +243,7 @@ FFmpeg::~FFmpeg()
     AVPacket* firstVideoPacket = m_pFirstVideoPacket.exchange(nullptr);
     av_packet_free(&firstVideoPacket);
     avcodec_free_context(&m_pVideoCodecCtx);
-    avformat_close_input(&m_pFormatCtx);
+    CloseInput();
     av_frame_free(&m_pShownPicture);
     if (m_pOverlay)
         SDL_FreeYUVOverlay(m_pOverlay);
@@ -207,23 +253,82 @@ FFmpeg::~FFmpeg()
     avformat_network_deinit();
 }
 
-int FFmpeg::OpenInputFile()
+// Opens and probes the media; 0 when it holds a picture or a sound to play.
+int FFmpeg::OpenMedia()
 {
     // FFmpeg takes file names in UTF-8, so every path Windows can hold opens.
     const std::string url = m_strPath.ToUtf8();
+    m_bLocalSource = IsLocalFile(url);
+    int nTimeoutMs = m_options.nOpenTimeoutMs;
+    if (nTimeoutMs <= 0)
+        nTimeoutMs = m_bLocalSource ? FFmpegOptions::kLocalOpenTimeoutMs : FFmpegOptions::kWebOpenTimeoutMs;
+    m_openDeadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(nTimeoutMs);
+    m_bOpening = true;
+    int result = OpenInputFile(url);
+    if (result == 0)
+        result = FindStreamInfo();
+    m_bOpening = false;
+    m_pInput = nullptr;
+
+    // Cut short, the open may still have found a format and even streams,
+    // but not what the media holds.
+    if (m_bOpenCut)
+        return AVERROR_EXIT;
+    if (result < 0)
+        return result;
+    ChooseStreams();
+    // A text file that some demuxer took for subtitles, a list of nothing:
+    // no media.
+    if (m_nVideoStream < 0 && m_nAudioStream < 0)
+        return AVERROR_INVALIDDATA;
+    return 0;
+}
+
+int FFmpeg::OpenInputFile(const std::string& url)
+{
     m_pFormatCtx = avformat_alloc_context();
     if (!m_pFormatCtx)
         return AVERROR(ENOMEM);
     m_pFormatCtx->interrupt_callback = {InterruptCallback, this};
+    m_pFormatCtx->io_open = OpenNamedInput;
+    if (!ReachesOnlyDiskFiles(url.c_str()))
+        return AVERROR(ENOENT);
 
     AVDictionary* options = nullptr;
     av_dict_set(&options, "protocol_whitelist", AllowedProtocols(url).c_str(), 0);
     av_dict_set_int(&options, "rw_timeout", m_options.nNetworkTimeoutMs * 1000LL, 0);
-    if (IsLocalFile(url))
+    // A demuxer that makes its own connections (RTSP) has no input to open.
+    if (avio_find_protocol_name(url.c_str()))
+    {
+        AVDictionary* inputOptions = nullptr;
+        av_dict_copy(&inputOptions, options, 0);
+        const int opened =
+            avio_open2(&m_pInput, url.c_str(), AVIO_FLAG_READ, &m_pFormatCtx->interrupt_callback, &inputOptions);
+        av_dict_free(&inputOptions);
+        if (opened < 0)
+        {
+            av_dict_free(&options);
+            return opened;
+        }
+        m_pFormatCtx->pb = m_pInput;
+    }
+    if (m_bLocalSource)
         av_dict_set_int(&options, "analyzeduration", kLocalAnalyzeMicroseconds, 0);
     const int result = avformat_open_input(&m_pFormatCtx, url.c_str(), nullptr, &options);
     av_dict_free(&options);
-    return result;
+    if (result < 0)
+    {
+        // The container is gone, the input is still ours. Closing it may
+        // call the interrupt callback, which must not find it any more.
+        AVIOContext* input = std::exchange(m_pInput, nullptr);
+        avio_closep(&input);
+        return result;
+    }
+    // From here FFmpeg closes the input with the container, as one it had
+    // opened itself (HLS, for one, takes new cookies only from such inputs).
+    if (m_pInput)
+        m_pFormatCtx->flags &= ~AVFMT_FLAG_CUSTOM_IO;
+    return 0;
 }
 
 int FFmpeg::FindStreamInfo()
@@ -234,7 +339,7 @@ int FFmpeg::FindStreamInfo()
     // local file's header already gives every video stream's size and frame
     // rate, probing may open only the other streams' decoders, and reads no
     // more than it would with them all.
-    const bool bSkipVideoDecoding = IsLocalFile(m_strPath.ToUtf8()) && HeaderDescribesAllVideo(m_pFormatCtx);
+    const bool bSkipVideoDecoding = m_bLocalSource && HeaderDescribesAllVideo(m_pFormatCtx);
     if (bSkipVideoDecoding)
         m_pFormatCtx->codec_whitelist = av_strdup(NonVideoDecoders(m_pFormatCtx).c_str());
     const int result = avformat_find_stream_info(m_pFormatCtx, nullptr);
@@ -245,22 +350,32 @@ int FFmpeg::FindStreamInfo()
 
 // FFmpeg asks this between reads and while it waits for a network answer,
 // for every protocol and for the nested inputs of a demuxer (HLS variants
-// and segments, RTSP's connection) alike.
+// and segments, RTSP's connection) alike, also while it closes them.
 int FFmpeg::InterruptCallback(void* pEngine)
 {
-    const FFmpeg* engine = static_cast<const FFmpeg*>(pEngine);
+    FFmpeg* engine = static_cast<FFmpeg*>(pEngine);
     return engine->m_bStopDemux || engine->OpenTakesTooLong() ? 1 : 0;
 }
 
-// Only the constructor's thread opens, so nothing here needs a lock.
-bool FFmpeg::OpenTakesTooLong() const
+// Only the constructor's thread opens, so nothing here needs a lock. Once
+// cut, the open stays cut.
+bool FFmpeg::OpenTakesTooLong()
 {
     if (!m_bOpening)
         return false;
-    if (std::chrono::steady_clock::now() >= m_openDeadline)
-        return true;
-    const AVIOContext* input = m_pFormatCtx ? m_pFormatCtx->pb : nullptr;
-    return input && input->bytes_read > m_options.nMaxOpenBytes;
+    if (!m_bOpenCut)
+        m_bOpenCut = std::chrono::steady_clock::now() >= m_openDeadline ||
+                     (!m_bLocalSource && m_pInput && m_pInput->bytes_read > m_options.nMaxOpenBytes);
+    return m_bOpenCut;
+}
+
+// FFmpeg may ask the interrupt callback while it closes (a TLS close
+// notify): nothing it frees on the way is counted any more.
+void FFmpeg::CloseInput()
+{
+    m_bOpening = false;
+    m_pInput = nullptr;
+    avformat_close_input(&m_pFormatCtx);
 }
 
 void FFmpeg::ChooseStreams()

@@ -8,9 +8,11 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 
 struct AVCodecContext;
 struct AVFormatContext;
+struct AVIOContext;
 struct AVFrame;
 struct AVPacket;
 struct AVStream;
@@ -36,17 +38,26 @@ struct FFmpegShownPicture
 // Settings the player leaves at their defaults; tests and the benchmark change them.
 struct FFmpegOptions
 {
+    // How long opening and probing may take when nOpenTimeoutMs leaves it
+    // to the engine. A web source is ended whatever it does: a server that
+    // trickles, a handshake that never comes (RTSP, MMSH), a UDP port that
+    // stays silent, an HLS list that names itself. A local file is read as
+    // far as its demuxer needs (a Matroska file's attachments, an AVI's
+    // index, an MP4's sample tables), and only a disk that answers slowly
+    // meets its bound, which leaves the window answering within 30 s.
+    static constexpr int kWebOpenTimeoutMs = 8000;
+    static constexpr int kLocalOpenTimeoutMs = 20000;
+
     // Off: every picture is shown as soon as it is decoded.
     bool bPaced = true;
     // A network read or connection attempt that makes no progress for this long fails.
     int nNetworkTimeoutMs = 10000;
-    // Opening and probing must end within this, whatever the source does:
-    // a server that trickles, a handshake that never comes (RTSP, MMSH), a
-    // UDP port that stays silent, an HLS list that names itself. Once open,
-    // a live stream plays on without a limit.
-    int nOpenTimeoutMs = 8000;
-    // The most the open and probe may read from the main input: random
-    // bytes can keep a demuxer searching for a start code for ever.
+    // Opening and probing must end within this; 0: the bound above for the
+    // kind of source. Once open, a live stream plays on without a limit.
+    int nOpenTimeoutMs = 0;
+    // The most the open and probe may read from a web source: random bytes
+    // can keep a demuxer searching for a start code for ever. A local file
+    // has no such cap.
     long long nMaxOpenBytes = 32LL << 20;
     // Called on the video thread after each picture shown.
     std::function<void(const FFmpegShownPicture&)> onPictureShown;
@@ -110,12 +121,14 @@ private:
     static constexpr long long kMaxVideoBytes = 64LL << 20;
 
     // Opening and reading (FFmpeg.cpp).
-    int OpenInputFile();
+    int OpenMedia();
+    int OpenInputFile(const std::string& url);
     int FindStreamInfo();
     void ChooseStreams();
+    void CloseInput();
     AVCodecContext* OpenStreamDecoder(std::atomic<int>& nStreamIndex);
     static int InterruptCallback(void* pEngine);
-    bool OpenTakesTooLong() const;
+    bool OpenTakesTooLong();
     void WaitForPrefill();
     bool VideoQueueFull() const;
 
@@ -132,8 +145,17 @@ private:
     std::atomic<bool> m_bStopVideo{false};
     // While the constructor opens and probes, on its own thread.
     bool m_bOpening = false;
+    bool m_bLocalSource = false;
     std::chrono::steady_clock::time_point m_openDeadline;
+    // Set when the deadline or the byte cap ended the open.
+    bool m_bOpenCut = false;
     AVFormatContext* m_pFormatCtx = nullptr;
+    // The main input, opened by the engine itself so that the open can count
+    // what it reads: FFmpeg frees an input it opened before it closes the
+    // connection under it, and a TLS close still asks the interrupt
+    // callback. Owned here until the container has opened with it, and
+    // counted only while opening.
+    AVIOContext* m_pInput = nullptr;
     AVStream* m_pVideoStream = nullptr;
     AVStream* m_pAudioStream = nullptr;
     PacketQueue m_audioQueue{PacketQueue::Storage::CountOnly};

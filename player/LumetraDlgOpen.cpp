@@ -44,11 +44,12 @@ void CLumetraDlg::OpenPlaylistItem(unsigned int nPosition)
     {
         // Entries that fail slowly share one budget: a list of dead
         // addresses gives up rather than wait for each in turn.
-        const DWORD nTimeoutMs = budget.NextTimeout(m_pfnTickCount());
+        const CString strPath = m_Playlist.GetPath(static_cast<int>(nPosition));
+        const DWORD nTimeoutMs = budget.NextTimeout(m_pfnTickCount(), strPath.Find(L"://") >= 0);
         if (nTimeoutMs == 0 || IsQuitPending())
             break;
         m_Playlist.SetCurrentIndex(static_cast<int>(nPosition));
-        const OpenOutcome outcome = MediaFileOpen(m_Playlist.GetPath(static_cast<int>(nPosition)), nTimeoutMs);
+        const OpenOutcome outcome = MediaFileOpen(strPath, nTimeoutMs);
         ++nPosition;
         if (outcome == OpenOutcome::Superseded)
             return;
@@ -79,7 +80,7 @@ CLumetraDlg::OpenOutcome CLumetraDlg::MediaFileOpen(CString strPath, DWORD nOpen
     m_strTitleSuffix = L" - " + m_strMediaName;
     m_strSourcePath = strPath;
 
-    // No engine at all for a name that is no media (see CreateFFmpegEngine).
+    // A factory may make no engine at all for a name it cannot open.
     CMedia* pEngine = CreateFileEngine(strPath, nOpenTimeoutMs);
     if (!pEngine || !pEngine->IsOpened())
     {

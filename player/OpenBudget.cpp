@@ -1,19 +1,19 @@
 #include "player/OpenBudget.h"
 
-OpenBudget::OpenBudget(ULONGLONG nStartMs, DWORD nTotalMs, DWORD nPerEntryMs)
-    : m_nStartMs(nStartMs),
-      m_nTotalMs(nTotalMs),
-      m_nPerEntryMs(nPerEntryMs)
+OpenBudget::OpenBudget(ULONGLONG nStartMs)
+    : m_nStartMs(nStartMs)
 {
 }
 
-DWORD OpenBudget::NextTimeout(ULONGLONG nNowMs) const
+DWORD OpenBudget::NextTimeout(ULONGLONG nNowMs, bool bWebAddress) const
 {
     const ULONGLONG nSpent = nNowMs > m_nStartMs ? nNowMs - m_nStartMs : 0;
-    if (nSpent >= m_nTotalMs)
+    const ULONGLONG nTotalMs = bWebAddress ? kWebTotalMs : kTotalMs;
+    if (nSpent >= nTotalMs)
         return 0;
-    const ULONGLONG nLeft = m_nTotalMs - nSpent;
+    const ULONGLONG nLeft = nTotalMs - nSpent;
     if (nLeft < kMinEntryMs)
         return 0;
-    return static_cast<DWORD>(nLeft < m_nPerEntryMs ? nLeft : m_nPerEntryMs);
+    const ULONGLONG nEntryMs = bWebAddress ? kWebEntryMs : kLocalEntryMs;
+    return static_cast<DWORD>(nLeft < nEntryMs ? nLeft : nEntryMs);
 }

@@ -66,6 +66,9 @@ cmake_cross() {
 build_ffmpeg() {
     local dir; dir=$(unpack ffmpeg)
     cd "$dir"
+    # A concat list's files are opened through the caller's opener too.
+    run_logged "patching FFmpeg's concat demuxer" "$work/logs/ffmpeg-patch-concat.log" \
+        patch -p1 -i "$root/scripts/patches/ffmpeg-concat-nested-open.patch"
     run_logged "configuring FFmpeg" "$work/logs/ffmpeg-configure.log" ./configure \
         --prefix="$prefix" --target-os=mingw32 --arch=x86_64 --cross-prefix=$host- \
         --cc=$host-gcc-posix --cxx=$host-g++-posix \

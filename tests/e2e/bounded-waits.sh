@@ -30,10 +30,10 @@ a=$(windows_path "$work/a.mp4") b=$(windows_path "$work/b.mp4")
 
 # A local list of device names, each a name the system opens as a device
 # (serial and parallel ports, the console, the null device, a pipe, a Unix
-# device through the Z: drive), then a clip: every name fails as a file that
-# does not open, and the clip plays.
+# device through the Z: drive, also as file: addresses), then a clip: every
+# name fails as a file that does not open, and the clip plays.
 printf '%s\r\n' 'COM1' 'CON' 'NUL' 'AUX' 'LPT1' 'com2.mp4' '\\.\COM1' '\\.\pipe\lumetra-none' \
-    'Z:\dev\zero' "$a" >"$work/devices.m3u"
+    'Z:\dev\zero' 'file://./COM1' 'file:COM1' 'file://./pipe/lumetra-none' "$a" >"$work/devices.m3u"
 "$WINE64" "$build/Lumetra.exe" "$(windows_path "$work/devices.m3u")" </dev/null >"$work/run.log" 2>&1 &
 player=$!
 check "the clip after the device names plays" wait_for 60 title_is "$app_title - $a - PLAY"

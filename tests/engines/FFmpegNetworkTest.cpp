@@ -3,11 +3,20 @@
 
 #include <windows.h>
 #include <tlhelp32.h>
+#include <wincrypt.h>
 
 #include "tests/support/LoopbackHttpServer.h"
 #include "tests/engines/FFmpegTestHost.h"
 
 #include <gtest/gtest.h>
+
+extern "C" {
+#include <libavutil/error.h>
+}
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 
 namespace
 {
@@ -177,17 +186,12 @@ TEST(FFmpegNetwork, MisbehavingSourcesEndTheOpenByItsDeadline)
                    "#EXTM3U\n#EXT-X-STREAM-INF:BANDWIDTH=1000\n" + Narrow(server.Url("/self.m3u8")) + "\n");
     const std::string silentHostPort = "127.0.0.1:" + std::to_string(silentHost.Port());
     // Noise may pass for some format, and the self-naming list for one
-    // without segments, whose stream information then cannot be read: an
-    // engine that counts as opened and shows nothing.
-    const struct
-    {
-        std::string address;
-        bool bMayCountAsOpened;
-    } cases[] = {
-        {Narrow(server.Url("/trickle.ts")), false},    {Narrow(server.Url("/slow-head.ts")), false},
-        {Narrow(server.Url("/noise.ts")), true},       {Narrow(server.Url("/silent.ts")), false},
-        {Narrow(server.Url("/self.m3u8")), true},      {"rtsp://" + silentHostPort + "/live", false},
-        {"mmsh://" + silentHostPort + "/live", false}, {"udp://127.0.0.1:" + std::to_string(QuietUdpPort()), false},
+    // without segments: cut short, they are still failed opens.
+    const std::string cases[] = {
+        Narrow(server.Url("/trickle.ts")),    Narrow(server.Url("/slow-head.ts")),
+        Narrow(server.Url("/noise.ts")),      Narrow(server.Url("/silent.ts")),
+        Narrow(server.Url("/self.m3u8")),     "rtsp://" + silentHostPort + "/live",
+        "mmsh://" + silentHostPort + "/live", "udp://127.0.0.1:" + std::to_string(QuietUdpPort()),
     };
     FFmpegOptions options;
     options.nOpenTimeoutMs = 2000;
@@ -196,20 +200,16 @@ TEST(FFmpegNetwork, MisbehavingSourcesEndTheOpenByItsDeadline)
     // Twice: the first round leaves the threads Wine starts on first use.
     int threadsAfterFirstRound = 0;
     for (int round = 1; round <= 2; ++round)
-        for (const auto& c : cases)
+        for (const std::string& address : cases)
         {
-            const std::string& address = c.address;
             EngineHost host;
             const auto start = std::chrono::steady_clock::now();
             auto engine = host.Open(CString(std::wstring(address.begin(), address.end())), options);
             EXPECT_LT(SecondsBetween(start, std::chrono::steady_clock::now()), 20.0) << address;
+            EXPECT_FALSE(engine->IsOpened()) << address;
             EXPECT_FALSE(engine->HasVideo()) << address;
             EXPECT_FALSE(FFmpegTestProbe::ReaderRuns(*engine)) << address;
-            if (!c.bMayCountAsOpened || !engine->IsOpened())
-            {
-                EXPECT_FALSE(engine->IsOpened()) << address;
-                EXPECT_NE(host.trace.Text().Find(L"FFMPEG:Error opening file::Code:"), -1) << address;
-            }
+            EXPECT_NE(host.trace.Text().Find(L"FFMPEG:Error opening file::Code:"), -1) << address;
             const auto closing = std::chrono::steady_clock::now();
             engine.reset();
             EXPECT_LT(SecondsBetween(closing, std::chrono::steady_clock::now()), 5.0) << address;
@@ -238,4 +238,140 @@ TEST(FFmpegNetwork, LiveStreamPlaysOnPastTheOpenDeadline)
     const size_t shown = host.pictures.Count();
     EXPECT_TRUE(PumpUntil([&] { return host.pictures.Count() >= shown + 10; }, 10000))
         << host.pictures.Count() << " pictures shown";
+}
+
+// What a local file may hold at open, a web source may not send before its
+// first picture: the byte cap ends it, and the cut open fails.
+TEST(FFmpegNetwork, WebSourceThatSendsMoreThanTheCapBeforeItsStreamsFails)
+{
+    SKIP_WITHOUT_FIXTURES();
+    LoopbackHttpServer server;
+    // 40 MiB of attachments before the first packet.
+    server.AddBody("/attachments.mkv", ReadWholeFile(FixturePath(L"attachments.mkv")));
+    EngineHost host;
+    auto engine = host.Open(server.Url("/attachments.mkv").c_str());
+    EXPECT_FALSE(engine->IsOpened());
+    EXPECT_FALSE(FFmpegTestProbe::ReaderRuns(*engine));
+    EXPECT_NE(host.trace.Text().Find(L"FFMPEG:Error opening file::Code:"), -1);
+}
+
+// A local file has a bound of its own, which a local list naming a server
+// that never answers meets.
+TEST(FFmpegNetwork, LocalListOfASilentServerEndsByTheLocalBound)
+{
+    LoopbackHttpServer server;
+    server.AddSilence("/segment.ts");
+    wchar_t folder[MAX_PATH], list[MAX_PATH];
+    GetTempPathW(MAX_PATH, folder);
+    GetTempFileNameW(folder, L"hls", 0, list);
+    const CString path = CString(list) + L".m3u8";
+    MoveFileW(list, path);
+    {
+        const std::string text = "#EXTM3U\n#EXT-X-TARGETDURATION:4\n#EXTINF:3.0,\n" +
+                                 Narrow(server.Url("/segment.ts")) + "\n#EXT-X-ENDLIST\n";
+        const HANDLE file = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        DWORD written = 0;
+        WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+        CloseHandle(file);
+    }
+    FFmpegOptions options;
+    options.nOpenTimeoutMs = 2000;
+    options.nNetworkTimeoutMs = 60000;
+    EngineHost host;
+    const auto start = std::chrono::steady_clock::now();
+    auto engine = host.Open(path, options);
+    EXPECT_LT(SecondsBetween(start, std::chrono::steady_clock::now()), 6.0);
+    EXPECT_FALSE(engine->IsOpened());
+    EXPECT_GE(server.ConnectionCount(), 1);
+    engine.reset();
+    DeleteFileW(path);
+}
+
+namespace
+{
+
+// Against the loopback HTTPS server that tls-server.sh starts for the suite
+// (its folder in LUMETRA_TLS_SERVER), whose self-signed certificate for
+// "localhost" the suite trusts in the user's roots while it runs.
+class FFmpegHttps : public testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        const char* folder = std::getenv("LUMETRA_TLS_SERVER");
+        if (!folder)
+            return;
+        std::ifstream ports(std::string(folder) + "\\ports");
+        ports >> s_port;
+        std::ifstream der(std::string(folder) + "\\cert.der", std::ios::binary);
+        const std::string certificate{std::istreambuf_iterator<char>(der), std::istreambuf_iterator<char>()};
+        HCERTSTORE roots = ::CertOpenStore(CERT_STORE_PROV_SYSTEM_W, 0, 0, CERT_SYSTEM_STORE_CURRENT_USER, L"Root");
+        if (!roots)
+            return;
+        ::CertAddEncodedCertificateToStore(roots, X509_ASN_ENCODING, reinterpret_cast<const BYTE*>(certificate.data()),
+                                           static_cast<DWORD>(certificate.size()), CERT_STORE_ADD_REPLACE_EXISTING,
+                                           &s_pTrusted);
+        ::CertControlStore(roots, 0, CERT_STORE_CTRL_COMMIT, nullptr);
+        ::CertCloseStore(roots, 0);
+    }
+
+    static void TearDownTestSuite()
+    {
+        if (s_pTrusted)
+            ::CertDeleteCertificateFromStore(s_pTrusted);
+        s_pTrusted = nullptr;
+    }
+
+    void SetUp() override
+    {
+        if (!std::getenv("LUMETRA_TLS_SERVER"))
+            GTEST_SKIP() << "no HTTPS test server (the suite's tls_server fixture starts one)";
+        ASSERT_NE(0, s_port) << "no ports from the HTTPS test server";
+        ASSERT_NE(nullptr, s_pTrusted) << "its certificate could not be trusted";
+    }
+
+    static CString Url(const char* path)
+    {
+        CString url;
+        url.Format(L"https://localhost:%u%hs", s_port, path);
+        return url;
+    }
+
+    static inline unsigned short s_port = 0;
+    static inline PCCERT_CONTEXT s_pTrusted = nullptr;
+};
+
+} // namespace
+
+// A page that is no media, and a body that passes the byte cap: the open
+// fails after the connection was made, and closing it sends TLS's close
+// notify, which asks the interrupt callback once more. What the callback
+// counts must outlive the input.
+TEST_F(FFmpegHttps, FailedOpensCloseTheirConnectionCleanly)
+{
+    CString cut;
+    cut.Format(L"FFMPEG:Error opening file::Code:%i,Message:unknown error", AVERROR_EXIT);
+    const struct
+    {
+        const char* pszPath;
+        long long nMaxOpenBytes;
+        CString strTraceLine;
+    } cases[] = {
+        {"/list.m3u", FFmpegOptions().nMaxOpenBytes, L"FFMPEG:Error opening file::Code:-42,Message:unknown format"},
+        {"/big-body", 256 << 10, cut},
+    };
+    for (const auto& c : cases)
+    {
+        FFmpegOptions options;
+        options.nMaxOpenBytes = c.nMaxOpenBytes;
+        EngineHost host;
+        const auto start = std::chrono::steady_clock::now();
+        auto engine = host.Open(Url(c.pszPath), options);
+        EXPECT_LT(SecondsBetween(start, std::chrono::steady_clock::now()), 12.0) << c.pszPath;
+        EXPECT_FALSE(engine->IsOpened()) << c.pszPath;
+        EXPECT_NE(host.trace.Text().Find(c.strTraceLine), -1) << host.trace.Text().ToUtf8();
+        const auto closing = std::chrono::steady_clock::now();
+        engine.reset();
+        EXPECT_LT(SecondsBetween(closing, std::chrono::steady_clock::now()), 2.0) << c.pszPath;
+    }
 }

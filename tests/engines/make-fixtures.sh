@@ -64,3 +64,28 @@ rm part1.ts part2.ts part3.ts
 
 # Something no demuxer recognises.
 head -c 8192 /dev/zero | tr '\0' 'Q' > garbage.bin
+
+# Text that demuxers take for subtitles: a list and a subtitle file, with
+# neither a picture nor a sound.
+printf '[playlist]\r\nFile1=C:\\a.mp3\r\nTitle1=a\r\nNumberOfEntries=1\r\n' > list.pls
+printf '1\r\n00:00:01,000 --> 00:00:02,000\r\nHello\r\n' > subtitles.srt
+
+# Local lists that name a pipe (the test serves it and never writes) and a
+# serial port, as an HLS segment, an encrypted one and a concat entry.
+segment='file://./pipe/lumetra-never-writes.ts'
+printf '#EXTM3U\n#EXT-X-TARGETDURATION:4\n#EXTINF:3.0,\n%s\n#EXT-X-ENDLIST\n' "$segment" > pipe.m3u8
+# HLS opens only names with a media extension from a local list, keys too.
+head -c 16 /dev/zero > key.ts
+printf '#EXTM3U\n#EXT-X-TARGETDURATION:4\n#EXT-X-KEY:METHOD=AES-128,URI="key.ts",IV=0x%032d\n#EXTINF:3.0,\n%s\n#EXT-X-ENDLIST\n' \
+    0 "$segment" > pipe-crypto.m3u8
+printf 'ffconcat version 1.0\nfile COM1\n' > port.ffconcat
+
+# What a demuxer reads whole at open, past 32 MiB as in real files: fonts
+# attached to a Matroska file, a cover picture in an MP3's tag.
+head -c $((40 << 20)) /dev/urandom > fonts.ttf
+ff -i clip.mkv -attach fonts.ttf -metadata:s:t mimetype=application/x-truetype-font -map 0 -c copy attachments.mkv
+rm fonts.ttf
+head -c $((4096 * 3456 * 3)) /dev/urandom > noise.rgb
+ff -f rawvideo -pixel_format rgb24 -video_size 4096x3456 -i noise.rgb -compression_level 0 bigcover.png
+ff -i tone.mp3 -i bigcover.png -map 0:a -map 1:v -c copy -disposition:v attached_pic bigcover.mp3
+rm noise.rgb bigcover.png

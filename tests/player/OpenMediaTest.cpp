@@ -156,7 +156,7 @@ TEST_F(OpenMedia, EntriesThatFailSlowlyShareOneBudget)
     dlg->OpenPlaylistItem(1);
     EXPECT_EQ(lab.createdPaths, (Paths{L"http://a/1", L"http://a/2"}));
     EXPECT_EQ(lab.openTimeouts,
-              (std::vector<DWORD>{OpenBudget::kPerEntryMs, OpenBudget::kTotalMs - OpenBudget::kPerEntryMs}));
+              (std::vector<DWORD>{OpenBudget::kWebEntryMs, OpenBudget::kWebTotalMs - OpenBudget::kWebEntryMs}));
     EXPECT_EQ(dlg->m_pMedia, nullptr);
     EXPECT_EQ(Title(), IdleTitle());
 
@@ -176,6 +176,101 @@ TEST_F(OpenMedia, EntriesThatFailSlowlyShareOneBudget)
     EXPECT_TRUE(PeekMessageW(&msg, dlg->m_hWnd, WM_PLAYER_REMOTE, WM_PLAYER_REMOTE, PM_REMOVE));
     dlg->OpenPlaylistItem(1);
     EXPECT_EQ(lab.createdPaths, Paths{L"http://a/1"});
+}
+
+// A local file, which a slow disk may take long to open, gets a bound of
+// its own, also after web addresses spent theirs; the walk as a whole still
+// ends in time.
+TEST_F(OpenMedia, LocalFilesGetTheirOwnBoundWithinTheWalk)
+{
+    OpenWindowWithEngines();
+    dlg->m_pfnTickCount = FakeTickCount;
+    // A file that takes 15 s, longer than any web address may, still opens.
+    SetPlaylist({L"Z:\\slow.mkv"});
+    lab.onCreate = [](const FileEngineParams& params) {
+        g_nFakeTickMs += std::min<DWORD>(params.nOpenTimeoutMs, 15000);
+    };
+    dlg->OpenPlaylistItem(1);
+    EXPECT_EQ(lab.openTimeouts, std::vector<DWORD>{OpenBudget::kLocalEntryMs});
+    EXPECT_EQ(Title(), MediaTitle(L"Z:\\slow.mkv", L" - PLAY"));
+
+    // Every entry holds its open to the end of its time and fails.
+    const auto walk = {L"http://a/1", L"Z:\\a.mkv", L"http://a/2", L"Z:\\b.mkv", L"Z:\\c.mkv"};
+    SetPlaylist(walk);
+    lab.failingPaths = std::set<std::wstring>(walk.begin(), walk.end());
+    lab.openTimeouts.clear();
+    lab.createdPaths.clear();
+    lab.onCreate = [](const FileEngineParams& params) { g_nFakeTickMs += params.nOpenTimeoutMs; };
+    dlg->OpenPlaylistItem(1);
+    EXPECT_EQ(lab.createdPaths, (Paths{L"http://a/1", L"Z:\\a.mkv"}));
+    EXPECT_EQ(lab.openTimeouts,
+              (std::vector<DWORD>{OpenBudget::kWebEntryMs, OpenBudget::kTotalMs - OpenBudget::kWebEntryMs}));
+    EXPECT_EQ(Title(), IdleTitle());
+}
+
+// Through the real engine: an entry with nothing to see or hear, and names
+// that reach a device, fail as files that do not open, by whichever road
+// they come; the next entry plays, or the window goes idle.
+TEST_F(OpenMedia, NothingToPlayAndNoDiskFilePassToTheNextEntry)
+{
+    SKIP_WITHOUT_FIXTURES();
+    OpenWindow();
+    const CString clip = FixturePath(L"attachments.mkv");
+    const CString pls = FixturePath(L"list.pls");
+    SetPlaylist({pls, L"file://./COM1", L"file:CONIN$", clip});
+    const auto start = std::chrono::steady_clock::now();
+    dlg->OpenPlaylistItem(1);
+    EXPECT_LT(SecondsBetween(start, std::chrono::steady_clock::now()), 10.0);
+    ASSERT_NE(dlg->m_pFFmpeg, nullptr);
+    EXPECT_EQ(Title(), MediaTitle(clip, L" - PLAY"));
+
+    // A list on the command line naming them.
+    wchar_t folder[MAX_PATH], list[MAX_PATH];
+    GetTempPathW(MAX_PATH, folder);
+    GetTempFileNameW(folder, L"lst", 0, list);
+    const CString listPath = CString(list) + L".m3u";
+    MoveFileW(list, listPath);
+    {
+        const std::string text = "file://./COM1\r\nfile:COM1\r\n" + pls.ToUtf8() + "\r\n" + clip.ToUtf8() + "\r\n";
+        const HANDLE file = CreateFileW(listPath, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        DWORD written = 0;
+        WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+        CloseHandle(file);
+    }
+    CCmdLineInfo info(nullptr);
+    dlg->m_pCmdLineInfo = &info;
+    dlg->CloseMedia(true);
+    info.m_strFileName = listPath;
+    dlg->OpenCommandLineMedia();
+    EXPECT_EQ(PlaylistPaths().size(), 4u);
+    EXPECT_EQ(Title(), MediaTitle(clip, L" - PLAY"));
+    DeleteFileW(listPath);
+
+    // A device alone on the command line leaves the window idle.
+    info.m_strFileName = L"file://./COM1";
+    dlg->OpenCommandLineMedia();
+    dlg->m_pCmdLineInfo = nullptr;
+    EXPECT_EQ(dlg->m_pMedia, nullptr);
+    EXPECT_EQ(Title(), IdleTitle());
+}
+
+// An HLS list that names itself holds the open to its deadline: a failed
+// open, after which the next entry plays.
+TEST_F(OpenMedia, OpenCutByItsDeadlinePassesToTheNextEntry)
+{
+    SKIP_WITHOUT_FIXTURES();
+    ClearProxyEnvironment();
+    OpenWindow();
+    LoopbackHttpServer server;
+    const std::wstring self = server.Url("/self.m3u8");
+    server.AddBody("/self.m3u8", "#EXTM3U\n#EXT-X-STREAM-INF:BANDWIDTH=1000\n" + CString(self.c_str()).ToUtf8() + "\n");
+    const CString clip = FixturePath(L"clip.mkv");
+    SetPlaylist({self.c_str(), clip});
+    const auto start = std::chrono::steady_clock::now();
+    dlg->OpenPlaylistItem(1);
+    EXPECT_LT(SecondsBetween(start, std::chrono::steady_clock::now()), OpenBudget::kWebEntryMs / 1000.0 + 5);
+    EXPECT_GE(server.ConnectionCount(), 2);
+    EXPECT_EQ(Title(), MediaTitle(clip, L" - PLAY"));
 }
 
 // A web list whose server holds it past its time is not asked for again as

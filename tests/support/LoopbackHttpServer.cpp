@@ -138,6 +138,11 @@ void LoopbackHttpServer::Answer(Socket connection)
             const std::string answer = "HTTP/1.0 " + std::to_string(reply.status) +
                                        " Reply\r\nContent-Length: " + std::to_string(reply.bytes.size()) + "\r\n\r\n" +
                                        reply.bytes;
+            // A client that leaves in the middle of a large body must not
+            // hold the server.
+            const DWORD sendTimeoutMs = 5000;
+            setsockopt(connection, SOL_SOCKET, SO_SNDTIMEO, reinterpret_cast<const char*>(&sendTimeoutMs),
+                       sizeof sendTimeoutMs);
             if (Wait(reply.delayMs))
                 send(connection, answer.data(), static_cast<int>(answer.size()), 0);
         }
