@@ -66,6 +66,10 @@ cmake_cross() {
 build_ffmpeg() {
     local dir; dir=$(unpack ffmpeg)
     cd "$dir"
+    # Every https open checks the server's certificate as our own TLS client
+    # does: Wine's Schannel checks nothing.
+    run_logged "patching FFmpeg's TLS" "$work/logs/ffmpeg-patch-tls.log" \
+        patch -p1 -i "$root/scripts/patches/ffmpeg-tls-verify.patch"
     run_logged "configuring FFmpeg" "$work/logs/ffmpeg-configure.log" ./configure \
         --prefix="$prefix" --target-os=mingw32 --arch=x86_64 --cross-prefix=$host- \
         --cc=$host-gcc-posix --cxx=$host-g++-posix \
