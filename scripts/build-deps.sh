@@ -70,6 +70,10 @@ build_ffmpeg() {
     # does: Wine's Schannel checks nothing.
     run_logged "patching FFmpeg's TLS" "$work/logs/ffmpeg-patch-tls.log" \
         patch -p1 -i "$root/scripts/patches/ffmpeg-tls-verify.patch"
+    # A name server that never answers holds a TCP open only as long as the
+    # interrupt callback allows.
+    run_logged "patching FFmpeg's name lookup" "$work/logs/ffmpeg-patch-lookup.log" \
+        patch -p1 -i "$root/scripts/patches/ffmpeg-interruptible-lookup.patch"
     run_logged "configuring FFmpeg" "$work/logs/ffmpeg-configure.log" ./configure \
         --prefix="$prefix" --target-os=mingw32 --arch=x86_64 --cross-prefix=$host- \
         --cc=$host-gcc-posix --cxx=$host-g++-posix \
