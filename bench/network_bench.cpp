@@ -1,5 +1,6 @@
 // How long a misbehaving server holds the real player: Lumetra.exe starts
-// with an address served by a loopback server that misbehaves in one way; a
+// with an address served by a loopback server that misbehaves in one way (with
+// LUMETRA_SILENT_NAME set, also with names that no name server answers); a
 // remote query every 100 ms tells when the window answers. Prints, per
 // server, the longest time the window gave no answer, how long WM_CLOSE then
 // took to end the process and the process's peak working set, against the
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -166,11 +168,12 @@ int wmain(int argc, wchar_t** argv)
                    "#EXTM3U\n#EXT-X-STREAM-INF:BANDWIDTH=1000\n" + Narrow(server.Url("/self.m3u8")) + "\n");
     const std::wstring silent = L"127.0.0.1:" + std::to_wstring(silentHost.Port());
 
-    const struct
+    struct Case
     {
         const char* name;
         std::wstring address;
-    } cases[] = {
+    };
+    std::vector<Case> cases = {
         {"quick-404", server.Url("/quick.m3u")},         {"redirect-loop", server.Url("/loop.m3u")},
         {"slow-headers", server.Url("/slow-head.m3u")},  {"header-flood", server.Url("/flood.m3u")},
         {"heavy-redirect", server.Url("/heavy.m3u")},    {"slow-list", server.Url("/slow.m3u")},
@@ -179,6 +182,15 @@ int wmain(int argc, wchar_t** argv)
         {"media-trickle", server.Url("/trickle.ts")},    {"media-noise", server.Url("/noise.ts")},
         {"hls-self", server.Url("/self.m3u8")},
     };
+    // A name only a name server that never answers would know: run under
+    // tests/support/silent-name-server.sh, as bench/run.sh does.
+    if (const char* silentName = std::getenv("LUMETRA_SILENT_NAME"))
+    {
+        const std::string name = silentName;
+        const std::wstring host(name.begin(), name.end());
+        cases.push_back({"silent-name-list", L"http://" + host + L"/list.m3u"});
+        cases.push_back({"silent-name-media", L"http://" + host + L"/live.ts"});
+    }
     double reference = -1;
     int failures = 0;
     for (const auto& c : cases)

@@ -174,6 +174,14 @@ if has network && [ -x "$network_bench_exe" ]; then
     "$WINE64" reg add "$key" /v LanguageResource /t REG_SZ /d IDR_LNG_ENGLISH /f </dev/null >/dev/null 2>&1
     env -u http_proxy -u https_proxy -u HTTP_PROXY -u HTTPS_PROXY \
         "$WINE64" "$network_bench_exe" "Z:$(tr / '\\' <<<"$build/Lumetra.exe")" </dev/null
+    # The same player with a name server that never answers, where a mount
+    # namespace can be made (77: it cannot): a list and a media address by name.
+    status=0
+    env -u http_proxy -u https_proxy -u HTTP_PROXY -u HTTPS_PROXY \
+        bash "$root/tests/support/silent-name-server.sh" "$WINE64" "$network_bench_exe" \
+        "Z:$(tr / '\\' <<<"$build/Lumetra.exe")" quick-404 silent-name-list silent-name-media </dev/null ||
+        status=$?
+    [ "$status" -eq 0 ] || [ "$status" -eq 77 ] || die "the network benchmark with a silent name server failed"
 fi
 
 # Long local lists through the player itself: open to the first picture of a

@@ -16,7 +16,7 @@ endfunction()
 
 _lumetra_import(ThirdParty::FFmpeg
     LIBS avformat avcodec swscale swresample avutil
-    SYSTEM ws2_32 secur32 bcrypt ole32 user32 gdi32 strmiids mfuuid psapi)
+    SYSTEM ws2_32 secur32 crypt32 bcrypt ole32 user32 gdi32 strmiids mfuuid psapi)
 _lumetra_import(ThirdParty::SDL
     LIBS SDL yuv
     INCLUDES "${_deps_inc}/SDL"

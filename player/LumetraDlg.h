@@ -636,8 +636,9 @@ private:
     void ReceiveHandOverText(int nCode, LPARAM lParam);
     void EndHandOver();
     // The road of the command line's file for a handed-over path: a list, then
-    // a folder, then a plain path, which is appended. True when a list or a
-    // folder's media became the playlist, or a DVD folder is to be opened.
+    // a folder, then a plain path, which is appended; a list that was given up
+    // is not appended. True when a list or a folder's media became the
+    // playlist, or a DVD folder is to be opened.
     bool TakeHandedOverPath(const CString& strPath);
     void ScheduleHandOverWork();
     // The playlist refresh, the options, the open and the restore that the
@@ -670,7 +671,8 @@ private:
     bool FillPlaylist(std::list<CString>& paths);
     // LoadPlaylist under the wait cursor; true when it added entries.
     // bGivenUp: a web list that misbehaved (no full answer in time, too
-    // large) or a quit that was pending; the path must not be opened as
-    // media then, as that would wait for the same server again.
+    // large, a redirect loop, a certificate not for its server) or a quit
+    // that was pending; the path must not be opened as media then, as that
+    // would wait for the same server again or read one not to be trusted.
     bool LoadPlaylistShowingWait(const CString& strPath, bool* pbGivenUp = nullptr);
 };

@@ -199,10 +199,18 @@ void CLumetraDlg::ReceiveHandOverText(int nCode, LPARAM lParam)
 bool CLumetraDlg::TakeHandedOverPath(const CString& strPath)
 {
     m_bHandOverListChanged = true;
-    if (LoadPlaylistShowingWait(strPath))
+    bool bGivenUp = false;
+    if (LoadPlaylistShowingWait(strPath, &bGivenUp))
     {
         m_nHandOverIndex = 1;
         return true;
+    }
+    // As on the command line: a list given up would only be waited for
+    // again as media.
+    if (bGivenUp)
+    {
+        m_nHandOverIndex = -1;
+        return false;
     }
     if (strPath.Find(L"://") < 0 && CAllgemein::DirectoryExists(strPath))
     {

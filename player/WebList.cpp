@@ -3,6 +3,7 @@
 #include "platform/framework/HttpGet.h"
 #include "platform/framework/Internet.h"
 
+#include <cwchar>
 #include <string>
 
 namespace
@@ -36,8 +37,35 @@ struct Address
     std::wstring object;
 };
 
+// The port as written, when there is one: 1 to 65535 in decimal digits.
+// WinInet takes 70000 for 4464.
+bool HasValidPort(const CString& url)
+{
+    const std::wstring text = url.Str();
+    const size_t scheme = text.find(L"://");
+    if (scheme == std::wstring::npos)
+        return false;
+    const size_t start = scheme + 3;
+    std::wstring authority = text.substr(start, text.find_first_of(L"/?#", start) - start);
+    authority.erase(0, authority.rfind(L'@') == std::wstring::npos ? 0 : authority.rfind(L'@') + 1);
+    // An IPv6 address holds colons of its own.
+    const size_t bracket = authority.rfind(L']');
+    const size_t colon = authority.rfind(L':');
+    if (colon == std::wstring::npos || (bracket != std::wstring::npos && colon < bracket))
+        return true;
+    const std::wstring digits = authority.substr(colon + 1);
+    if (digits.empty())
+        return true;
+    if (digits.size() > 5 || digits.find_first_not_of(L"0123456789") != std::wstring::npos)
+        return false;
+    const unsigned long port = std::wcstoul(digits.c_str(), nullptr, 10);
+    return port >= 1 && port <= 65535;
+}
+
 bool Crack(const CString& url, Address& address)
 {
+    if (!HasValidPort(url))
+        return false;
     URL_COMPONENTSW parts = {};
     parts.dwStructSize = sizeof parts;
     parts.dwHostNameLength = 1;
@@ -70,8 +98,9 @@ WebListResult FromHttpGet(HttpGetResult result)
         return WebListResult::TooLarge;
     case HttpGetResult::BadReply:
         return WebListResult::HttpError;
-    case HttpGetResult::NoConnection:
     case HttpGetResult::Untrusted:
+        return WebListResult::Untrusted;
+    case HttpGetResult::NoConnection:
         break;
     }
     return WebListResult::NoReply;
@@ -136,8 +165,8 @@ WebListResult FetchWebList(const CString& url, std::vector<BYTE>& bytes, const W
             current = target;
             continue;
         }
-        // An error page is no list.
-        if (hop.nStatus < 200 || hop.nStatus > 299)
+        // An error page is no list, nor is "no content".
+        if (hop.nStatus < 200 || hop.nStatus > 299 || hop.nStatus == 204)
             return WebListResult::HttpError;
         bytes.swap(hop.body);
         return WebListResult::Ok;
@@ -147,5 +176,5 @@ WebListResult FetchWebList(const CString& url, std::vector<BYTE>& bytes, const W
 bool IsWebListGivenUp(WebListResult result)
 {
     return result == WebListResult::TimedOut || result == WebListResult::TooLarge ||
-           result == WebListResult::BadRedirect;
+           result == WebListResult::BadRedirect || result == WebListResult::Untrusted;
 }

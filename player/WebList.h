@@ -23,7 +23,8 @@ enum class WebListResult
     Ok,
     NotHttp,     // no http or https address: nothing was sent
     NoReply,     // no connection, or it broke before the reply was whole
-    HttpError,   // a status other than 2xx, or no HTTP reply at all
+    Untrusted,   // https: the server's certificate is not one for its name
+    HttpError,   // a status other than 2xx, 204, or no sound HTTP reply
     BadRedirect, // too many redirects, or one to another scheme
     TooLarge,    // the headers or the body
     TimedOut,    // not all there in time
@@ -34,5 +35,5 @@ enum class WebListResult
 WebListResult FetchWebList(const CString& url, std::vector<BYTE>& bytes, const WebListLimits& limits = WebListLimits());
 
 // The server misbehaved in a way that asking it again, as media, would only
-// repeat.
+// repeat, or is not to be read at all.
 bool IsWebListGivenUp(WebListResult result);

@@ -69,6 +69,14 @@ build_ffmpeg() {
     # A concat list's files are opened through the caller's opener too.
     run_logged "patching FFmpeg's concat demuxer" "$work/logs/ffmpeg-patch-concat.log" \
         patch -p1 -i "$root/scripts/patches/ffmpeg-concat-nested-open.patch"
+    # Every https open checks the server's certificate as our own TLS client
+    # does: Wine's Schannel checks nothing.
+    run_logged "patching FFmpeg's TLS" "$work/logs/ffmpeg-patch-tls.log" \
+        patch -p1 -i "$root/scripts/patches/ffmpeg-tls-verify.patch"
+    # A name server that never answers holds a TCP open only as long as the
+    # interrupt callback allows.
+    run_logged "patching FFmpeg's name lookup" "$work/logs/ffmpeg-patch-lookup.log" \
+        patch -p1 -i "$root/scripts/patches/ffmpeg-interruptible-lookup.patch"
     run_logged "configuring FFmpeg" "$work/logs/ffmpeg-configure.log" ./configure \
         --prefix="$prefix" --target-os=mingw32 --arch=x86_64 --cross-prefix=$host- \
         --cc=$host-gcc-posix --cxx=$host-g++-posix \

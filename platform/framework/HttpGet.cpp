@@ -5,10 +5,17 @@
 #include "platform/framework/SocketWait.h"
 #include "platform/framework/TlsChannel.h"
 
+#include <chrono>
+#include <climits>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
 
 namespace
 {
@@ -62,25 +69,114 @@ HttpGetResult FromTls(CTlsChannel::Status status)
     return HttpGetResult::NoConnection;
 }
 
+struct ResolvedAddress
+{
+    int nFamily = 0;
+    int nType = 0;
+    int nProtocol = 0;
+    SOCKADDR_STORAGE address = {};
+    int nLength = 0;
+};
+
+// One lookup, shared by the fetch and the thread that looks the name up.
+struct NameLookup
+{
+    std::wstring host;
+    std::wstring port;
+    NameLookupHook hook;
+    std::mutex lock;
+    std::condition_variable done;
+    bool bDone = false;
+    bool bFound = false;
+    std::vector<ResolvedAddress> addresses;
+};
+
+std::mutex g_hookLock;
+NameLookupHook g_hook;
+
+void LookUp(NameLookup& lookup)
+{
+    WinsockUse winsock;
+    std::vector<ResolvedAddress> found;
+    bool bFound = false;
+    if (winsock.Started() && (!lookup.hook || lookup.hook(lookup.host)))
+    {
+        ADDRINFOW hints = {};
+        hints.ai_family = AF_UNSPEC;
+        hints.ai_socktype = SOCK_STREAM;
+        hints.ai_protocol = IPPROTO_TCP;
+        ADDRINFOW* addresses = nullptr;
+        bFound = ::GetAddrInfoW(lookup.host.c_str(), lookup.port.c_str(), &hints, &addresses) == 0;
+        for (const ADDRINFOW* address = addresses; address; address = address->ai_next)
+        {
+            if (address->ai_addrlen > sizeof(SOCKADDR_STORAGE))
+                continue;
+            ResolvedAddress copy;
+            copy.nFamily = address->ai_family;
+            copy.nType = address->ai_socktype;
+            copy.nProtocol = address->ai_protocol;
+            std::memcpy(&copy.address, address->ai_addr, address->ai_addrlen);
+            copy.nLength = static_cast<int>(address->ai_addrlen);
+            found.push_back(copy);
+        }
+        if (addresses)
+            ::FreeAddrInfoW(addresses);
+    }
+    std::lock_guard<std::mutex> guard(lookup.lock);
+    lookup.bFound = bFound && !found.empty();
+    lookup.addresses.swap(found);
+    lookup.bDone = true;
+    lookup.done.notify_all();
+}
+
+// The system's resolver waits on a name server that does not answer for as
+// long as it likes (10 s under Wine), past any deadline of ours: the name is
+// looked up on a thread of its own, which owns all it touches and is left to
+// finish alone when the deadline comes first.
+HttpGetResult Resolve(const std::wstring& host, unsigned short port, ULONGLONG deadline,
+                      std::vector<ResolvedAddress>& addresses)
+{
+    auto lookup = std::make_shared<NameLookup>();
+    lookup->host = host;
+    lookup->port = std::to_wstring(port);
+    {
+        std::lock_guard<std::mutex> guard(g_hookLock);
+        lookup->hook = g_hook;
+    }
+    try
+    {
+        std::thread([lookup] { LookUp(*lookup); }).detach();
+    }
+    catch (const std::system_error&)
+    {
+        return HttpGetResult::NoConnection;
+    }
+    std::unique_lock<std::mutex> guard(lookup->lock);
+    if (!lookup->done.wait_for(guard, std::chrono::milliseconds(MillisecondsLeft(deadline)),
+                               [&] { return lookup->bDone; }))
+        return HttpGetResult::TimedOut;
+    if (!lookup->bFound)
+        return HttpGetResult::NoConnection;
+    addresses.swap(lookup->addresses);
+    return HttpGetResult::Ok;
+}
+
 HttpGetResult Connect(const std::wstring& host, unsigned short port, ULONGLONG deadline, Connection& connection)
 {
-    ADDRINFOW hints = {};
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = SOCK_STREAM;
-    hints.ai_protocol = IPPROTO_TCP;
-    ADDRINFOW* addresses = nullptr;
-    if (::GetAddrInfoW(host.c_str(), std::to_wstring(port).c_str(), &hints, &addresses) != 0)
-        return HttpGetResult::NoConnection;
-    HttpGetResult result = HttpGetResult::NoConnection;
-    for (ADDRINFOW* address = addresses; address; address = address->ai_next)
+    std::vector<ResolvedAddress> addresses;
+    HttpGetResult result = Resolve(host, port, deadline, addresses);
+    if (result != HttpGetResult::Ok)
+        return result;
+    result = HttpGetResult::NoConnection;
+    for (const ResolvedAddress& address : addresses)
     {
         connection.Close();
-        connection.m_socket = ::socket(address->ai_family, address->ai_socktype, address->ai_protocol);
+        connection.m_socket = ::socket(address.nFamily, address.nType, address.nProtocol);
         if (connection.m_socket == INVALID_SOCKET)
             continue;
         u_long nonBlocking = 1;
         ::ioctlsocket(connection.m_socket, FIONBIO, &nonBlocking);
-        if (::connect(connection.m_socket, address->ai_addr, static_cast<int>(address->ai_addrlen)) == 0)
+        if (::connect(connection.m_socket, reinterpret_cast<const sockaddr*>(&address.address), address.nLength) == 0)
         {
             result = HttpGetResult::Ok;
             break;
@@ -103,7 +199,6 @@ HttpGetResult Connect(const std::wstring& host, unsigned short port, ULONGLONG d
             break;
         }
     }
-    ::FreeAddrInfoW(addresses);
     if (result != HttpGetResult::Ok)
         connection.Close();
     return result;
@@ -195,36 +290,98 @@ struct ReplyHead
     unsigned long long nLength = 0;
 };
 
-// The status line ("HTTP/1.x NNN ..." or a streaming server's "ICY NNN ...")
-// and the headers this fetch needs.
-bool ParseHead(const std::string& head, ReplyHead& parsed)
+// "HTTP/1.x NNN reason" or a streaming server's "ICY NNN reason": exactly
+// three digits, then the end of the line or a blank.
+bool ParseStatusLine(const std::string& line, int& status)
 {
-    size_t lineEnd = head.find('\n');
-    const std::string statusLine = head.substr(0, lineEnd);
-    if (statusLine.compare(0, 5, "HTTP/") != 0 && statusLine.compare(0, 4, "ICY ") != 0)
+    if (line.compare(0, 5, "HTTP/") != 0 && line.compare(0, 4, "ICY ") != 0)
         return false;
-    const size_t space = statusLine.find(' ');
-    if (space == std::string::npos || space + 4 > statusLine.size())
+    const size_t space = line.find(' ');
+    if (space == std::string::npos || line.size() < space + 4)
         return false;
-    int status = 0;
+    status = 0;
     for (size_t i = space + 1; i < space + 4; ++i)
     {
-        if (statusLine[i] < '0' || statusLine[i] > '9')
+        if (line[i] < '0' || line[i] > '9')
             return false;
-        status = status * 10 + (statusLine[i] - '0');
+        status = status * 10 + (line[i] - '0');
     }
-    parsed.nStatus = status;
+    return line.size() == space + 4 || line[space + 4] == ' ';
+}
 
-    while (lineEnd != std::string::npos)
+// Every value of a Content-Length header, a list ("5, 5") included, must be
+// the same number: a reply whose lengths differ has no length to trust.
+bool TakeLength(const std::string& value, ReplyHead& parsed)
+{
+    size_t start = 0;
+    for (;;)
     {
-        const size_t start = lineEnd + 1;
-        lineEnd = head.find('\n', start);
-        const std::string line = head.substr(start, lineEnd == std::string::npos ? std::string::npos : lineEnd - start);
-        const size_t colon = line.find(':');
+        const size_t comma = value.find(',', start);
+        const std::string number =
+            Trim(value.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+        if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos)
+            return false;
+        // Beyond any cap of ours, and beyond what the type holds.
+        const unsigned long long length = number.size() > 18 ? ULLONG_MAX : std::strtoull(number.c_str(), nullptr, 10);
+        if (parsed.bHasLength && parsed.nLength != length)
+            return false;
+        parsed.bHasLength = true;
+        parsed.nLength = length;
+        if (comma == std::string::npos)
+            return true;
+        start = comma + 1;
+    }
+}
+
+// The head's lines, each without its line end (CR LF or LF).
+std::vector<std::string> SplitHeadLines(const std::string& head)
+{
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < head.size())
+    {
+        size_t end = head.find('\n', start);
+        if (end == std::string::npos)
+            end = head.size();
+        std::string line = head.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        lines.push_back(line);
+        start = end + 1;
+    }
+    return lines;
+}
+
+// The status line and the headers this fetch needs.
+bool ParseHead(const std::string& head, ReplyHead& parsed)
+{
+    const std::vector<std::string> lines = SplitHeadLines(head);
+    if (lines.empty() || !ParseStatusLine(lines[0], parsed.nStatus))
+        return false;
+
+    // A line that starts with a blank continues the header above it; right
+    // after the status line it continues nothing and is dropped. Either way
+    // it is never a header of its own.
+    std::vector<std::string> fields;
+    for (size_t i = 1; i < lines.size(); ++i)
+    {
+        const std::string& line = lines[i];
+        if (!line.empty() && (line[0] == ' ' || line[0] == '\t'))
+        {
+            if (!fields.empty())
+                fields.back() += " " + Trim(line);
+            continue;
+        }
+        fields.push_back(line);
+    }
+
+    for (const std::string& field : fields)
+    {
+        const size_t colon = field.find(':');
         if (colon == std::string::npos)
             continue;
-        const std::string name = Lower(Trim(line.substr(0, colon)));
-        const std::string value = Trim(line.substr(colon + 1));
+        const std::string name = Lower(Trim(field.substr(0, colon)));
+        const std::string value = Trim(field.substr(colon + 1));
         if (name == "location")
         {
             parsed.location = value;
@@ -233,14 +390,36 @@ bool ParseHead(const std::string& head, ReplyHead& parsed)
         {
             parsed.bChunked = Lower(value).find("chunked") != std::string::npos;
         }
-        else if (name == "content-length" && !value.empty() && value.size() <= 18 &&
-                 value.find_first_not_of("0123456789") == std::string::npos)
+        else if (name == "content-length")
         {
-            parsed.bHasLength = true;
-            parsed.nLength = std::strtoull(value.c_str(), nullptr, 10);
+            if (!TakeLength(value, parsed))
+                return false;
         }
     }
     return true;
+}
+
+// Where the head ends: after the first empty line, whether lines end with
+// CR LF or LF alone, also mixed (LF CR LF). npos until it has come. Lines
+// before scanFrom were looked at already; it moves on with what was seen.
+size_t FindHeadEnd(const std::string& received, size_t& scanFrom, size_t& bodyStart)
+{
+    for (size_t lf = received.find('\n', scanFrom); lf != std::string::npos; lf = received.find('\n', lf + 1))
+    {
+        if (lf + 1 < received.size() && received[lf + 1] == '\n')
+        {
+            bodyStart = lf + 2;
+            return lf + 1;
+        }
+        if (lf + 2 < received.size() && received[lf + 1] == '\r' && received[lf + 2] == '\n')
+        {
+            bodyStart = lf + 3;
+            return lf + 1;
+        }
+    }
+    // An empty line may still end in the last two bytes.
+    scanFrom = received.size() < 2 ? 0 : received.size() - 2;
+    return std::string::npos;
 }
 
 std::wstring Widen(const std::string& text)
@@ -255,6 +434,12 @@ std::wstring Widen(const std::string& text)
 }
 
 } // namespace
+
+void SetNameLookupHookForTests(NameLookupHook hook)
+{
+    std::lock_guard<std::mutex> guard(g_hookLock);
+    g_hook = std::move(hook);
+}
 
 HttpGetResult HttpGet(bool bSecure, const std::wstring& host, unsigned short port, const std::wstring& object,
                       const std::string& headers, const HttpGetLimits& limits, bool bReadBody, HttpGetReply& reply)
@@ -290,6 +475,7 @@ HttpGetResult HttpGet(bool bSecure, const std::wstring& host, unsigned short por
     std::string received;
     size_t headEnd = std::string::npos;
     size_t bodyStart = 0;
+    size_t scanFrom = 0;
     char buffer[16384];
     for (;;)
     {
@@ -300,18 +486,7 @@ HttpGetResult HttpGet(bool bSecure, const std::wstring& host, unsigned short por
         if (count == 0)
             return received.empty() ? HttpGetResult::NoConnection : HttpGetResult::BadReply;
         received.append(buffer, static_cast<size_t>(count));
-        const size_t crlf = received.find("\r\n\r\n");
-        const size_t lf = received.find("\n\n");
-        if (crlf != std::string::npos && (lf == std::string::npos || crlf < lf))
-        {
-            headEnd = crlf;
-            bodyStart = crlf + 4;
-        }
-        else if (lf != std::string::npos)
-        {
-            headEnd = lf;
-            bodyStart = lf + 2;
-        }
+        headEnd = FindHeadEnd(received, scanFrom, bodyStart);
         if (headEnd != std::string::npos)
             break;
         if (received.size() > limits.nMaxHeaderBytes)
@@ -325,9 +500,10 @@ HttpGetResult HttpGet(bool bSecure, const std::wstring& host, unsigned short por
         return HttpGetResult::BadReply;
     reply.nStatus = head.nStatus;
     reply.strLocation = Widen(head.location);
-    if (!bReadBody || head.nStatus < 200 || head.nStatus > 299)
+    // 204 has no body whatever the server sends after its head.
+    if (!bReadBody || head.nStatus < 200 || head.nStatus > 299 || head.nStatus == 204)
         return HttpGetResult::Ok;
-    if (head.bHasLength && head.nLength > limits.nMaxBodyBytes)
+    if (head.bHasLength && !head.bChunked && head.nLength > limits.nMaxBodyBytes)
         return HttpGetResult::BodyTooLarge;
 
     // A chunked body carries a few bytes of framing per chunk on top.
@@ -368,19 +544,28 @@ HttpGetResult HttpGet(bool bSecure, const std::wstring& host, unsigned short por
 
 bool DecodeChunkedBody(const std::vector<BYTE>& chunked, std::vector<BYTE>& body)
 {
+    // A size line is a few digits and rarely an extension; a long one is no
+    // chunked body.
+    const size_t kMaxSizeLine = 1024;
     body.clear();
     size_t position = 0;
     for (;;)
     {
-        // The size line: hexadecimal digits, perhaps extensions after ";".
+        // The size line: hexadecimal digits, then perhaps blanks and
+        // extensions after ";", ended by CR LF or LF.
         size_t lineEnd = position;
         while (lineEnd < chunked.size() && chunked[lineEnd] != '\n')
-            ++lineEnd;
+        {
+            if (++lineEnd - position > kMaxSizeLine)
+                return false;
+        }
         if (lineEnd >= chunked.size())
             return false;
+        const size_t textEnd = lineEnd > position && chunked[lineEnd - 1] == '\r' ? lineEnd - 1 : lineEnd;
         unsigned long long size = 0;
         size_t digits = 0;
-        for (size_t i = position; i < lineEnd; ++i)
+        size_t i = position;
+        for (; i < textEnd; ++i)
         {
             const BYTE c = chunked[i];
             int value = -1;
@@ -392,11 +577,17 @@ bool DecodeChunkedBody(const std::vector<BYTE>& chunked, std::vector<BYTE>& body
                 value = c - 'A' + 10;
             if (value < 0)
                 break;
-            if (++digits > 15)
+            // Leading zeros do not count; a size of more than 15 digits
+            // is no size any body of ours can have.
+            if ((size != 0 || value != 0) && ++digits > 15)
                 return false;
             size = size * 16 + static_cast<unsigned>(value);
         }
-        if (digits == 0)
+        if (i == position)
+            return false;
+        while (i < textEnd && (chunked[i] == ' ' || chunked[i] == '\t'))
+            ++i;
+        if (i < textEnd && chunked[i] != ';')
             return false;
         position = lineEnd + 1;
         if (size == 0)

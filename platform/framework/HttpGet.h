@@ -2,13 +2,17 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 // One GET over HTTP or HTTPS on a socket of our own, for replies that must
 // come whole by a deadline: unlike WinInet, it stops reading headers at a cap
-// and at the deadline, and follows no redirect. Sends HTTP/1.0, so the reply
-// ends with the connection (a chunked body is decoded all the same).
+// and at the deadline, the name lookup included, and follows no redirect.
+// Sends HTTP/1.0, so the reply ends with the connection (a chunked body is
+// decoded all the same). The reply is read strictly where a lenient reading
+// could be led astray: a status of three digits, one length, the head ended
+// by its first empty line, no header hidden in a continuation line.
 struct HttpGetLimits
 {
     ULONGLONG nDeadline = 0; // GetTickCount64 value by which all is done
@@ -24,22 +28,28 @@ enum class HttpGetResult
     TimedOut,
     HeadersTooLarge,
     BodyTooLarge,
-    BadReply, // no HTTP status line, or a broken chunked body
+    BadReply, // no HTTP status line, lengths that differ, a broken chunked body
 };
 
 struct HttpGetReply
 {
     int nStatus = 0;
     std::wstring strLocation; // the Location header, as sent
-    std::vector<BYTE> body;   // read only for a 2xx reply when asked for
+    std::vector<BYTE> body;   // read only for a 2xx reply other than 204 when asked for
 };
 
 // bSecure: HTTPS, the server's certificate checked. host and port from the
 // address; object: path and query, starting with "/". headers: extra request
 // lines, each ended by CR LF. With bReadBody false, or for a status other
-// than 2xx, the body is left unread.
+// than 2xx, or 204, the body is left unread.
 HttpGetResult HttpGet(bool bSecure, const std::wstring& host, unsigned short port, const std::wstring& object,
                       const std::string& headers, const HttpGetLimits& limits, bool bReadBody, HttpGetReply& reply);
 
 // Undoes a chunked transfer coding; false when the body is not one.
 bool DecodeChunkedBody(const std::vector<BYTE>& chunked, std::vector<BYTE>& body);
+
+// For tests: runs on the lookup's own thread before each name is looked up;
+// false fails the lookup. A hook that blocks stands for a name server that
+// never answers. An empty hook is none.
+using NameLookupHook = std::function<bool(const std::wstring& host)>;
+void SetNameLookupHookForTests(NameLookupHook hook);

@@ -46,13 +46,28 @@ SocketWait SendOnSocket(SOCKET socket, const char* bytes, size_t size, ULONGLONG
     return SocketWait::Ready;
 }
 
+namespace
+{
+
+// Wine's recv reports a connection the other side reset as one it closed in
+// order (0 bytes). A send of no bytes tells them apart: it fails only on a
+// reset connection, and puts nothing on the wire.
+bool IsClosedInOrder(SOCKET socket)
+{
+    return ::send(socket, "", 0, 0) != SOCKET_ERROR || ::WSAGetLastError() == WSAEWOULDBLOCK;
+}
+
+} // namespace
+
 SocketWait ReceiveOnSocket(SOCKET socket, char* buffer, int size, int& received, ULONGLONG deadline)
 {
     for (;;)
     {
         received = ::recv(socket, buffer, size, 0);
-        if (received >= 0)
+        if (received > 0)
             return SocketWait::Ready;
+        if (received == 0)
+            return IsClosedInOrder(socket) ? SocketWait::Ready : SocketWait::Failed;
         received = 0;
         if (::WSAGetLastError() != WSAEWOULDBLOCK)
             return SocketWait::Failed;

@@ -19,5 +19,6 @@ SocketWait WaitForSocket(SOCKET socket, bool bWrite, ULONGLONG deadline);
 // All of bytes sent: Ready.
 SocketWait SendOnSocket(SOCKET socket, const char* bytes, size_t size, ULONGLONG deadline);
 
-// Some bytes into buffer: Ready, with received 0 once the other side closed.
+// Some bytes into buffer: Ready, with received 0 once the other side closed;
+// Failed when it reset the connection.
 SocketWait ReceiveOnSocket(SOCKET socket, char* buffer, int size, int& received, ULONGLONG deadline);

@@ -1,5 +1,7 @@
 #include "platform/framework/TlsChannel.h"
 
+#include <ws2tcpip.h>
+
 #include <schannel.h>
 #include <wincrypt.h>
 
@@ -69,6 +71,49 @@ public:
     PCCERT_CHAIN_CONTEXT m_pChain = nullptr;
 };
 
+// The bytes of an IPv4 or IPv6 address written as such.
+bool ParseAddress(const std::wstring& host, std::vector<BYTE>& address)
+{
+    IN_ADDR v4 = {};
+    IN6_ADDR v6 = {};
+    if (::InetPtonW(AF_INET, host.c_str(), &v4) == 1)
+    {
+        const BYTE* bytes = reinterpret_cast<const BYTE*>(&v4);
+        address.assign(bytes, bytes + sizeof v4);
+        return true;
+    }
+    if (::InetPtonW(AF_INET6, host.c_str(), &v6) == 1)
+    {
+        const BYTE* bytes = reinterpret_cast<const BYTE*>(&v6);
+        address.assign(bytes, bytes + sizeof v6);
+        return true;
+    }
+    return false;
+}
+
+// Whether the certificate's subject alternative names hold this address.
+bool NamesAddress(PCCERT_CONTEXT certificate, const std::vector<BYTE>& address)
+{
+    const CERT_INFO* info = certificate->pCertInfo;
+    const CERT_EXTENSION* extension = ::CertFindExtension(szOID_SUBJECT_ALT_NAME2, info->cExtension, info->rgExtension);
+    if (!extension)
+        return false;
+    CERT_ALT_NAME_INFO* names = nullptr;
+    DWORD size = 0;
+    if (!::CryptDecodeObjectEx(X509_ASN_ENCODING, X509_ALTERNATE_NAME, extension->Value.pbData, extension->Value.cbData,
+                               CRYPT_DECODE_ALLOC_FLAG, nullptr, &names, &size))
+        return false;
+    bool bFound = false;
+    for (DWORD i = 0; i < names->cAltEntry && !bFound; ++i)
+    {
+        const CERT_ALT_NAME_ENTRY& entry = names->rgAltEntry[i];
+        bFound = entry.dwAltNameChoice == CERT_ALT_NAME_IP_ADDRESS && entry.IPAddress.cbData == address.size() &&
+                 std::equal(address.begin(), address.end(), entry.IPAddress.pbData);
+    }
+    ::LocalFree(names);
+    return bFound;
+}
+
 CTlsChannel::Status FromWait(SocketWait wait)
 {
     switch (wait)
@@ -103,8 +148,6 @@ CTlsChannel::Status CTlsChannel::SendRaw(const char* bytes, size_t size, ULONGLO
     return FromWait(SendOnSocket(m_socket, bytes, size, deadline));
 }
 
-// Appends what has arrived to m_encrypted; Failed also when the server has
-// closed the connection.
 CTlsChannel::Status CTlsChannel::ReadMore(ULONGLONG deadline)
 {
     char buffer[16384];
@@ -113,7 +156,10 @@ CTlsChannel::Status CTlsChannel::ReadMore(ULONGLONG deadline)
     if (status != Status::Ok)
         return status;
     if (received == 0)
+    {
+        m_bClosed = true;
         return Status::Failed;
+    }
     m_encrypted.insert(m_encrypted.end(), buffer, buffer + received);
     return Status::Ok;
 }
@@ -197,7 +243,7 @@ CTlsChannel::Status CTlsChannel::Negotiate(ULONGLONG deadline)
 }
 
 // The chain must lead to a trusted root, be fit for server authentication
-// and name this host. Only what is cached is fetched: no wait on the network.
+// and name this host. Nothing is fetched: no wait on the network.
 bool CTlsChannel::IsTrusted(const std::wstring& host)
 {
     CertificateContext certificate;
@@ -213,22 +259,34 @@ bool CTlsChannel::IsTrusted(const std::wstring& host)
     chainPara.RequestedUsage.Usage.cUsageIdentifier = 1;
     chainPara.RequestedUsage.Usage.rgpszUsageIdentifier = usages;
     ChainContext chain;
+    // No revocation check: Wine's chain engine then fetches lists of revoked
+    // certificates from the network, cache or not, and waits without end.
     if (!::CertGetCertificateChain(nullptr, certificate.m_pCert, nullptr, certificate.m_pCert->hCertStore, &chainPara,
                                    CERT_CHAIN_CACHE_ONLY_URL_RETRIEVAL, nullptr, &chain.m_pChain))
         return false;
+    // The chain engine's own verdict first: an SSL policy may pass a chain
+    // the engine found faulty, such as one whose issuer is no CA.
+    if (chain.m_pChain->TrustStatus.dwErrorStatus != CERT_TRUST_NO_ERROR)
+        return false;
 
+    // The SSL policy matches DNS names only: an address is looked up among
+    // the certificate's addresses instead.
+    std::vector<BYTE> address;
+    const bool bAddress = ParseAddress(host, address);
     std::wstring serverName = host;
     SSL_EXTRA_CERT_CHAIN_POLICY_PARA sslPara = {};
     sslPara.cbSize = sizeof sslPara;
     sslPara.dwAuthType = AUTHTYPE_SERVER;
-    sslPara.pwszServerName = &serverName[0];
+    sslPara.pwszServerName = bAddress ? nullptr : &serverName[0];
     CERT_CHAIN_POLICY_PARA policyPara = {};
     policyPara.cbSize = sizeof policyPara;
     policyPara.pvExtraPolicyPara = &sslPara;
     CERT_CHAIN_POLICY_STATUS policyStatus = {};
     policyStatus.cbSize = sizeof policyStatus;
-    return ::CertVerifyCertificateChainPolicy(CERT_CHAIN_POLICY_SSL, chain.m_pChain, &policyPara, &policyStatus) &&
-           policyStatus.dwError == 0;
+    if (!::CertVerifyCertificateChainPolicy(CERT_CHAIN_POLICY_SSL, chain.m_pChain, &policyPara, &policyStatus) ||
+        policyStatus.dwError != 0)
+        return false;
+    return !bAddress || NamesAddress(certificate.m_pCert, address);
 }
 
 CTlsChannel::Status CTlsChannel::Send(const std::string& bytes, ULONGLONG deadline)
@@ -299,6 +357,9 @@ CTlsChannel::Status CTlsChannel::Receive(char* buffer, int size, int& received, 
                     const Status negotiated = Negotiate(deadline);
                     if (negotiated != Status::Ok)
                         return negotiated;
+                    // A renegotiation may bring another certificate.
+                    if (!IsTrusted(m_target))
+                        return Status::Untrusted;
                 }
                 continue;
             }
@@ -306,10 +367,10 @@ CTlsChannel::Status CTlsChannel::Receive(char* buffer, int size, int& received, 
                 return Status::Failed;
         }
         const Status read = ReadMore(deadline);
-        if (read == Status::Failed && m_encrypted.empty())
+        if (read == Status::Failed && m_bClosed && m_encrypted.empty())
         {
             // A server that closes without close_notify (many do after an
-            // HTTP/1.0 reply) has still ended its reply.
+            // HTTP/1.0 reply) has still ended its reply; a reset has not.
             m_bEnded = true;
             break;
         }

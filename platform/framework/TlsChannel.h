@@ -11,7 +11,8 @@
 // TLS through the system's Schannel over a non-blocking socket that the
 // caller connected, with every wait bounded by the caller's deadline. The
 // server's certificate chain and name are checked here: Schannel leaves that
-// to its caller.
+// to its caller. A connection that breaks is an error, also after the
+// handshake; only a close ends a reply.
 class CTlsChannel
 {
 public:
@@ -35,6 +36,8 @@ public:
 
 private:
     Status Negotiate(ULONGLONG deadline);
+    // Appends what has arrived; Failed when the connection broke or, with
+    // m_bClosed set, when the server closed it.
     Status ReadMore(ULONGLONG deadline);
     Status SendRaw(const char* bytes, size_t size, ULONGLONG deadline);
     bool IsTrusted(const std::wstring& host);
@@ -46,6 +49,7 @@ private:
     bool m_bHasCredentials = false;
     bool m_bHasContext = false;
     bool m_bEnded = false;
+    bool m_bClosed = false; // the server closed the connection
     SecPkgContext_StreamSizes m_sizes = {};
     std::vector<char> m_encrypted; // received, not yet decrypted
     std::vector<char> m_plain;     // decrypted, not yet taken

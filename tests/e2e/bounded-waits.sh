@@ -3,7 +3,8 @@
 # for ever end within generous bounds. Device names in a local list and on
 # the command line are passed over as files that do not open, and the window
 # keeps answering; a burst of second starts into a running player all end
-# and hand over, while each of them writes its settings back at its exit.
+# and hand over, while each of them writes its settings back at its exit; a
+# list handed over from a slow server is given up once, not also as media.
 # Runs in a Wine session and prefix of its own.
 # Usage: bounded-waits.sh BUILD_DIR PROBE_EXE CLIENT_EXE
 set -euo pipefail
@@ -69,6 +70,57 @@ check "the running player takes the handed-over clip" wait_for 60 title_is "$app
 check "the running player answers after the burst" answers
 check "the file types are still whole after the burst ($types_before)" test "$(type_count)" = "$types_before"
 stop_player "$player"
+
+# A second start handing over a list whose server sends its head a byte at a
+# time: the list is given up at its deadline and not asked for again as
+# media; the clip plays on and the window answers.
+mkdir -p "$work/slow"
+python3 - "$work/slow" <<'PY' &
+import os, socket, sys, threading, time
+folder = sys.argv[1]
+listener = socket.socket()
+listener.bind(("127.0.0.1", 0))
+listener.listen(8)
+listener.settimeout(1)
+def serve(conn):
+    try:
+        conn.recv(65536)
+        with open(os.path.join(folder, "requests"), "a") as log:
+            log.write("request\n")
+        conn.sendall(b"HTTP/1.0 200 OK\r\nX-Slow: ")
+        for _ in range(120):
+            conn.sendall(b"a")
+            time.sleep(0.5)
+    except OSError:
+        pass
+    finally:
+        conn.close()
+with open(os.path.join(folder, "port.part"), "w") as f:
+    f.write(str(listener.getsockname()[1]))
+os.rename(os.path.join(folder, "port.part"), os.path.join(folder, "port"))
+end = time.monotonic() + 300
+while time.monotonic() < end:
+    try:
+        threading.Thread(target=serve, args=(listener.accept()[0],), daemon=True).start()
+    except socket.timeout:
+        pass
+PY
+slow_server=$!
+wait_for 10 test -s "$work/slow/port" || true
+slow_list="http://127.0.0.1:$(cat "$work/slow/port" 2>/dev/null)/slow.m3u"
+slow_requests() { cat "$work/slow/requests" 2>/dev/null | wc -l; }
+"$WINE64" "$build/Lumetra.exe" "$a" </dev/null >>"$work/run.log" 2>&1 &
+player=$!
+check "the clip plays before the slow list" wait_for 60 title_is "$app_title - $a - PLAY"
+"$WINE64" "$build/Lumetra.exe" "$slow_list" </dev/null >>"$work/run.log" 2>&1
+check "the slow list is asked for" wait_for 10 test "$(slow_requests)" -ge 1
+check "the window answers after the slow list" wait_for 30 answers
+sleep 3
+check "the slow list was asked for once, not again as media ($(slow_requests))" test "$(slow_requests)" -eq 1
+check "the clip plays on after the slow list" title_is "$app_title - $a - PLAY"
+stop_player "$player"
+kill "$slow_server" 2>/dev/null || true
+wait "$slow_server" 2>/dev/null || true
 
 [ "$failures" -eq 0 ] || {
     echo "$failures check(s) failed; player log:"; cat "$work/run.log"

@@ -1,121 +1,122 @@
 #include "platform/framework/HttpGet.h"
 
-#include <wincrypt.h>
+#include "tests/support/TlsTestServers.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
-// Against the loopback HTTPS server that tls-server.sh starts for the suite
-// (its folder in LUMETRA_TLS_SERVER): its self-signed certificate for
-// "localhost" is trusted only while the test holds it in the user's roots.
+// Against the loopback HTTPS servers that tls-server.sh starts for the suite,
+// one per kind of certificate, under a test root trusted for the suite.
 namespace
 {
 
 class HttpGetTls : public testing::Test
 {
 protected:
-    // The chain engine of a process reads the roots once: the certificate is
-    // trusted for the whole suite, and the other port's never is.
-    static void SetUpTestSuite()
-    {
-        const char* folder = std::getenv("LUMETRA_TLS_SERVER");
-        if (!folder)
-            return;
-        std::ifstream ports(std::string(folder) + "\\ports");
-        ports >> s_port >> s_silentPort >> s_otherPort;
-        std::ifstream der(std::string(folder) + "\\cert.der", std::ios::binary);
-        const std::string certificate{std::istreambuf_iterator<char>(der), std::istreambuf_iterator<char>()};
-        HCERTSTORE roots = ::CertOpenStore(CERT_STORE_PROV_SYSTEM_W, 0, 0, CERT_SYSTEM_STORE_CURRENT_USER, L"Root");
-        if (!roots)
-            return;
-        ::CertAddEncodedCertificateToStore(roots, X509_ASN_ENCODING, reinterpret_cast<const BYTE*>(certificate.data()),
-                                           static_cast<DWORD>(certificate.size()), CERT_STORE_ADD_REPLACE_EXISTING,
-                                           &s_pTrusted);
-        // The registry learns of it only at a commit.
-        ::CertControlStore(roots, 0, CERT_STORE_CTRL_COMMIT, nullptr);
-        ::CertCloseStore(roots, 0);
-    }
-
-    static void TearDownTestSuite()
-    {
-        if (s_pTrusted)
-            ::CertDeleteCertificateFromStore(s_pTrusted);
-        s_pTrusted = nullptr;
-    }
+    // The chain engine of a process reads the roots once: the test root is
+    // trusted for the whole suite.
+    static void SetUpTestSuite() { s_pServers = std::make_unique<TlsTestServers>(); }
+    static void TearDownTestSuite() { s_pServers.reset(); }
 
     void SetUp() override
     {
-        if (!std::getenv("LUMETRA_TLS_SERVER"))
-            GTEST_SKIP() << "no HTTPS test server (the suite's tls_server fixture starts one)";
-        ASSERT_NE(0, s_otherPort) << "no ports from the HTTPS test server";
-        ASSERT_NE(nullptr, s_pTrusted) << "its certificate could not be trusted";
+        if (!s_pServers->Problem().empty())
+            GTEST_SKIP() << s_pServers->Problem();
     }
 
-    static HttpGetResult Get(const std::wstring& host, unsigned short port, const std::wstring& object, DWORD timeoutMs,
-                             HttpGetReply& reply)
+    static HttpGetResult Get(const std::string& kind, const std::wstring& object, DWORD timeoutMs, HttpGetReply& reply,
+                             const std::wstring& host = L"localhost")
     {
         HttpGetLimits limits;
         limits.nDeadline = ::GetTickCount64() + timeoutMs;
-        return HttpGet(true, host, port, object, "Connection: close\r\n", limits, true, reply);
+        return HttpGet(true, host, s_pServers->Port(kind), object, "Connection: close\r\n", limits, true, reply);
     }
 
-    static inline unsigned short s_port = 0;
-    static inline unsigned short s_silentPort = 0;
-    static inline unsigned short s_otherPort = 0;
-    static inline PCCERT_CONTEXT s_pTrusted = nullptr;
+    static inline std::unique_ptr<TlsTestServers> s_pServers;
 };
 
 TEST_F(HttpGetTls, ReadsAListAndARedirectFromATrustedServer)
 {
     HttpGetReply reply;
-    ASSERT_EQ(HttpGetResult::Ok, Get(L"localhost", s_port, L"/list.m3u", 20000, reply));
-    EXPECT_EQ(200, reply.nStatus);
-    EXPECT_EQ("#EXTM3U\r\nhttp://127.0.0.1:9/one.mp3\r\n", std::string(reply.body.begin(), reply.body.end()));
+    // Nothing of the check waits on the network: a list of revoked
+    // certificates on a server that never answers holds nothing up.
+    for (const char* kind : {"trusted", "unreachable-crl"})
+    {
+        const ULONGLONG start = ::GetTickCount64();
+        ASSERT_EQ(HttpGetResult::Ok, Get(kind, L"/list.m3u", 5000, reply)) << kind;
+        EXPECT_LT(::GetTickCount64() - start, 8000u) << kind;
+        EXPECT_EQ(200, reply.nStatus);
+        EXPECT_EQ("#EXTM3U\r\nhttp://127.0.0.1:9/one.mp3\r\n", std::string(reply.body.begin(), reply.body.end()));
+    }
 
-    ASSERT_EQ(HttpGetResult::Ok, Get(L"localhost", s_port, L"/redirect", 20000, reply));
+    ASSERT_EQ(HttpGetResult::Ok, Get("trusted", L"/redirect", 20000, reply));
     EXPECT_EQ(302, reply.nStatus);
     EXPECT_EQ(L"/list.m3u", reply.strLocation);
 }
 
-// The certificate must lead to a trusted root and name the host asked for.
-TEST_F(HttpGetTls, RefusesACertificateNotTrustedOrForAnotherName)
+// A certificate serves the address it names, and only that.
+TEST_F(HttpGetTls, ACertificateForAnAddressServesThatAddress)
 {
     HttpGetReply reply;
-    EXPECT_EQ(HttpGetResult::Untrusted, Get(L"localhost", s_otherPort, L"/list.m3u", 20000, reply));
-    EXPECT_TRUE(reply.body.empty());
-    EXPECT_EQ(HttpGetResult::Untrusted, Get(L"127.0.0.1", s_port, L"/list.m3u", 20000, reply));
-    EXPECT_TRUE(reply.body.empty());
+    EXPECT_EQ(HttpGetResult::Ok, Get("address", L"/list.m3u", 20000, reply, L"127.0.0.1"));
+    EXPECT_EQ(200, reply.nStatus);
+    EXPECT_EQ(HttpGetResult::Untrusted, Get("address", L"/list.m3u", 20000, reply, L"localhost"));
+}
+
+// The certificate must lead to a trusted root through a sound chain, be
+// valid now, be fit for serving and name the host asked for; a server that
+// fails any of it never sees the request.
+TEST_F(HttpGetTls, RefusesEveryCertificateNotForItsServer)
+{
+    const struct
+    {
+        const char* kind;
+        const wchar_t* host;
+    } cases[] = {
+        {"self-signed", L"localhost"},   {"untrusted-root", L"localhost"}, {"expired", L"localhost"},
+        {"not-yet-valid", L"localhost"}, {"client-auth", L"localhost"},    {"code-signing", L"localhost"},
+        {"not-a-ca", L"localhost"},      {"missing-issuer", L"localhost"}, // its issuer is not fetched
+        {"trusted", L"127.0.0.1"},                                         // the name is certified, not the address
+    };
+    for (const auto& test : cases)
+    {
+        const size_t before = s_pServers->Requests(test.kind).size();
+        HttpGetReply reply;
+        const ULONGLONG start = ::GetTickCount64();
+        EXPECT_EQ(HttpGetResult::Untrusted, Get(test.kind, L"/list.m3u", 5000, reply, test.host)) << test.kind;
+        EXPECT_LT(::GetTickCount64() - start, 8000u) << test.kind;
+        EXPECT_TRUE(reply.body.empty()) << test.kind;
+        EXPECT_EQ(before, s_pServers->Requests(test.kind).size()) << test.kind << " was asked for something";
+    }
 }
 
 // Over TLS as over plain HTTP, the deadline covers the handshake and every
-// header, and the caps hold while the headers and the body still come.
+// header, and the caps hold while the headers and the body still come; a
+// reset is no end of the reply.
 TEST_F(HttpGetTls, MisbehavingServersEndByTheDeadlineOrTheCaps)
 {
-    struct Case
+    const struct
     {
         const wchar_t* pszObject;
-        bool bSilentPort;
+        const char* kind;
         HttpGetResult expected;
     } cases[] = {
-        {L"/", true, HttpGetResult::TimedOut},                   // never starts the handshake
-        {L"/slow-head", false, HttpGetResult::TimedOut},         // a header byte every half second
-        {L"/head-flood", false, HttpGetResult::HeadersTooLarge}, // headers without end
-        {L"/big-body", false, HttpGetResult::BodyTooLarge},      // 8 MiB against 4
+        {L"/", "silent", HttpGetResult::TimedOut},                   // never starts the handshake
+        {L"/slow-head", "trusted", HttpGetResult::TimedOut},         // a header byte every half second
+        {L"/head-flood", "trusted", HttpGetResult::HeadersTooLarge}, // headers without end
+        {L"/big-body", "trusted", HttpGetResult::BodyTooLarge},      // 8 MiB against 4
+        {L"/reset-midway", "trusted", HttpGetResult::NoConnection},  // no length, cut by a reset
     };
-    for (const Case& test : cases)
+    for (const auto& test : cases)
     {
         HttpGetReply reply;
         const ULONGLONG start = ::GetTickCount64();
-        EXPECT_EQ(test.expected,
-                  Get(L"localhost", test.bSilentPort ? s_silentPort : s_port, test.pszObject, 3000, reply))
-            << test.pszObject;
-        // Generous: the deadline is 3 s.
-        EXPECT_LT(::GetTickCount64() - start, 20000u) << test.pszObject;
+        EXPECT_EQ(test.expected, Get(test.kind, test.pszObject, 3000, reply)) << test.pszObject;
+        // The deadline is 3 s.
+        EXPECT_LT(::GetTickCount64() - start, 8000u) << test.pszObject;
         EXPECT_TRUE(reply.body.empty()) << test.pszObject;
     }
 }

@@ -4,6 +4,7 @@
 #include "player/WebList.h"
 #include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/NoProxy.h"
+#include "tests/support/TlsTestServers.h"
 
 #include <gtest/gtest.h>
 
@@ -70,6 +71,7 @@ TEST_F(PlaylistWebTest, OnlyATwoHundredReplyIsAList)
     } cases[] = {
         {200, WebListResult::Ok},        {203, WebListResult::Ok},        {404, WebListResult::HttpError},
         {500, WebListResult::HttpError}, {302, WebListResult::HttpError}, // no Location: nothing to follow
+        {204, WebListResult::HttpError},                                  // no content, whatever comes after the head
     };
     const std::string body = "http://radio.example/a\r\n";
     for (const auto& test : cases)
@@ -113,6 +115,8 @@ TEST_F(PlaylistWebTest, MisbehavingServersAreGivenUp)
                         "HTTP/1.0 302 Found\r\nLocation: /list.m3u\r\nContent-Length: 1000000000\r\n\r\n", filler, 0);
     m_server.AddRaw("/loop.m3u", "HTTP/1.0 302 Found\r\nLocation: /loop.m3u\r\nContent-Length: 0\r\n\r\n");
     m_server.AddRaw("/elsewhere.m3u", "HTTP/1.0 302 Found\r\nLocation: file:///C:/list.m3u\r\n\r\n");
+    // WinInet would take port 70000 for 4464.
+    m_server.AddRaw("/far-port.m3u", "HTTP/1.0 302 Found\r\nLocation: http://127.0.0.1:70000/list.m3u\r\n\r\n");
     m_server.AddEndless("/slow-head.m3u", "HTTP/1.0 200 OK\r\nX-Slow: ", "a", 100);
     m_server.AddEndless("/header-flood.m3u", "HTTP/1.0 200 OK\r\n", headerFlood, 0);
     m_server.AddTrickle("/slow-body.m3u", list, 100);
@@ -132,6 +136,7 @@ TEST_F(PlaylistWebTest, MisbehavingServersAreGivenUp)
         {"/heavy-redirect.m3u", WebListResult::Ok},
         {"/loop.m3u", WebListResult::BadRedirect},
         {"/elsewhere.m3u", WebListResult::BadRedirect},
+        {"/far-port.m3u", WebListResult::BadRedirect},
         {"/slow-head.m3u", WebListResult::TimedOut},
         {"/header-flood.m3u", WebListResult::TooLarge},
         {"/slow-body.m3u", WebListResult::TimedOut},
@@ -157,6 +162,30 @@ TEST_F(PlaylistWebTest, MisbehavingServersAreGivenUp)
             EXPECT_EQ(text, list) << test.path;
         }
     }
+}
+
+// A list from a server not trusted for its name is never read, also behind
+// a redirect from plain http, and is given up: not tried again as media.
+TEST_F(PlaylistWebTest, AListFromAServerNotTrustedForItsNameIsGivenUp)
+{
+    const TlsTestServers tls;
+    if (!tls.Problem().empty())
+        GTEST_SKIP() << tls.Problem();
+    const std::wstring untrusted = tls.Url("self-signed", "/list.m3u");
+    m_server.AddRaw("/to-https.m3u",
+                    "HTTP/1.0 302 Found\r\nLocation: " + std::string(untrusted.begin(), untrusted.end()) + "\r\n\r\n");
+    m_playlist.AddEntry(L"C:\\kept.mp3");
+    for (const std::wstring& url : {untrusted, m_server.Url("/to-https.m3u")})
+    {
+        std::vector<BYTE> bytes;
+        const WebListResult result = FetchWebList(url.c_str(), bytes);
+        EXPECT_EQ(WebListResult::Untrusted, result) << std::string(url.begin(), url.end());
+        EXPECT_TRUE(IsWebListGivenUp(result));
+        EXPECT_TRUE(bytes.empty());
+        EXPECT_EQ(0, LoadPlaylist(m_playlist, url.c_str()));
+    }
+    EXPECT_EQ(std::vector<std::wstring>{L"C:\\kept.mp3"}, Paths());
+    EXPECT_TRUE(tls.Requests("self-signed").empty());
 }
 
 TEST_F(PlaylistWebTest, NamesThatAreNoListMakeNoConnection)

@@ -5,7 +5,10 @@
 #include "player/CmdLineInfo.h"
 #include "player/RemoteControl.h"
 #include "tests/player/PlaylistTestSupport.h"
+#include "tests/support/LoopbackHttpServer.h"
+#include "tests/support/NoProxy.h"
 #include "tests/support/RegistryValues.h"
+#include "tests/support/TlsTestServers.h"
 
 #include <atomic>
 #include <string>
@@ -359,6 +362,37 @@ TEST_F(RemoteControl, AHandedOverListOrFolderBecomesThePlaylistAndPlays)
     EXPECT_EQ(dlg->m_Playlist.GetCount(), 3);
     EXPECT_EQ(lab.createdPaths.back(), clips.Path() + L"e.mkv");
     EXPECT_EQ(lab.createdPaths.size(), 3u);
+}
+
+// A handed-over list that was given up (a redirect loop, a server not
+// trusted for its name) takes the command line's road: it is neither
+// appended nor opened as media, which would only ask the same server again.
+TEST_F(RemoteControl, AHandedOverListThatWasGivenUpIsNotOpenedAsMedia)
+{
+    ClearProxyEnvironment();
+    LoopbackHttpServer server;
+    server.AddRaw("/loop.m3u", "HTTP/1.0 302 Found\r\nLocation: /loop.m3u\r\nContent-Length: 0\r\n\r\n");
+    std::vector<std::wstring> lists = {server.Url("/loop.m3u")};
+    const TlsTestServers tls;
+    if (tls.Problem().empty())
+        lists.push_back(tls.Url("self-signed", "/list.m3u"));
+    OpenWindowWithCommandLine();
+    dlg->m_pfnGetDoubleClickTime = &RemoteControl::NoDoubleClickTime;
+    SetPlaylist({L"Z:\\a.mkv"});
+    dlg->OpenPlaylistItem(1);
+
+    for (const std::wstring& list : lists)
+    {
+        ::Sleep(20);
+        HandOver((L"\"" + list + L"\"").c_str());
+        EXPECT_EQ(lab.createdPaths, (std::vector<std::wstring>{L"Z:\\a.mkv"})) << list;
+        EXPECT_EQ(PlaylistPaths(), (std::vector<std::wstring>{L"Z:\\a.mkv"})) << list;
+        EXPECT_EQ(dlg->m_nHandOverIndex, -1) << list;
+    }
+    if (tls.Problem().empty())
+    {
+        EXPECT_TRUE(tls.Requests("self-signed").empty());
+    }
 }
 
 // A burst of second starts, all queued before the first is handled: the

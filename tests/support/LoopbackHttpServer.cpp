@@ -49,9 +49,14 @@ void LoopbackHttpServer::AddTrickle(const std::string& path, std::string bytes, 
     m_replies[path] = {std::move(bytes), ReplyKind::Trickle, 200, intervalMs, announcedLength, {}};
 }
 
-void LoopbackHttpServer::AddRaw(const std::string& path, std::string response)
+void LoopbackHttpServer::AddRaw(const std::string& path, std::string response, bool bHold)
 {
-    m_replies[path] = {std::move(response), ReplyKind::Raw, 200, 0, 0, {}};
+    m_replies[path] = {std::move(response), bHold ? ReplyKind::HeldRaw : ReplyKind::Raw, 200, 0, 0, {}};
+}
+
+void LoopbackHttpServer::AddReset(const std::string& path, std::string bytes)
+{
+    m_replies[path] = {std::move(bytes), ReplyKind::Reset, 200, 0, 0, {}};
 }
 
 void LoopbackHttpServer::AddEndless(const std::string& path, std::string head, std::string piece, int intervalMs)
@@ -149,6 +154,22 @@ void LoopbackHttpServer::Answer(Socket connection)
         else if (reply.kind == ReplyKind::Raw)
         {
             send(connection, reply.bytes.data(), static_cast<int>(reply.bytes.size()), 0);
+        }
+        else if (reply.kind == ReplyKind::HeldRaw)
+        {
+            send(connection, reply.bytes.data(), static_cast<int>(reply.bytes.size()), 0);
+            m_stalled.push_back(connection);
+            return;
+        }
+        else if (reply.kind == ReplyKind::Reset)
+        {
+            send(connection, reply.bytes.data(), static_cast<int>(reply.bytes.size()), 0);
+            // Long enough for the client to have read what came before.
+            Wait(300);
+            const linger abort = {1, 0};
+            setsockopt(connection, SOL_SOCKET, SO_LINGER, reinterpret_cast<const char*>(&abort), sizeof abort);
+            closesocket(connection);
+            return;
         }
         else if (reply.kind == ReplyKind::Silence)
         {

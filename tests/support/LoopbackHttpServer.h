@@ -28,8 +28,11 @@ public:
     // the client goes; without length unless announcedLength is given.
     void AddTrickle(const std::string& path, std::string bytes, int intervalMs, size_t announcedLength = 0);
     // A reply sent exactly as given, status line and headers included (a
-    // body shorter than its Content-Length, none at all...), then the close.
-    void AddRaw(const std::string& path, std::string response);
+    // body shorter than its Content-Length, none at all...), then the close,
+    // or with bHold no close: the connection stays open until the server goes.
+    void AddRaw(const std::string& path, std::string response, bool bHold = false);
+    // Sends bytes as they stand, then resets the connection.
+    void AddReset(const std::string& path, std::string bytes);
     // Sends head as it stands, then piece every intervalMs (0: as fast as the
     // client takes it) until the client goes or kMaxTrickleMs have passed:
     // headers that never end, a flood of them, a body without end.
@@ -51,6 +54,8 @@ private:
         Stall,
         Trickle,
         Raw,
+        HeldRaw,
+        Reset,
         Endless,
         Silence,
     };

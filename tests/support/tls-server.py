@@ -1,29 +1,185 @@
 #!/usr/bin/env python3
-"""A loopback HTTPS server that misbehaves on request, for the TLS client tests.
+"""Loopback HTTPS servers that misbehave on request, for the TLS client tests.
 
-Usage: tls-server.py DIR
-Makes a self-signed certificate for "localhost" in DIR (cert.pem, key.pem,
-and cert.der for the test to trust), listens on 127.0.0.1, writes "PORT
-SILENT_PORT OTHER_PORT" to DIR/ports, and serves until killed or idle for an
-hour. The silent port accepts and never answers, so a handshake waits there;
-the other port serves the same with a certificate of its own, never trusted.
-Paths: /list.m3u a small list; /redirect a redirect to /list.m3u; /slow-head
-a header a byte every half second; /head-flood headers without end;
-/big-body a body of 8 MiB.
+Usage: tls-server.py DIR [MEDIA_DIR]
+Makes a test root (root.der, for the test to trust) and a certificate per
+kind below with the host's openssl, listens on 127.0.0.1 with each on a port
+of its own, writes "KIND PORT" lines to DIR/ports and serves until killed or
+idle for an hour. Each request is logged to DIR/requests as "KIND PATH", so
+a test can tell that a server it refused saw none.
+
+Kinds: trusted (for localhost), unreachable-crl (the same, with a list of
+revoked certificates on the silent port), address (for 127.0.0.1 only), expired,
+not-yet-valid, client-auth and code-signing (usages other than serving),
+untrusted-root (issued by a root nobody trusts), self-signed, not-a-ca (a
+leaf issued under the trusted root by a certificate that is no CA),
+missing-issuer (sent without its issuer, which only the silent port would
+give), and silent (accepts and never answers, so a handshake waits there).
+
+Paths: /list.m3u a small list; /redirect a redirect to /list.m3u;
+/slow-head a header a byte every half second; /head-flood headers without
+end; /big-body a body of 8 MiB; /reset-midway a list without length cut by
+a reset; /media/NAME the file NAME of MEDIA_DIR; /nested.m3u8?segment=URL
+an HLS list of that one segment.
 """
 import os
 import socket
 import ssl
+import struct
 import subprocess
 import sys
 import threading
 import time
+import urllib.parse
 
 LIST = b"#EXTM3U\r\nhttp://127.0.0.1:9/one.mp3\r\n"
 last_activity = time.monotonic()
+log_lock = threading.Lock()
+
+CA_CONFIG = """[ca]
+default_ca = test
+[test]
+database = {dir}/index.txt
+new_certs_dir = {dir}/issued
+serial = {dir}/serial
+default_md = sha256
+policy = anything
+unique_subject = no
+[anything]
+commonName = supplied
+[root]
+basicConstraints = critical, CA:TRUE
+keyUsage = critical, keyCertSign, cRLSign
+subjectKeyIdentifier = hash
+[no_ca]
+basicConstraints = critical, CA:FALSE
+keyUsage = critical, keyCertSign, digitalSignature
+subjectKeyIdentifier = hash
+authorityKeyIdentifier = keyid
+[server]
+basicConstraints = CA:FALSE
+keyUsage = critical, digitalSignature, keyEncipherment
+extendedKeyUsage = serverAuth
+subjectAltName = DNS:localhost
+authorityKeyIdentifier = keyid
+[unreachable_crl]
+basicConstraints = CA:FALSE
+keyUsage = critical, digitalSignature, keyEncipherment
+extendedKeyUsage = serverAuth
+subjectAltName = DNS:localhost
+authorityKeyIdentifier = keyid
+crlDistributionPoints = URI:http://127.0.0.1:{silent}/root.crl
+[issuer_elsewhere]
+basicConstraints = CA:FALSE
+keyUsage = critical, digitalSignature, keyEncipherment
+extendedKeyUsage = serverAuth
+subjectAltName = DNS:localhost
+authorityKeyIdentifier = keyid
+authorityInfoAccess = caIssuers;URI:http://127.0.0.1:{silent}/issuer.cer
+[address]
+basicConstraints = CA:FALSE
+keyUsage = critical, digitalSignature, keyEncipherment
+extendedKeyUsage = serverAuth
+subjectAltName = IP:127.0.0.1
+authorityKeyIdentifier = keyid
+[client_auth]
+basicConstraints = CA:FALSE
+keyUsage = critical, digitalSignature, keyEncipherment
+extendedKeyUsage = clientAuth
+subjectAltName = DNS:localhost
+authorityKeyIdentifier = keyid
+[code_signing]
+basicConstraints = CA:FALSE
+keyUsage = critical, digitalSignature
+extendedKeyUsage = codeSigning
+subjectAltName = DNS:localhost
+authorityKeyIdentifier = keyid
+"""
 
 
-def reply(conn, path):
+class Issuer:
+    """A certificate authority of openssl's "ca" command in a folder of its own."""
+
+    def __init__(self, folder, name, silent, section="root", parent=None):
+        self.folder = os.path.join(folder, name)
+        os.makedirs(os.path.join(self.folder, "issued"), exist_ok=True)
+        open(os.path.join(self.folder, "index.txt"), "w").close()
+        with open(os.path.join(self.folder, "serial"), "w") as f:
+            f.write("%016X\n" % int.from_bytes(os.urandom(8), "big"))
+        self.config = os.path.join(self.folder, "ca.cnf")
+        with open(self.config, "w") as f:
+            f.write(CA_CONFIG.format(dir=self.folder, silent=silent))
+        self.cert, self.key = make(parent or self, self.folder, "ca", "Lumetra test " + name, section,
+                                   self_signed=parent is None)
+        self.chain = [self.cert] + (parent.chain if parent else [])
+
+
+def make(issuer, folder, name, subject, section, start=None, end=None, self_signed=False, key=None):
+    """A certificate of the given extensions section, issued by issuer, for
+    key (a new one when none is given); returns it and its key."""
+    csr, cert = (os.path.join(folder, name + suffix) for suffix in (".csr", ".pem"))
+    if key:
+        run("req", "-new", "-key", key, "-out", csr, "-subj", "/CN=" + subject)
+    else:
+        key = os.path.join(folder, name + "-key.pem")
+        run("req", "-new", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out", csr, "-subj", "/CN=" + subject)
+    dates = ["-startdate", start, "-enddate", end] if start else ["-days", "2"]
+    signer = ["-selfsign", "-keyfile", key] if self_signed else ["-cert", issuer.cert, "-keyfile", issuer.key]
+    run("ca", "-batch", "-notext", "-config", issuer.config, "-extfile", issuer.config, "-extensions", section,
+        "-in", csr, "-out", cert, *signer, *dates)
+    return cert, key
+
+
+def run(*args):
+    subprocess.run(["openssl", *args], check=True, capture_output=True)
+
+
+def make_servers(folder, silent):
+    """The context of each kind, its certificate chain as the server sends it."""
+    root = Issuer(folder, "root", silent)
+    stranger = Issuer(folder, "stranger", silent)
+    not_ca = Issuer(folder, "not-a-ca", silent, section="no_ca", parent=root)
+    hidden = Issuer(folder, "hidden", silent, parent=root)
+    run("x509", "-in", root.cert, "-outform", "der", "-out", os.path.join(folder, "root.der"))
+    kinds = {
+        "trusted": (root, "server", None, None),
+        "address": (root, "address", None, None),
+        "unreachable-crl": (root, "unreachable_crl", None, None),
+        "expired": (root, "server", "20200101000000Z", "20200102000000Z"),
+        "not-yet-valid": (root, "server", "20900101000000Z", "20900102000000Z"),
+        "client-auth": (root, "client_auth", None, None),
+        "code-signing": (root, "code_signing", None, None),
+        "untrusted-root": (stranger, "server", None, None),
+        "not-a-ca": (not_ca, "server", None, None),
+        "missing-issuer": (hidden, "issuer_elsewhere", None, None),
+    }
+    # The servers share one key: only their certificates differ.
+    key = os.path.join(folder, "server-key.pem")
+    run("genpkey", "-algorithm", "RSA", "-pkeyopt", "rsa_keygen_bits:2048", "-out", key)
+    contexts = {}
+    for kind, (issuer, section, start, end) in kinds.items():
+        cert, _ = make(issuer, issuer.folder, kind, "localhost", section, start, end, key=key)
+        # Without its issuer, which only the silent port would give.
+        chain = [cert] if kind == "missing-issuer" else [cert] + issuer.chain[:-1]
+        contexts[kind] = context_for(chain, key, folder, kind)
+    cert, _ = make(root, root.folder, "self-signed", "localhost", "server", self_signed=True, key=key)
+    contexts["self-signed"] = context_for([cert], key, folder, "self-signed")
+    return contexts
+
+
+def context_for(chain, key, folder, kind):
+    bundle = os.path.join(folder, kind + "-chain.pem")
+    with open(bundle, "w") as out:
+        for part in chain:
+            with open(part) as f:
+                out.write(f.read())
+    context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+    context.load_cert_chain(bundle, key)
+    return context
+
+
+def reply(conn, path, media):
+    """Sends the reply; False when the connection was reset and is gone."""
     if path == "/list.m3u":
         conn.sendall(b"HTTP/1.0 200 OK\r\nContent-Type: audio/x-mpegurl\r\nContent-Length: %d\r\n\r\n" % len(LIST) + LIST)
     elif path == "/redirect":
@@ -43,11 +199,29 @@ def reply(conn, path):
         piece = b"#" * 65536
         for _ in range(128):
             conn.sendall(piece)
+    elif path == "/reset-midway":
+        conn.sendall(b"HTTP/1.0 200 OK\r\n\r\n" + LIST[:12])
+        time.sleep(0.5)
+        conn.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+        return False
+    elif path.startswith("/nested.m3u8?"):
+        segment = urllib.parse.parse_qs(path.split("?", 1)[1]).get("segment", [""])[0].encode()
+        body = (b"#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:4\n#EXT-X-MEDIA-SEQUENCE:0\n"
+                b"#EXTINF:3.0,\n" + segment + b"\n#EXT-X-ENDLIST\n")
+        conn.sendall(b"HTTP/1.0 200 OK\r\nContent-Length: %d\r\n\r\n" % len(body) + body)
+    elif path.startswith("/media/") and media and "/" not in path[7:] and "\\" not in path[7:]:
+        try:
+            with open(os.path.join(media, path[7:]), "rb") as f:
+                body = f.read()
+            conn.sendall(b"HTTP/1.0 200 OK\r\nContent-Length: %d\r\n\r\n" % len(body) + body)
+        except OSError:
+            conn.sendall(b"HTTP/1.0 404 Not Found\r\nContent-Length: 0\r\n\r\n")
     else:
         conn.sendall(b"HTTP/1.0 404 Not Found\r\nContent-Length: 0\r\n\r\n")
+    return True
 
 
-def serve(context, raw):
+def serve(kind, context, raw, folder, media):
     global last_activity
     last_activity = time.monotonic()
     try:
@@ -60,11 +234,13 @@ def serve(context, raw):
                     return
                 request += data
             path = request.split(b" ", 2)[1].decode("latin-1")
-            reply(conn, path)
-            try:
-                conn.unwrap()
-            except (OSError, ssl.SSLError):
-                pass
+            with log_lock, open(os.path.join(folder, "requests"), "a") as log:
+                log.write("%s %s\n" % (kind, path))
+            if reply(conn, path, media):
+                try:
+                    conn.unwrap()
+                except (OSError, ssl.SSLError):
+                    pass
     except (OSError, ssl.SSLError, IndexError):
         pass
     finally:
@@ -78,18 +254,6 @@ def silent(listener):
         held.append(conn)
 
 
-def make_context(folder, name):
-    cert, key = os.path.join(folder, name + ".pem"), os.path.join(folder, name + "-key.pem")
-    subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out", cert,
-                    "-days", "2", "-subj", "/CN=localhost", "-addext", "subjectAltName=DNS:localhost",
-                    "-addext", "extendedKeyUsage=serverAuth"], check=True, capture_output=True)
-    subprocess.run(["openssl", "x509", "-in", cert, "-outform", "der", "-out", os.path.join(folder, name + ".der")],
-                   check=True, capture_output=True)
-    context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
-    context.load_cert_chain(cert, key)
-    return context
-
-
 def listen():
     listener = socket.socket()
     listener.bind(("127.0.0.1", 0))
@@ -97,27 +261,36 @@ def listen():
     return listener
 
 
-def accept_loop(context, listener):
+def accept_loop(kind, context, listener, folder, media):
     listener.settimeout(60)
     while time.monotonic() - last_activity < 3600:
         try:
             raw, _ = listener.accept()
         except socket.timeout:
             continue
-        threading.Thread(target=serve, args=(context, raw), daemon=True).start()
+        threading.Thread(target=serve, args=(kind, context, raw, folder, media), daemon=True).start()
 
 
 def main():
     folder = sys.argv[1]
-    trusted, other = make_context(folder, "cert"), make_context(folder, "other")
-    listener, quiet, other_listener = listen(), listen(), listen()
+    media = sys.argv[2] if len(sys.argv) > 2 else None
+    quiet = listen()
+    contexts = make_servers(folder, quiet.getsockname()[1])
+    ports = {}
+    for kind, context in contexts.items():
+        listener = listen()
+        ports[kind] = listener.getsockname()[1]
+        threading.Thread(target=accept_loop, args=(kind, context, listener, folder, media), daemon=True).start()
+    ports["silent"] = quiet.getsockname()[1]
     threading.Thread(target=silent, args=(quiet,), daemon=True).start()
-    threading.Thread(target=accept_loop, args=(other, other_listener), daemon=True).start()
-    ports = os.path.join(folder, "ports")
-    with open(ports + ".part", "w") as f:
-        f.write("%d %d %d\n" % tuple(s.getsockname()[1] for s in (listener, quiet, other_listener)))
-    os.rename(ports + ".part", ports)
-    accept_loop(trusted, listener)
+    open(os.path.join(folder, "requests"), "w").close()
+    path = os.path.join(folder, "ports")
+    with open(path + ".part", "w") as f:
+        for kind, port in ports.items():
+            f.write("%s %d\n" % (kind, port))
+    os.rename(path + ".part", path)
+    while time.monotonic() - last_activity < 3600:
+        time.sleep(60)
 
 
 if __name__ == "__main__":

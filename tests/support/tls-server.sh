@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Starts or stops the loopback HTTPS server of the TLS client tests
-# (tls-server.py), which outlives this script between the two.
-# Usage: tls-server.sh start|stop DIR
+# Starts or stops the loopback HTTPS servers of the TLS client tests
+# (tls-server.py), which outlive this script between the two. MEDIA_DIR holds
+# the files they serve as media.
+# Usage: tls-server.sh start|stop DIR [MEDIA_DIR]
 set -euo pipefail
 action=${1:?usage: tls-server.sh start|stop DIR}
 dir=${2:?usage: tls-server.sh start|stop DIR}
@@ -16,9 +17,10 @@ start)
     mkdir -p "$dir"
     stop
     rm -f "$dir/ports"
-    setsid python3 "$(dirname "$0")/tls-server.py" "$dir" </dev/null >"$dir/server.log" 2>&1 &
+    setsid python3 "$(dirname "$0")/tls-server.py" "$dir" ${3:+"$3"} </dev/null >"$dir/server.log" 2>&1 &
     echo $! >"$dir/pid"
-    for _ in $(seq 300); do
+    # Making the certificates takes a few seconds on a busy machine.
+    for _ in $(seq 600); do
         [ -s "$dir/ports" ] && exit 0
         kill -0 "$(cat "$dir/pid")" 2>/dev/null || break
         sleep 0.1

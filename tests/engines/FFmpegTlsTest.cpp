@@ -1,0 +1,91 @@
+// Media over https: the server's certificate is checked as the list fetch
+// checks it, for every https open FFmpeg makes, nested ones included.
+#include <winsock2.h>
+
+#include <windows.h>
+
+#include "tests/engines/FFmpegTestHost.h"
+#include "tests/support/NoProxy.h"
+#include "tests/support/TlsTestServers.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace
+{
+
+class FFmpegTls : public testing::Test
+{
+protected:
+    // The chain engine of a process reads the roots once: the test root is
+    // trusted before the first handshake of the suite.
+    static void SetUpTestSuite() { s_pServers = std::make_unique<TlsTestServers>(); }
+    static void TearDownTestSuite() { s_pServers.reset(); }
+
+    void SetUp() override
+    {
+        SKIP_WITHOUT_FIXTURES();
+        if (!s_pServers->Problem().empty())
+            GTEST_SKIP() << s_pServers->Problem();
+        ClearProxyEnvironment();
+    }
+
+    static std::string Narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
+
+    static inline std::unique_ptr<TlsTestServers> s_pServers;
+};
+
+TEST_F(FFmpegTls, PlaysFromAServerTrustedForItsNameOrAddress)
+{
+    for (const std::wstring& url :
+         {s_pServers->Url("trusted", "/media/clip.ts"), s_pServers->Url("address", "/media/clip.ts", "127.0.0.1")})
+    {
+        EngineHost host;
+        auto engine = host.Open(url.c_str());
+        ASSERT_TRUE(engine->IsOpened()) << Narrow(url);
+        EXPECT_TRUE(PumpUntil([&] { return host.pictures.Count() >= 10; }, 5000)) << Narrow(url);
+    }
+}
+
+// Every certificate the list fetch refuses is refused here too, before the
+// request: the server sends nothing, so nothing of it is played.
+TEST_F(FFmpegTls, RefusesEveryCertificateNotForItsServerBeforeTheRequest)
+{
+    const struct
+    {
+        const char* kind;
+        const char* host;
+    } cases[] = {
+        {"self-signed", "localhost"},   {"untrusted-root", "localhost"}, {"expired", "localhost"},
+        {"not-yet-valid", "localhost"}, {"client-auth", "localhost"},    {"code-signing", "localhost"},
+        {"not-a-ca", "localhost"},      {"trusted", "127.0.0.1"},        {"address", "localhost"},
+    };
+    for (const auto& test : cases)
+    {
+        const size_t before = s_pServers->Requests(test.kind).size();
+        EngineHost host;
+        const auto start = std::chrono::steady_clock::now();
+        auto engine = host.Open(s_pServers->Url(test.kind, "/media/clip.ts", test.host).c_str());
+        EXPECT_FALSE(engine->IsOpened()) << test.kind << " at " << test.host;
+        // Refused at the handshake, long before the open's deadline.
+        EXPECT_LT(SecondsBetween(start, std::chrono::steady_clock::now()), 5.0) << test.kind;
+        EXPECT_EQ(before, s_pServers->Requests(test.kind).size()) << test.kind << " was asked for something";
+    }
+}
+
+// An HLS list from a trusted server whose segment lies on one that is not:
+// the segment is never asked for.
+TEST_F(FFmpegTls, ANestedOpenIsCheckedToo)
+{
+    const std::string segment = Narrow(s_pServers->Url("self-signed", "/media/clip.ts"));
+    const size_t before = s_pServers->Requests("self-signed").size();
+    EngineHost host;
+    auto engine = host.Open(s_pServers->Url("trusted", "/nested.m3u8?segment=" + segment).c_str());
+    PumpFor(1000);
+    EXPECT_EQ(host.pictures.Count(), 0u);
+    EXPECT_EQ(before, s_pServers->Requests("self-signed").size());
+}
+
+} // namespace
