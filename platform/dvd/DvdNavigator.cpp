@@ -843,7 +843,13 @@ STDMETHODIMP CDvdNavigator::GetCurrentLocation(DVD_PLAYBACK_LOCATION2* location)
 {
     if (!location)
         return E_POINTER;
-    const SDvdState state = m_session->State();
+    SDvdState state;
+    {
+        // Until the first block after a move is processed, the move itself
+        // says where the disc is.
+        std::lock_guard<std::mutex> lock(m_processedLock);
+        state = m_processedGeneration == m_generation ? m_processed : m_session->State();
+    }
     std::memset(location, 0, sizeof(*location));
     location->TitleNum = static_cast<ULONG>(state.title);
     location->ChapterNum = static_cast<ULONG>(state.chapter);
