@@ -593,6 +593,26 @@ TEST_F(DvdGraph, EveryAudioKindPlaysTheTitleToItsEnd)
     }
 }
 
+// The first title of the good disc carries one unbroken tone: played at
+// normal speed from its start into its last chapter, nothing in between
+// pausing the graph. Run by sound-check.sh, which records the session's
+// sound device meanwhile and judges the recording.
+TEST_F(DvdGraph, DISABLED_PlaysTheFirstTitleForTheSoundCheck)
+{
+    SKIP_WITHOUT_DVD();
+    CDvdGraph dvd(Volume(L"good\\VIDEO_TS"));
+    ASSERT_TRUE(dvd.Usable());
+    ASSERT_NE(dvd.basicAudio, nullptr) << "no audio renderer: is there a sound device?";
+    ASSERT_TRUE(SUCCEEDED(dvd.mediaControl->Run()));
+    // The location is read without pausing, unlike the picture.
+    const auto secondsIn = [&] {
+        const DVD_PLAYBACK_LOCATION2 location = dvd.Location();
+        return location.TitleNum == 1 ? location.TimeCode.bSeconds : 0;
+    };
+    EXPECT_TRUE(WaitFor([&] { return secondsIn() >= 5; }, 15000, 50));
+    dvd.mediaControl->Stop();
+}
+
 TEST_F(DvdGraph, FoldersThatAreNotUsableVolumesFailCleanly)
 {
     SKIP_WITHOUT_DVD();
