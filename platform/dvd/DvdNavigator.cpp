@@ -200,7 +200,12 @@ STDMETHODIMP CDvdNavigator::Pause()
     {
         std::lock_guard<std::mutex> lock(m_stateLock);
         if (m_state == State_Stopped)
+        {
+            // The next run's stream time starts at 0 again, whatever the
+            // pause on the way to the stop noted.
             start = true;
+            m_pausedAt = 0;
+        }
         else if (m_state == State_Running && m_clock)
         {
             REFERENCE_TIME now = 0;
