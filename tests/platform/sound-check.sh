@@ -23,8 +23,11 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# The null sink's monitor hears what Wine plays into the sink.
-parec -d null.monitor --raw --format=s16le --rate=48000 --channels=1 >"$work/sound.raw" 2>"$work/parec.log" &
+# The null sink's monitor hears what Wine plays into the sink. A short
+# latency keeps the server from holding back seconds of the recording, which
+# would be lost when the recorder is stopped.
+parec -d null.monitor --raw --format=s16le --rate=48000 --channels=1 --latency-msec=50 \
+    >"$work/sound.raw" 2>"$work/parec.log" &
 recorder=$!
 sleep 0.5
 if ! kill -0 "$recorder" 2>/dev/null; then
@@ -36,7 +39,7 @@ fi
 # The renderer's warnings name samples it found late or had to cut.
 WINEDEBUG=-all,warn+quartz,fixme+quartz "$@" >"$work/run.log" 2>&1
 status=$?
-sleep 0.5 # the device's own latency: let the last sound arrive
+sleep 1 # the device's and the recorder's latency: let the last sound arrive
 kill "$recorder" 2>/dev/null
 wait "$recorder" 2>/dev/null
 recorder=
