@@ -8,8 +8,9 @@ PACKAGES=(
     g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-tools
     # running and testing under Wine
     wine64 xvfb xauth x11-utils imagemagick
-    # a sound device (a null sink) for Wine's DirectSound in test sessions
-    pulseaudio
+    # a sound device (a null sink) for Wine's DirectSound in test sessions,
+    # and its recorder for the sound checks
+    pulseaudio pulseaudio-utils
     # building the third-party libraries from Debian's sources
     cmake make nasm pkg-config dpkg-dev autoconf automake libtool patch xz-utils ca-certificates
     # test framework sources, fixture generators

@@ -250,6 +250,7 @@ void CDvdAudioDecoder::Close()
     av_channel_layout_uninit(&m_inLayout);
     avcodec_free_context(&m_context);
     m_kind = SDvdPacket::Kind::Video;
+    m_nextPts = AV_NOPTS_VALUE;
 }
 
 bool CDvdAudioDecoder::Open(SDvdPacket::Kind kind)
@@ -337,8 +338,13 @@ void CDvdAudioDecoder::Receive(const PcmSink& sink)
         uint8_t* out = reinterpret_cast<uint8_t*>(m_pcm.data());
         const int frames = swr_convert(m_resampler, &out, room, const_cast<const uint8_t**>(m_frame->extended_data),
                                        m_frame->nb_samples);
+        const int64_t pts = m_frame->pts != AV_NOPTS_VALUE ? m_frame->pts : m_nextPts;
         if (frames > 0)
-            sink(m_pcm.data(), frames, m_frame->pts);
+        {
+            sink(m_pcm.data(), frames, pts);
+            if (pts != AV_NOPTS_VALUE)
+                m_nextPts = pts + static_cast<int64_t>(frames) * 90000 / kRate;
+        }
         av_frame_unref(m_frame);
     }
 }

@@ -75,6 +75,8 @@ private:
 };
 
 // AC-3, MPEG audio, LPCM and DTS, resampled to 16-bit stereo at 48 kHz.
+// A packet's time belongs to the first frame starting in it: the frames
+// after it come out with the time where the one before ended.
 class CDvdAudioDecoder
 {
 public:
@@ -107,6 +109,7 @@ private:
     AVPacket* m_packet = nullptr;
     AVFrame* m_frame = nullptr;
     std::vector<int16_t> m_pcm;
+    int64_t m_nextPts = INT64_MIN; // 90 kHz, where the last frame ended; AV_NOPTS_VALUE = not known
 };
 
 // A decoded subpicture: 2-bit colour codes and the colours the stream gave

@@ -200,7 +200,12 @@ STDMETHODIMP CDvdNavigator::Pause()
     {
         std::lock_guard<std::mutex> lock(m_stateLock);
         if (m_state == State_Stopped)
+        {
+            // The next run's stream time starts at 0 again, whatever the
+            // pause on the way to the stop noted.
             start = true;
+            m_pausedAt = 0;
+        }
         else if (m_state == State_Running && m_clock)
         {
             REFERENCE_TIME now = 0;
@@ -843,7 +848,13 @@ STDMETHODIMP CDvdNavigator::GetCurrentLocation(DVD_PLAYBACK_LOCATION2* location)
 {
     if (!location)
         return E_POINTER;
-    const SDvdState state = m_session->State();
+    SDvdState state;
+    {
+        // Until the first block after a move is processed, the move itself
+        // says where the disc is.
+        std::lock_guard<std::mutex> lock(m_processedLock);
+        state = m_processedGeneration == m_generation ? m_processed : m_session->State();
+    }
     std::memset(location, 0, sizeof(*location));
     location->TitleNum = static_cast<ULONG>(state.title);
     location->ChapterNum = static_cast<ULONG>(state.chapter);

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -164,16 +165,47 @@ private:
     void RedrawStill();
 
     // Streaming (DvdNavigatorStream.cpp)
+
+    // The disc's presentation times made continuous: cells and angles start
+    // the disc's clock again.
+    class CTimeline
+    {
+    public:
+        void Restart() { m_lastVobuEnd = -1; }
+        void Navigation(const SDvdBlock& block);
+        // The packet's time on our time line; AV_NOPTS_VALUE when it has
+        // none, or one too far outside its VOBU to believe.
+        int64_t Stamp(const SDvdPacket& packet) const;
+
+    private:
+        int64_t m_vobuStart = 0; // the current VOBU's presentation time, 90 kHz
+        int64_t m_lastVobuEnd = -1;
+        int64_t m_ptsOffset = 0;
+    };
+
+    // A block read ahead of the pictures, with where the disc stood then.
+    struct SReadAhead
+    {
+        SDvdBlock block;
+        SDvdState state;
+        bool failed = false; // the read failed
+    };
+
     void StartStreaming();
     void StopStreaming();
     void StreamLoop();
-    void ProcessPack(const SDvdBlock& block, uint64_t generation);
+    void ReadAhead(uint64_t generation);
+    void DropReadAhead();
+    bool WantsSoundAhead();
+    void DecodeSound(const SReadAhead& item, uint64_t generation);
+    void Process(const SReadAhead& item, uint64_t generation);
+    void ProcessPack(const SReadAhead& item, uint64_t generation);
     void DeliverPicture(int64_t pts, uint64_t generation, bool still);
     void DeliverPcm(const int16_t* samples, int frames, int64_t pts, uint64_t generation);
     void HoldStill(int seconds, uint64_t generation);
     void EndOfPlayback(uint64_t generation);
     void ResetStreams();
-    void ReportChanges();
+    void ReportChanges(const SDvdState& state);
     REFERENCE_TIME StreamTimeNow();
     REFERENCE_TIME SampleTime(int64_t pts);
     void Notify(long code, LONG_PTR param1, LONG_PTR param2);
@@ -219,9 +251,18 @@ private:
     std::unique_ptr<CDvdPictureComposer> m_composer;
     SDvdOverlay m_overlay;
     bool m_haveOverlay = false;
-    int64_t m_vobuStart = 0; // the current VOBU's presentation time, 90 kHz
-    int64_t m_lastVobuEnd = -1;
-    int64_t m_ptsOffset = 0; // keeps time continuous across cells
+    std::deque<std::unique_ptr<SReadAhead>> m_ahead; // read, not yet processed
+    bool m_aheadHeld = false;                        // the last block read waits for its turn before reading on
+    bool m_soundChosen = false;                      // the audio stream in use is on the disc
+    CTimeline m_readTimeline;                        // where reading is
+    CTimeline m_playTimeline;                        // where processing is
+    bool m_soundPlaced = false;                      // sound went out since the last reset
+    REFERENCE_TIME m_lastSoundEnd = 0;
+    // Where the disc stood at the block processed last: the location follows
+    // the pictures, not the reading ahead of them. Valid for one generation.
+    std::mutex m_processedLock;
+    SDvdState m_processed;
+    uint64_t m_processedGeneration = UINT64_MAX;
     int64_t m_lastPicturePts = -1;
     bool m_anchored = false;
     int64_t m_anchorPts = 0;

@@ -14,8 +14,17 @@ namespace
 constexpr REFERENCE_TIME kLatency = 2000000; // 200 ms of head start after a jump
 constexpr int64_t kBackwardStep = 45000;     // 0.5 s of the disc per picture backwards
 // How far a packet's time stamp may lie outside its VOBU's presentation
-// time: audio is multiplexed somewhat ahead of the pictures.
+// time: a disc multiplexes each stream somewhat ahead of its time.
 constexpr int64_t kStampSlack = 2 * 90000;
+// How far ahead of the clock sound is decoded. The audio renderer takes
+// 150 ms ahead and cuts what comes later than its time; the rest is room
+// for a busy machine. It stays well below what the audio pin queues (1 s),
+// so paused the sound never fills the queue before the picture goes out.
+constexpr REFERENCE_TIME kSoundLead = 5000000;
+// Reading ahead stops here whatever the sound does: 1 MB, more than a disc
+// holds between a picture and its sound (the video buffer, under 230 KB)
+// plus the lead above at the highest rate a disc has.
+constexpr size_t kMostAhead = 512;
 
 REFERENCE_TIME Ticks90kToReference(int64_t ticks)
 {
@@ -85,10 +94,40 @@ void CDvdNavigator::ResetStreams()
     if (m_subpictureDecoder)
         m_subpictureDecoder->Reset();
     m_haveOverlay = false;
-    m_lastVobuEnd = -1;
+    DropReadAhead();
+    m_soundPlaced = false;
     m_lastPicturePts = -1;
     m_anchored = false;
     m_discontinuity = true;
+}
+
+void CDvdNavigator::DropReadAhead()
+{
+    // What was read ahead belongs to the old position. Both time lines go on
+    // from where reading was, so sound and pictures keep one clock.
+    m_ahead.clear();
+    m_aheadHeld = false;
+    m_playTimeline = m_readTimeline;
+    m_readTimeline.Restart();
+    m_playTimeline.Restart();
+}
+
+void CDvdNavigator::CTimeline::Navigation(const SDvdBlock& block)
+{
+    if (m_lastVobuEnd >= 0 && block.vobuStart != m_lastVobuEnd)
+        m_ptsOffset += m_lastVobuEnd - block.vobuStart;
+    m_vobuStart = block.vobuStart;
+    m_lastVobuEnd = block.vobuEnd;
+}
+
+int64_t CDvdNavigator::CTimeline::Stamp(const SDvdPacket& packet) const
+{
+    // A stamp far outside its VOBU is damaged: believed, it would make the
+    // renderer wait for that time. Such a packet counts as unstamped and
+    // follows the one before.
+    const bool plausible =
+        m_lastVobuEnd < 0 || (packet.pts >= m_vobuStart - kStampSlack && packet.pts <= m_lastVobuEnd + kStampSlack);
+    return packet.hasPts && plausible ? packet.pts + m_ptsOffset : AV_NOPTS_VALUE;
 }
 
 void CDvdNavigator::StreamLoop()
@@ -99,7 +138,6 @@ void CDvdNavigator::StreamLoop()
     m_composer = std::make_unique<CDvdPictureComposer>(m_video.width, m_video.height);
     uint64_t generation = m_generation;
     ResetStreams();
-    auto block = std::make_unique<SDvdBlock>();
 
     while (!m_quit)
     {
@@ -128,83 +166,154 @@ void CDvdNavigator::StreamLoop()
                 {
                     m_session->PlayAtTime(state.time - step);
                     m_videoDecoder->Reset();
-                    m_lastVobuEnd = -1;
+                    DropReadAhead();
                 }
             }
         }
-        if (!m_session->ReadBlock(*block))
-        {
-            Notify(EC_DVD_ERROR, DVD_ERROR_Unexpected, 0);
-            EndOfPlayback(generation);
-            continue;
-        }
-        switch (block->kind)
-        {
-        case SDvdBlock::Kind::Data:
-            ProcessPack(*block, generation);
-            break;
-        case SDvdBlock::Kind::Navigation:
-            // Cells and angles restart the disc's clock: keep ours continuous.
-            if (m_lastVobuEnd >= 0 && block->vobuStart != m_lastVobuEnd)
-                m_ptsOffset += m_lastVobuEnd - block->vobuStart;
-            m_vobuStart = block->vobuStart;
-            m_lastVobuEnd = block->vobuEnd;
-            ReportChanges();
-            break;
-        case SDvdBlock::Kind::Still:
-            ReportChanges();
-            HoldStill(block->stillSeconds, generation);
-            break;
-        case SDvdBlock::Kind::Wait:
-            m_session->SkipWait();
-            break;
-        case SDvdBlock::Kind::Stop:
-            ReportChanges();
-            EndOfPlayback(generation);
-            break;
-        case SDvdBlock::Kind::Flush:
-            ResetStreams();
-            break;
-        case SDvdBlock::Kind::ColourTable:
-            m_subpictureDecoder->SetColourTable(block->colourTable);
-            break;
-        case SDvdBlock::Kind::Highlight:
-            m_redraw = true;
-            break;
-        case SDvdBlock::Kind::Other:
-            ReportChanges();
-            break;
-        }
+        ReadAhead(generation);
+        if (m_ahead.empty())
+            continue; // a jump came meanwhile, or streaming ends
+        const std::unique_ptr<SReadAhead> item = std::move(m_ahead.front());
+        m_ahead.pop_front();
+        if (m_ahead.empty())
+            m_aheadHeld = false; // a still, a stop or a jump of the disc had its turn
+        Process(*item, generation);
     }
+    m_ahead.clear();
     m_composer.reset();
     m_subpictureDecoder.reset();
     m_audioDecoder.reset();
     m_videoDecoder.reset();
 }
 
-void CDvdNavigator::ProcessPack(const SDvdBlock& block, uint64_t generation)
+// A disc carries its sound up to a second behind the pictures it goes with,
+// and a picture waits in the video renderer until its time: sound decoded
+// only when the pictures before it have been shown comes too late for the
+// audio renderer, which cuts it. So reading runs ahead of the pictures and
+// sound is decoded as it is read; everything else waits its turn.
+void CDvdNavigator::ReadAhead(uint64_t generation)
+{
+    while (!m_quit && generation == m_generation && !m_aheadHeld && (m_ahead.empty() || WantsSoundAhead()))
+    {
+        auto item = std::make_unique<SReadAhead>();
+        item->failed = !m_session->ReadBlock(item->block);
+        if (!item->failed && item->block.kind == SDvdBlock::Kind::Wait)
+        {
+            m_session->SkipWait();
+            continue;
+        }
+        item->state = m_session->State();
+        if (item->failed)
+            m_aheadHeld = true;
+        else
+            switch (item->block.kind)
+            {
+            case SDvdBlock::Kind::Data:
+                DecodeSound(*item, generation);
+                break;
+            case SDvdBlock::Kind::Navigation:
+                m_readTimeline.Navigation(item->block);
+                break;
+            case SDvdBlock::Kind::Still: // the disc gives nothing more until it ends
+            case SDvdBlock::Kind::Stop:
+            case SDvdBlock::Kind::Flush: // the time line starts again with it
+                m_aheadHeld = true;
+                break;
+            default:
+                break;
+            }
+        m_ahead.push_back(std::move(item));
+    }
+}
+
+bool CDvdNavigator::WantsSoundAhead()
+{
+    if (m_ahead.size() >= kMostAhead || !m_soundChosen || m_rate != 1.0 || !m_audioPin->IsConnected())
+        return false;
+    return !m_soundPlaced || m_lastSoundEnd - StreamTimeNow() < kSoundLead;
+}
+
+void CDvdNavigator::DecodeSound(const SReadAhead& item, uint64_t generation)
+{
+    const SDvdState& state = item.state;
+    const int logical =
+        m_audioChoice >= 0 && state.domain == EDvdDomain::Title ? m_audioChoice.load() : state.audioCurrent;
+    SDvdPacket::Kind kind = SDvdPacket::Kind::Video;
+    int physical = -1;
+    m_soundChosen = m_session->AudioStream(logical, kind, physical);
+    if (!m_soundChosen || !m_audioPin->IsConnected() || m_rate != 1.0)
+        return;
+    SDvdPacket packets[16];
+    const int count = SplitDvdPack(item.block.data, item.block.length, packets, 16);
+    for (int i = 0; i < count && generation == m_generation; ++i)
+    {
+        const SDvdPacket& p = packets[i];
+        if (p.kind == kind && p.number == physical)
+            m_audioDecoder->Decode(
+                p.kind, p.data, p.size, m_readTimeline.Stamp(p),
+                [&](const int16_t* pcm, int frames, int64_t t) { DeliverPcm(pcm, frames, t, generation); });
+    }
+}
+
+void CDvdNavigator::Process(const SReadAhead& item, uint64_t generation)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_processedLock);
+        m_processed = item.state;
+        m_processedGeneration = generation;
+    }
+    if (item.failed)
+    {
+        Notify(EC_DVD_ERROR, DVD_ERROR_Unexpected, 0);
+        EndOfPlayback(generation);
+        return;
+    }
+    const SDvdBlock& block = item.block;
+    switch (block.kind)
+    {
+    case SDvdBlock::Kind::Data:
+        ProcessPack(item, generation);
+        break;
+    case SDvdBlock::Kind::Navigation:
+        m_playTimeline.Navigation(block);
+        ReportChanges(item.state);
+        break;
+    case SDvdBlock::Kind::Still:
+        ReportChanges(item.state);
+        HoldStill(block.stillSeconds, generation);
+        break;
+    case SDvdBlock::Kind::Stop:
+        ReportChanges(item.state);
+        EndOfPlayback(generation);
+        break;
+    case SDvdBlock::Kind::Flush:
+        ResetStreams();
+        break;
+    case SDvdBlock::Kind::ColourTable:
+        m_subpictureDecoder->SetColourTable(block.colourTable);
+        break;
+    case SDvdBlock::Kind::Highlight:
+        m_redraw = true;
+        break;
+    case SDvdBlock::Kind::Wait: // skipped as it was read
+        break;
+    case SDvdBlock::Kind::Other:
+        ReportChanges(item.state);
+        break;
+    }
+}
+
+void CDvdNavigator::ProcessPack(const SReadAhead& item, uint64_t generation)
 {
     SDvdPacket packets[16];
-    const int count = SplitDvdPack(block.data, block.length, packets, 16);
-    const SDvdState state = m_session->State();
-    const int audioLogical =
-        m_audioChoice >= 0 && state.domain == EDvdDomain::Title ? m_audioChoice.load() : state.audioCurrent;
-    SDvdPacket::Kind audioKind = SDvdPacket::Kind::Video;
-    int audioPhysical = -1;
-    if (!m_session->AudioStream(audioLogical, audioKind, audioPhysical))
-        audioPhysical = -1;
-    const int spuLogical = m_subpictureChoice >= 0 ? m_subpictureChoice.load() : state.subpictureCurrent;
+    const int count = SplitDvdPack(item.block.data, item.block.length, packets, 16);
+    const int spuLogical = m_subpictureChoice >= 0 ? m_subpictureChoice.load() : item.state.subpictureCurrent;
     const int spuPhysical = m_session->SubpictureStream(spuLogical);
 
     for (int i = 0; i < count && generation == m_generation; ++i)
     {
         const SDvdPacket& p = packets[i];
-        // A stamp far outside its VOBU is damaged: believed, it would make
-        // the renderer wait for that time. Such a packet counts as unstamped
-        // and follows the one before.
-        const bool plausible =
-            m_lastVobuEnd < 0 || (p.pts >= m_vobuStart - kStampSlack && p.pts <= m_lastVobuEnd + kStampSlack);
-        const int64_t pts = p.hasPts && plausible ? p.pts + m_ptsOffset : AV_NOPTS_VALUE;
+        const int64_t pts = m_playTimeline.Stamp(p);
         switch (p.kind)
         {
         case SDvdPacket::Kind::Video:
@@ -222,11 +331,7 @@ void CDvdNavigator::ProcessPack(const SDvdBlock& block, uint64_t generation)
                 });
             break;
         default:
-            if (p.kind == audioKind && p.number == audioPhysical && m_audioPin->IsConnected() && m_rate == 1.0)
-                m_audioDecoder->Decode(p.kind, p.data, p.size, pts, [&](const int16_t* pcm, int frames, int64_t t) {
-                    DeliverPcm(pcm, frames, t, generation);
-                });
-            break;
+            break; // sound went out as it was read
         }
     }
 }
@@ -272,15 +377,17 @@ void CDvdNavigator::DeliverPicture(int64_t pts, uint64_t generation, bool still)
 
 void CDvdNavigator::DeliverPcm(const int16_t* samples, int frames, int64_t pts, uint64_t generation)
 {
-    if (pts == AV_NOPTS_VALUE && !m_anchored)
-        return; // nothing to place it by yet
-    const REFERENCE_TIME start = pts == AV_NOPTS_VALUE ? m_lastVideoEnd : SampleTime(pts);
+    if (pts == AV_NOPTS_VALUE)
+        return; // nothing to place it by yet: the decoder times every frame after the first stamped one
+    const REFERENCE_TIME start = SampleTime(pts);
     const REFERENCE_TIME stop = start + static_cast<REFERENCE_TIME>(frames) * 10000000 / CDvdAudioDecoder::kRate;
     std::lock_guard<std::mutex> lock(m_deliverLock);
     if (generation != m_generation)
         return;
     m_audioPin->Deliver(reinterpret_cast<const BYTE*>(samples), frames * CDvdAudioDecoder::kChannels * 2, start, stop,
                         false);
+    m_soundPlaced = true;
+    m_lastSoundEnd = stop;
 }
 
 void CDvdNavigator::HoldStill(int seconds, uint64_t generation)
@@ -304,7 +411,7 @@ void CDvdNavigator::HoldStill(int seconds, uint64_t generation)
     {
         if ((m_redraw || std::chrono::steady_clock::now() - lastShown >= refresh) && m_composer->HasPicture())
         {
-            ReportChanges();
+            ReportChanges(m_session->State());
             DeliverPicture(m_lastPicturePts, generation, true);
             lastShown = std::chrono::steady_clock::now();
         }
@@ -344,9 +451,8 @@ void CDvdNavigator::EndOfPlayback(uint64_t generation)
     m_reportedAny = false;
 }
 
-void CDvdNavigator::ReportChanges()
+void CDvdNavigator::ReportChanges(const SDvdState& state)
 {
-    const SDvdState state = m_session->State();
     const SDvdState& old = m_reported;
     const bool all = !m_reportedAny;
     if (all || state.domain != old.domain)

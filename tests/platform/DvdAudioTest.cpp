@@ -3,6 +3,10 @@
 // out as 48 kHz stereo with the sound it carries.
 #include "platform/dvd/DvdDecoders.h"
 
+extern "C" {
+#include <libavutil/avutil.h>
+}
+
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -126,13 +130,18 @@ struct STrack
     long crossings = 0; // upward zero crossings of the left channel
     int peak = 0;
     bool below = false;
+    int unstamped = 0;             // chunks that came out without a time
+    int64_t next = AV_NOPTS_VALUE; // where the chunk before ended, 90 kHz
+    int64_t largestStep = 0;       // between that and the next chunk's time
 };
 
 } // namespace
 
 // The sound disc of make-dvd.sh, read pack by pack as the navigator reads it:
 // AC-3 going from 5.1 to stereo half-way, LPCM and DTS each give their tone
-// for the whole title.
+// for the whole title. A pack's time stamp names only the first frame that
+// starts in it: every chunk still comes out with its time, right after the
+// chunk before.
 TEST(DvdAudio, EveryAudioKindOfTheSoundDiscDecodesToItsTone)
 {
     const std::wstring path = SoundDiscTitle();
@@ -172,8 +181,15 @@ TEST(DvdAudio, EveryAudioKindOfTheSoundDiscDecodesToItsTone)
                 if (found[i].kind != track.kind || found[i].number != 0)
                     continue;
                 ++packets;
-                decoder.Decode(track.kind, found[i].data, found[i].size, found[i].pts,
-                               [&](const int16_t* pcm, int frames, int64_t) {
+                decoder.Decode(track.kind, found[i].data, found[i].size,
+                               found[i].hasPts ? found[i].pts : AV_NOPTS_VALUE,
+                               [&](const int16_t* pcm, int frames, int64_t pts) {
+                                   if (pts == AV_NOPTS_VALUE)
+                                       ++out.unstamped;
+                                   else if (out.next != AV_NOPTS_VALUE)
+                                       out.largestStep = std::max(out.largestStep, std::abs(pts - out.next));
+                                   if (pts != AV_NOPTS_VALUE)
+                                       out.next = pts + frames * 90000LL / CDvdAudioDecoder::kRate;
                                    for (int f = 0; f < frames; ++f)
                                    {
                                        const int16_t left = pcm[f * CDvdAudioDecoder::kChannels];
@@ -200,5 +216,10 @@ TEST(DvdAudio, EveryAudioKindOfTheSoundDiscDecodesToItsTone)
         EXPECT_GT(out.peak, 1000) << track.what;
         const double hertz = out.crossings * static_cast<double>(CDvdAudioDecoder::kRate) / std::max(out.frames, 1L);
         EXPECT_NEAR(hertz, track.hertz, track.hertz / 20.0) << track.what;
+        EXPECT_EQ(out.unstamped, 0) << track.what;
+        // The stamps the disc gives stray by up to a DTS frame (960) from
+        // where the sound before them ended; a chunk timed by the one
+        // before it lands right at its end.
+        EXPECT_LE(out.largestStep, 1000) << track.what;
     }
 }

@@ -593,6 +593,47 @@ TEST_F(DvdGraph, EveryAudioKindPlaysTheTitleToItsEnd)
     }
 }
 
+// The first title of the good disc carries one unbroken tone: played at
+// normal speed from its start into its last chapter, nothing in between
+// pausing the graph. Run by sound-check.sh, which records the session's
+// sound device meanwhile and judges the recording.
+TEST_F(DvdGraph, DISABLED_PlaysTheFirstTitleForTheSoundCheck)
+{
+    SKIP_WITHOUT_DVD();
+    CDvdGraph dvd(Volume(L"good\\VIDEO_TS"));
+    ASSERT_TRUE(dvd.Usable());
+    ASSERT_NE(dvd.basicAudio, nullptr) << "no audio renderer: is there a sound device?";
+    ASSERT_TRUE(SUCCEEDED(dvd.mediaControl->Run()));
+    // The location is read without pausing, unlike the picture.
+    const auto secondsIn = [&] {
+        const DVD_PLAYBACK_LOCATION2 location = dvd.Location();
+        return location.TitleNum == 1 ? location.TimeCode.bSeconds : 0;
+    };
+    EXPECT_TRUE(WaitFor([&] { return secondsIn() >= 5; }, 15000, 50));
+    dvd.mediaControl->Stop();
+}
+
+// The graph stops a run by pausing it first, which notes how far the run
+// had got. The next run's time starts from 0 again: its first picture is due
+// at once, not as far into it as the run before lasted (some 5 s here).
+TEST_F(DvdGraph, RunAfterStopShowsItsFirstPictureWithoutWaiting)
+{
+    SKIP_WITHOUT_DVD();
+    CDvdGraph dvd(Volume(L"good\\VIDEO_TS"));
+    ASSERT_TRUE(dvd.Usable());
+    ASSERT_TRUE(SUCCEEDED(dvd.mediaControl->Run()));
+    ASSERT_TRUE(WaitFor([&] { return dvd.Location().ChapterNum == 3; }, 15000, 50));
+    ::Sleep(1000);
+    ASSERT_TRUE(SUCCEEDED(dvd.mediaControl->Stop()));
+    ASSERT_EQ(dvd.control->PlayChapterInTitle(1, 1, kFlush, nullptr), S_OK);
+    const auto running = std::chrono::steady_clock::now();
+    ASSERT_TRUE(SUCCEEDED(dvd.mediaControl->Run()));
+    // Reading the picture waits for the renderer to hold one.
+    EXPECT_TRUE(dvd.WaitForColour(EColour::Red, 360, 100, 3000));
+    const auto waited = std::chrono::steady_clock::now() - running;
+    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(waited).count(), 3000);
+}
+
 TEST_F(DvdGraph, FoldersThatAreNotUsableVolumesFailCleanly)
 {
     SKIP_WITHOUT_DVD();
