@@ -3,20 +3,11 @@
 
 #include <windows.h>
 #include <tlhelp32.h>
-#include <wincrypt.h>
 
 #include "tests/support/LoopbackHttpServer.h"
 #include "tests/engines/FFmpegTestHost.h"
 
 #include <gtest/gtest.h>
-
-extern "C" {
-#include <libavutil/error.h>
-}
-
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
 
 namespace
 {
@@ -285,93 +276,4 @@ TEST(FFmpegNetwork, LocalListOfASilentServerEndsByTheLocalBound)
     EXPECT_GE(server.ConnectionCount(), 1);
     engine.reset();
     DeleteFileW(path);
-}
-
-namespace
-{
-
-// Against the loopback HTTPS server that tls-server.sh starts for the suite
-// (its folder in LUMETRA_TLS_SERVER), whose self-signed certificate for
-// "localhost" the suite trusts in the user's roots while it runs.
-class FFmpegHttps : public testing::Test
-{
-protected:
-    static void SetUpTestSuite()
-    {
-        const char* folder = std::getenv("LUMETRA_TLS_SERVER");
-        if (!folder)
-            return;
-        std::ifstream ports(std::string(folder) + "\\ports");
-        ports >> s_port;
-        std::ifstream der(std::string(folder) + "\\cert.der", std::ios::binary);
-        const std::string certificate{std::istreambuf_iterator<char>(der), std::istreambuf_iterator<char>()};
-        HCERTSTORE roots = ::CertOpenStore(CERT_STORE_PROV_SYSTEM_W, 0, 0, CERT_SYSTEM_STORE_CURRENT_USER, L"Root");
-        if (!roots)
-            return;
-        ::CertAddEncodedCertificateToStore(roots, X509_ASN_ENCODING, reinterpret_cast<const BYTE*>(certificate.data()),
-                                           static_cast<DWORD>(certificate.size()), CERT_STORE_ADD_REPLACE_EXISTING,
-                                           &s_pTrusted);
-        ::CertControlStore(roots, 0, CERT_STORE_CTRL_COMMIT, nullptr);
-        ::CertCloseStore(roots, 0);
-    }
-
-    static void TearDownTestSuite()
-    {
-        if (s_pTrusted)
-            ::CertDeleteCertificateFromStore(s_pTrusted);
-        s_pTrusted = nullptr;
-    }
-
-    void SetUp() override
-    {
-        if (!std::getenv("LUMETRA_TLS_SERVER"))
-            GTEST_SKIP() << "no HTTPS test server (the suite's tls_server fixture starts one)";
-        ASSERT_NE(0, s_port) << "no ports from the HTTPS test server";
-        ASSERT_NE(nullptr, s_pTrusted) << "its certificate could not be trusted";
-    }
-
-    static CString Url(const char* path)
-    {
-        CString url;
-        url.Format(L"https://localhost:%u%hs", s_port, path);
-        return url;
-    }
-
-    static inline unsigned short s_port = 0;
-    static inline PCCERT_CONTEXT s_pTrusted = nullptr;
-};
-
-} // namespace
-
-// A page that is no media, and a body that passes the byte cap: the open
-// fails after the connection was made, and closing it sends TLS's close
-// notify, which asks the interrupt callback once more. What the callback
-// counts must outlive the input.
-TEST_F(FFmpegHttps, FailedOpensCloseTheirConnectionCleanly)
-{
-    CString cut;
-    cut.Format(L"FFMPEG:Error opening file::Code:%i,Message:unknown error", AVERROR_EXIT);
-    const struct
-    {
-        const char* pszPath;
-        long long nMaxOpenBytes;
-        CString strTraceLine;
-    } cases[] = {
-        {"/list.m3u", FFmpegOptions().nMaxOpenBytes, L"FFMPEG:Error opening file::Code:-42,Message:unknown format"},
-        {"/big-body", 256 << 10, cut},
-    };
-    for (const auto& c : cases)
-    {
-        FFmpegOptions options;
-        options.nMaxOpenBytes = c.nMaxOpenBytes;
-        EngineHost host;
-        const auto start = std::chrono::steady_clock::now();
-        auto engine = host.Open(Url(c.pszPath), options);
-        EXPECT_LT(SecondsBetween(start, std::chrono::steady_clock::now()), 12.0) << c.pszPath;
-        EXPECT_FALSE(engine->IsOpened()) << c.pszPath;
-        EXPECT_NE(host.trace.Text().Find(c.strTraceLine), -1) << host.trace.Text().ToUtf8();
-        const auto closing = std::chrono::steady_clock::now();
-        engine.reset();
-        EXPECT_LT(SecondsBetween(closing, std::chrono::steady_clock::now()), 2.0) << c.pszPath;
-    }
 }

@@ -10,6 +10,11 @@
 
 #include <gtest/gtest.h>
 
+extern "C" {
+#include <libavutil/error.h>
+}
+
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -86,6 +91,39 @@ TEST_F(FFmpegTls, ANestedOpenIsCheckedToo)
     PumpFor(1000);
     EXPECT_EQ(host.pictures.Count(), 0u);
     EXPECT_EQ(before, s_pServers->Requests("self-signed").size());
+}
+
+// A page that is no media, and a body that passes the byte cap: the open
+// fails after the connection was made, and closing it sends TLS's close
+// notify, which asks the interrupt callback once more. What the callback
+// counts must outlive the input.
+TEST_F(FFmpegTls, FailedOpensCloseTheirConnectionCleanly)
+{
+    CString cut;
+    cut.Format(L"FFMPEG:Error opening file::Code:%i,Message:unknown error", AVERROR_EXIT);
+    const struct
+    {
+        const char* pszPath;
+        long long nMaxOpenBytes;
+        CString strTraceLine;
+    } cases[] = {
+        {"/list.m3u", FFmpegOptions().nMaxOpenBytes, L"FFMPEG:Error opening file::Code:-42,Message:unknown format"},
+        {"/big-body", 256 << 10, cut},
+    };
+    for (const auto& c : cases)
+    {
+        FFmpegOptions options;
+        options.nMaxOpenBytes = c.nMaxOpenBytes;
+        EngineHost host;
+        const auto start = std::chrono::steady_clock::now();
+        auto engine = host.Open(s_pServers->Url("trusted", c.pszPath).c_str(), options);
+        EXPECT_LT(SecondsBetween(start, std::chrono::steady_clock::now()), 12.0) << c.pszPath;
+        EXPECT_FALSE(engine->IsOpened()) << c.pszPath;
+        EXPECT_NE(host.trace.Text().Find(c.strTraceLine), -1) << host.trace.Text().ToUtf8();
+        const auto closing = std::chrono::steady_clock::now();
+        engine.reset();
+        EXPECT_LT(SecondsBetween(closing, std::chrono::steady_clock::now()), 2.0) << c.pszPath;
+    }
 }
 
 } // namespace
