@@ -357,7 +357,7 @@ TEST_F(UpdateDlgTest, CancelEndsTheDialogWhateverTheServerDoes)
         c.serve(server);
         const Outcome outcome = Run(User::CancelAsking, &server, 60000);
         EXPECT_EQ(outcome.nResult, IDCANCEL) << c.name;
-        EXPECT_LT(outcome.nCancelToEndMs, 10000u) << c.name;
+        EXPECT_LT(outcome.nCancelToEndMs, 3000u) << c.name;
         EXPECT_EQ(outcome.leftOver, L"Lumetra.exe") << c.name;
     }
 }
