@@ -22,8 +22,33 @@ int ButtonCount(const pci_t& pci)
     return pci.hli.hl_gi.hli_ss == 0 ? 0 : std::min<int>(pci.hli.hl_gi.btn_ns, kMaxButtons);
 }
 
-// What libdvdread appends to a volume's path: "/VIDEO_TS/VTS_01_0.IFO".
-constexpr size_t kLongestSuffix = 22;
+// libdvdread looks for a volume's files in its root folder and in the root's
+// "/VIDEO_TS/", and builds their names in buffers of MAX_PATH bytes without
+// checking. The root is the path given or, when that names the VIDEO_TS
+// folder itself, the folder above with its backslash: the longest name is
+// the root followed by "/VIDEO_TS/VTS_01_0.IFO".
+size_t LongestFileName(std::string path)
+{
+    // As libdvdread reads a folder's path on Windows.
+    if (path.size() > 1 && path.back() == '\\' && path[path.size() - 2] != ':')
+        path.pop_back();
+    if (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    const auto endsWith = [&path](const char* folder) {
+        return path.size() > 9 && _stricmp(path.c_str() + path.size() - 9, folder) == 0;
+    };
+    if (endsWith("\\video_ts"))
+        path.resize(path.size() - 8);
+    if (endsWith("/video_ts"))
+        path.resize(path.size() - 9);
+    return path.size() + std::strlen("/VIDEO_TS/VTS_01_0.IFO");
+}
+
+// libdvdnav answers -1 for every domain while its machine is not started.
+bool IsDomain(int8_t answer)
+{
+    return answer == 1;
+}
 
 std::string ToUtf8(const std::wstring& text)
 {
@@ -89,10 +114,8 @@ bool CDvdNavSession::Open(const std::wstring& path, std::string& error)
         dvdnav_close(m_nav);
     m_nav = nullptr;
     m_path = path;
-    // libdvdread builds its file names in buffers of MAX_PATH bytes without
-    // checking: the path, "/VIDEO_TS/" and a file name of 12 must fit.
     const std::string utf8 = ToUtf8(path);
-    if (utf8.size() + kLongestSuffix >= MAX_PATH)
+    if (LongestFileName(utf8) >= MAX_PATH)
     {
         error = "the folder path is too long";
         return false;
@@ -293,13 +316,13 @@ SDvdState CDvdNavSession::State()
     SDvdState state;
     if (!m_nav)
         return state;
-    if (dvdnav_is_domain_vts(m_nav))
+    if (IsDomain(dvdnav_is_domain_vts(m_nav)))
         state.domain = EDvdDomain::Title;
-    else if (dvdnav_is_domain_vtsm(m_nav))
+    else if (IsDomain(dvdnav_is_domain_vtsm(m_nav)))
         state.domain = EDvdDomain::TitleSetMenu;
-    else if (dvdnav_is_domain_vmgm(m_nav))
+    else if (IsDomain(dvdnav_is_domain_vmgm(m_nav)))
         state.domain = EDvdDomain::VideoManagerMenu;
-    else if (dvdnav_is_domain_fp(m_nav))
+    else if (IsDomain(dvdnav_is_domain_fp(m_nav)))
         state.domain = EDvdDomain::FirstPlay;
     int32_t title = 0, part = 0;
     if (dvdnav_current_title_info(m_nav, &title, &part) == DVDNAV_STATUS_OK && title > 0)
@@ -381,8 +404,8 @@ bool CDvdNavSession::TitleDuration(int64_t& duration)
 {
     Lock lock(m_lock);
     int32_t title = 0, part = 0;
-    if (!m_nav || !dvdnav_is_domain_vts(m_nav) || dvdnav_current_title_info(m_nav, &title, &part) != DVDNAV_STATUS_OK ||
-        title <= 0)
+    if (!m_nav || !IsDomain(dvdnav_is_domain_vts(m_nav)) ||
+        dvdnav_current_title_info(m_nav, &title, &part) != DVDNAV_STATUS_OK || title <= 0)
         return false;
     uint64_t* times = nullptr;
     uint64_t total = 0;
@@ -499,7 +522,7 @@ bool CDvdNavSession::SetDefaultLanguage(EDvdLanguage which, const char (&code)[3
 bool CDvdNavSession::PlayChapter(int chapter)
 {
     Lock lock(m_lock);
-    if (!m_nav || !dvdnav_is_domain_vts(m_nav))
+    if (!m_nav || !IsDomain(dvdnav_is_domain_vts(m_nav)))
         return false;
     int32_t title = 0, part = 0;
     if (dvdnav_current_title_info(m_nav, &title, &part) != DVDNAV_STATUS_OK || title <= 0)
@@ -538,7 +561,7 @@ bool CDvdNavSession::Resume()
 {
     Lock lock(m_lock);
     // Escape resumes from a menu; in a title it would open the root menu.
-    if (!m_nav || dvdnav_is_domain_vts(m_nav))
+    if (!m_nav || IsDomain(dvdnav_is_domain_vts(m_nav)))
         return false;
     return dvdnav_menu_call(m_nav, DVD_MENU_Escape) == DVDNAV_STATUS_OK;
 }
