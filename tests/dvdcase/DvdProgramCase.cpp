@@ -27,8 +27,26 @@ namespace
 
 using Clock = std::chrono::steady_clock;
 
+// The stacks of every thread, through Wine's debugger, to the error output.
+void PrintEveryStack()
+{
+    wchar_t command[] = L"winedbg.exe --command \"bt all\"";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = ::GetStdHandle(STD_ERROR_HANDLE);
+    startup.hStdError = ::GetStdHandle(STD_ERROR_HANDLE);
+    PROCESS_INFORMATION process{};
+    if (!::CreateProcessW(nullptr, command, nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process))
+        return;
+    ::WaitForSingleObject(process.hProcess, 60000);
+    ::CloseHandle(process.hThread);
+    ::CloseHandle(process.hProcess);
+}
+
 // Every call into the graph or the navigator goes through the watch: one that
-// holds on past the limit ends the case as a hang, saying which it was.
+// holds on past the limit ends the case as a hang, saying which it was and
+// where every thread stood.
 class CCallWatch
 {
 public:
@@ -75,6 +93,7 @@ private:
                 std::fprintf(stderr, "dvd_program_case: %s held on for more than %lu ms\n", m_what,
                              static_cast<unsigned long>(kProgramCallLimitMs));
                 std::fflush(stderr);
+                PrintEveryStack();
                 ::TerminateProcess(::GetCurrentProcess(), static_cast<UINT>(EProgramOutcome::Hang));
             }
         }

@@ -22,6 +22,7 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <functional>
 #include <random>
 #include <string>
@@ -1392,6 +1393,11 @@ TEST_F(DvdGraph, DamagedProgramsPlayOrFailCleanly)
             << ProgramOutcomeName(results[n].outcome) << "\n"
             << results[n].output;
         played += results[n].outcome == EProgramOutcome::Plays;
+        // Under Wine's heap checks its complaints about a case go where the
+        // checking script reads them.
+        const std::string& output = results[n].output;
+        if (output.find("err:heap") != std::string::npos || output.find("warn:heap") != std::string::npos)
+            std::fprintf(stderr, "%s\n", output.c_str());
     }
     EXPECT_GT(played, 0);
 }

@@ -458,7 +458,7 @@ inline void DamagePrograms(const std::wstring& folder, EProgramDamage damage, st
 struct SProgramCaseResult
 {
     EProgramOutcome outcome = EProgramOutcome::NotStarted;
-    std::string output; // what the case wrote, the libraries' messages with it
+    std::string output; // what the case wrote, the libraries' and Wine's messages with it
 };
 
 // Plays a volume through dvd_program_case.exe and says how it ended.
@@ -514,13 +514,12 @@ inline SProgramCaseResult RunProgramCase(const std::wstring& runner, const std::
         }
         ::CloseHandle(process.hProcess);
     }
-    // The last few kilobytes are what tells.
     const DWORD size = ::GetFileSize(output, nullptr);
-    const DWORD keep = size < 8192 ? size : 8192;
-    result.output.resize(keep);
+    result.output.resize(size);
     DWORD read = 0;
-    ::SetFilePointer(output, static_cast<LONG>(size - keep), nullptr, FILE_BEGIN);
-    ::ReadFile(output, &result.output[0], keep, &read, nullptr);
+    ::SetFilePointer(output, 0, nullptr, FILE_BEGIN);
+    if (size > 0)
+        ::ReadFile(output, &result.output[0], size, &read, nullptr);
     result.output.resize(read);
     ::CloseHandle(output);
     ::DeleteFileW(file);
