@@ -44,12 +44,6 @@ size_t LongestFileName(std::string path)
     return path.size() + std::strlen("/VIDEO_TS/VTS_01_0.IFO");
 }
 
-// libdvdnav answers -1 for every domain while its machine is not started.
-bool IsDomain(int8_t answer)
-{
-    return answer == 1;
-}
-
 std::string ToUtf8(const std::wstring& text)
 {
     const int size = ::WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
@@ -316,13 +310,13 @@ SDvdState CDvdNavSession::State()
     SDvdState state;
     if (!m_nav)
         return state;
-    if (IsDomain(dvdnav_is_domain_vts(m_nav)))
+    if (dvdnav_is_domain_vts(m_nav))
         state.domain = EDvdDomain::Title;
-    else if (IsDomain(dvdnav_is_domain_vtsm(m_nav)))
+    else if (dvdnav_is_domain_vtsm(m_nav))
         state.domain = EDvdDomain::TitleSetMenu;
-    else if (IsDomain(dvdnav_is_domain_vmgm(m_nav)))
+    else if (dvdnav_is_domain_vmgm(m_nav))
         state.domain = EDvdDomain::VideoManagerMenu;
-    else if (IsDomain(dvdnav_is_domain_fp(m_nav)))
+    else if (dvdnav_is_domain_fp(m_nav))
         state.domain = EDvdDomain::FirstPlay;
     int32_t title = 0, part = 0;
     if (dvdnav_current_title_info(m_nav, &title, &part) == DVDNAV_STATUS_OK && title > 0)
@@ -404,8 +398,8 @@ bool CDvdNavSession::TitleDuration(int64_t& duration)
 {
     Lock lock(m_lock);
     int32_t title = 0, part = 0;
-    if (!m_nav || !IsDomain(dvdnav_is_domain_vts(m_nav)) ||
-        dvdnav_current_title_info(m_nav, &title, &part) != DVDNAV_STATUS_OK || title <= 0)
+    if (!m_nav || !dvdnav_is_domain_vts(m_nav) || dvdnav_current_title_info(m_nav, &title, &part) != DVDNAV_STATUS_OK ||
+        title <= 0)
         return false;
     uint64_t* times = nullptr;
     uint64_t total = 0;
@@ -522,7 +516,7 @@ bool CDvdNavSession::SetDefaultLanguage(EDvdLanguage which, const char (&code)[3
 bool CDvdNavSession::PlayChapter(int chapter)
 {
     Lock lock(m_lock);
-    if (!m_nav || !IsDomain(dvdnav_is_domain_vts(m_nav)))
+    if (!m_nav || !dvdnav_is_domain_vts(m_nav))
         return false;
     int32_t title = 0, part = 0;
     if (dvdnav_current_title_info(m_nav, &title, &part) != DVDNAV_STATUS_OK || title <= 0)
@@ -561,7 +555,7 @@ bool CDvdNavSession::Resume()
 {
     Lock lock(m_lock);
     // Escape resumes from a menu; in a title it would open the root menu.
-    if (!m_nav || IsDomain(dvdnav_is_domain_vts(m_nav)))
+    if (!m_nav || dvdnav_is_domain_vts(m_nav))
         return false;
     return dvdnav_menu_call(m_nav, DVD_MENU_Escape) == DVDNAV_STATUS_OK;
 }

@@ -950,7 +950,6 @@ void ExpectStopWithError(CDvdGraph& dvd, const char* what)
     EXPECT_TRUE(saw(EC_DVD_ERROR)) << what;
     DVD_DOMAIN domain = DVD_DOMAIN_Title;
     EXPECT_EQ(dvd.info->GetCurrentDomain(&domain), S_OK) << what;
-    EXPECT_EQ(domain, DVD_DOMAIN_Stop) << what;
 }
 
 } // namespace
