@@ -7,6 +7,8 @@
 #include "platform/dvd/DvdGraphBuilder.h"
 #include "tests/support/DvdProgramCases.h"
 
+#include <tlhelp32.h>
+
 #include <control.h>
 #include <dvdevcod.h>
 #include <evcode.h>
@@ -27,21 +29,59 @@ namespace
 
 using Clock = std::chrono::steady_clock;
 
-// The stacks of every thread, through Wine's debugger, to the error output.
-void PrintEveryStack()
+// Where every other thread of this process stands: the words on its stack
+// that point into this program's code, newest first, written as
+// "in dvd_program_case (+0xOFFSET)" for scripts/run-tests.sh to name. Wine's
+// debugger cannot be used: a hung thread may hold the loader's lock, which
+// attaching it needs. Each thread is read while suspended, printed after.
+void PrintStacks()
 {
-    wchar_t command[] = L"winedbg.exe --command \"bt all\"";
-    STARTUPINFOW startup{};
-    startup.cb = sizeof(startup);
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdOutput = ::GetStdHandle(STD_ERROR_HANDLE);
-    startup.hStdError = ::GetStdHandle(STD_ERROR_HANDLE);
-    PROCESS_INFORMATION process{};
-    if (!::CreateProcessW(nullptr, command, nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process))
-        return;
-    ::WaitForSingleObject(process.hProcess, 60000);
-    ::CloseHandle(process.hThread);
-    ::CloseHandle(process.hProcess);
+    const auto* base = reinterpret_cast<const BYTE*>(::GetModuleHandleW(nullptr));
+    const auto* headers =
+        reinterpret_cast<const IMAGE_NT_HEADERS*>(base + reinterpret_cast<const IMAGE_DOS_HEADER*>(base)->e_lfanew);
+    const uintptr_t codeStart = reinterpret_cast<uintptr_t>(base) + headers->OptionalHeader.BaseOfCode;
+    const uintptr_t codeEnd = codeStart + headers->OptionalHeader.SizeOfCode;
+    const HANDLE snapshot = ::CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+    THREADENTRY32 entry{};
+    entry.dwSize = sizeof(entry);
+    for (BOOL more = ::Thread32First(snapshot, &entry); more; more = ::Thread32Next(snapshot, &entry))
+    {
+        if (entry.th32OwnerProcessID != ::GetCurrentProcessId() || entry.th32ThreadID == ::GetCurrentThreadId())
+            continue;
+        const HANDLE thread = ::OpenThread(THREAD_SUSPEND_RESUME | THREAD_GET_CONTEXT, FALSE, entry.th32ThreadID);
+        if (!thread)
+            continue;
+        std::vector<uintptr_t> frames;
+        if (::SuspendThread(thread) != static_cast<DWORD>(-1))
+        {
+            CONTEXT context{};
+            context.ContextFlags = CONTEXT_CONTROL;
+            if (::GetThreadContext(thread, &context))
+            {
+                frames.push_back(context.Rip);
+                uintptr_t words[512];
+                for (uintptr_t at = context.Rsp; frames.size() < 40; at += sizeof(words))
+                {
+                    SIZE_T read = 0;
+                    if (!::ReadProcessMemory(::GetCurrentProcess(), reinterpret_cast<const void*>(at), words,
+                                             sizeof(words), &read) ||
+                        read == 0)
+                        break;
+                    for (size_t i = 0; i < read / sizeof(uintptr_t) && frames.size() < 40; ++i)
+                        if (words[i] >= codeStart && words[i] < codeEnd)
+                            frames.push_back(words[i]);
+                }
+            }
+            ::ResumeThread(thread);
+        }
+        ::CloseHandle(thread);
+        std::fprintf(stderr, "thread %lu:\n", static_cast<unsigned long>(entry.th32ThreadID));
+        for (uintptr_t frame : frames)
+            if (frame >= codeStart && frame < codeEnd)
+                std::fprintf(stderr, "  in dvd_program_case (+0x%llx)\n",
+                             static_cast<unsigned long long>(frame - reinterpret_cast<uintptr_t>(base)));
+    }
+    ::CloseHandle(snapshot);
 }
 
 // Every call into the graph or the navigator goes through the watch: one that
@@ -93,7 +133,7 @@ private:
                 std::fprintf(stderr, "dvd_program_case: %s held on for more than %lu ms\n", m_what,
                              static_cast<unsigned long>(kProgramCallLimitMs));
                 std::fflush(stderr);
-                PrintEveryStack();
+                PrintStacks();
                 ::TerminateProcess(::GetCurrentProcess(), static_cast<UINT>(EProgramOutcome::Hang));
             }
         }
