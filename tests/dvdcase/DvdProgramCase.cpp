@@ -1,6 +1,6 @@
 // One DVD volume through our DVD graph, driven as the player drives it: play
-// from the start, the menus and their buttons, each title's last chapter to
-// its end, the steps a user takes. The damaged-programs cases run it in a
+// from the start, the menus and their buttons, the steps a user takes, and
+// each title's last chapter to its end. The damaged-programs cases run it in a
 // process of its own (tests/support/DvdProgramCases.h): its exit code says
 // how the volume played, and an abort or a crash ends only this process.
 // Usage: dvd_program_case VIDEO_TS_FOLDER
@@ -237,20 +237,6 @@ public:
             m_watch("ActivateButton", [&] { return m_control->ActivateButton(); });
         }
 
-        // Each title's last chapter: its end runs the title's last commands.
-        ULONG volumes = 0, volume = 0, titles = 0;
-        DVD_DISC_SIDE side{};
-        m_watch("GetDVDVolumeInfo", [&] { return m_info->GetDVDVolumeInfo(&volumes, &volume, &side, &titles); });
-        for (ULONG title = 1; title <= titles && title <= 3; ++title)
-        {
-            ULONG chapters = 0;
-            m_watch("GetNumberOfChapters", [&] { return m_info->GetNumberOfChapters(title, &chapters); });
-            m_watch("PlayChapterInTitle", [&] {
-                return m_control->PlayChapterInTitle(title, chapters ? chapters : 1, DVD_CMD_FLAG_Flush, nullptr);
-            });
-            Watch(2500);
-        }
-
         // Steps a user takes, whatever the disc's state.
         DVD_HMSF_TIMECODE second{0, 0, 1, 0};
         const struct
@@ -267,12 +253,27 @@ public:
             {"PlayAtTime", [&] { return m_control->PlayAtTime(&second, DVD_CMD_FLAG_Flush, nullptr); }},
             {"PlayForwards", [&] { return m_control->PlayForwards(8.0, DVD_CMD_FLAG_Flush, nullptr); }},
             {"PlayBackwards", [&] { return m_control->PlayBackwards(2.0, DVD_CMD_FLAG_Flush, nullptr); }},
+            {"PlayForwards", [&] { return m_control->PlayForwards(1.0, DVD_CMD_FLAG_Flush, nullptr); }},
         };
         for (const auto& step : steps)
         {
             if (SUCCEEDED(m_watch(step.what, step.call)))
                 Watch(500);
         }
+        // Each title's last chapter: its end runs the title's last commands.
+        ULONG volumes = 0, volume = 0, titles = 0;
+        DVD_DISC_SIDE side{};
+        m_watch("GetDVDVolumeInfo", [&] { return m_info->GetDVDVolumeInfo(&volumes, &volume, &side, &titles); });
+        for (ULONG title = 1; title <= titles && title <= 3; ++title)
+        {
+            ULONG chapters = 0;
+            m_watch("GetNumberOfChapters", [&] { return m_info->GetNumberOfChapters(title, &chapters); });
+            m_watch("PlayChapterInTitle", [&] {
+                return m_control->PlayChapterInTitle(title, chapters ? chapters : 1, DVD_CMD_FLAG_Flush, nullptr);
+            });
+            Watch(2500);
+        }
+
         Watch(1500);
 
         if (m_pictures)

@@ -468,13 +468,17 @@ inline SProgramCaseResult RunProgramCase(const std::wstring& runner, const std::
     SProgramCaseResult result;
     wchar_t folder[MAX_PATH] = {}, file[MAX_PATH] = {};
     ::GetTempPathW(MAX_PATH, folder);
-    if (!::GetTempFileNameW(folder, L"dvd", 0, file))
+    const auto failed = [&result](const char* what) {
+        result.output += std::string(what) + " failed, error " + std::to_string(::GetLastError()) + "\n";
         return result;
+    };
+    if (!::GetTempFileNameW(folder, L"dvd", 0, file))
+        return failed("GetTempFileName");
     SECURITY_ATTRIBUTES inherit{sizeof(inherit), nullptr, TRUE};
     const HANDLE output = ::CreateFileW(file, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                         &inherit, CREATE_ALWAYS, FILE_ATTRIBUTE_TEMPORARY, nullptr);
     if (output == INVALID_HANDLE_VALUE)
-        return result;
+        return failed("CreateFile");
 
     std::wstring command = L"\"" + runner + L"\" \"" + volume + L"\"";
     STARTUPINFOW startup{};
@@ -514,13 +518,16 @@ inline SProgramCaseResult RunProgramCase(const std::wstring& runner, const std::
         }
         ::CloseHandle(process.hProcess);
     }
+    else
+        failed("CreateProcess");
     const DWORD size = ::GetFileSize(output, nullptr);
-    result.output.resize(size);
+    std::string written(size, '\0');
     DWORD read = 0;
     ::SetFilePointer(output, 0, nullptr, FILE_BEGIN);
     if (size > 0)
-        ::ReadFile(output, &result.output[0], size, &read, nullptr);
-    result.output.resize(read);
+        ::ReadFile(output, &written[0], size, &read, nullptr);
+    written.resize(read);
+    result.output = written + result.output;
     ::CloseHandle(output);
     ::DeleteFileW(file);
     return result;
