@@ -2,7 +2,7 @@
 # Plays several hundred copies of the test DVD whose programs are damaged,
 # each in a process of its own, in a private Wine session with a sound device,
 # and prints the tally (plays, refused, fails cleanly; stalls, aborts, crashes
-# and hangs should stay at 0). About four cases a minute per case at once.
+# and hangs should stay at 0). 600 cases, 4 at once, take about half an hour.
 # Usage: bench/dvd-programs.sh BUILD_DIR [CASES [FIRST_SEED [AT_ONCE]]]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
