@@ -153,10 +153,11 @@ build_dvdread() {
 build_dvdnav() {
     local dir; dir=$(unpack libdvdnav)
     # A damaged navigation pack is refused instead of read past its end, and a
-    # disc program's jump to a title the disc lacks fails instead of asserting.
+    # disc program the machine cannot follow, or one that links without end,
+    # stops the machine with an error instead of asserting or holding it.
     run_logged "patching libdvdnav" "$work/logs/dvdnav-patch.log" \
         patch -d "$dir" -p1 -i "$root/scripts/patches/libdvdnav-damaged-packs.patch"
-    run_logged "patching libdvdnav's jumps" "$work/logs/dvdnav-patch-programs.log" \
+    run_logged "patching libdvdnav's machine" "$work/logs/dvdnav-patch-programs.log" \
         patch -d "$dir" -p1 -i "$root/scripts/patches/libdvdnav-damaged-programs.patch"
     autotools_cross libdvdnav "$dir"
 }

@@ -22,8 +22,27 @@ int ButtonCount(const pci_t& pci)
     return pci.hli.hl_gi.hli_ss == 0 ? 0 : std::min<int>(pci.hli.hl_gi.btn_ns, kMaxButtons);
 }
 
-// What libdvdread appends to a volume's path: "/VIDEO_TS/VTS_01_0.IFO".
-constexpr size_t kLongestSuffix = 22;
+// libdvdread looks for a volume's files in its root folder and in the root's
+// "/VIDEO_TS/", and builds their names in buffers of MAX_PATH bytes without
+// checking. The root is the path given or, when that names the VIDEO_TS
+// folder itself, the folder above with its backslash: the longest name is
+// the root followed by "/VIDEO_TS/VTS_01_0.IFO".
+size_t LongestFileName(std::string path)
+{
+    // As libdvdread reads a folder's path on Windows.
+    if (path.size() > 1 && path.back() == '\\' && path[path.size() - 2] != ':')
+        path.pop_back();
+    if (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    const auto endsWith = [&path](const char* folder) {
+        return path.size() > 9 && _stricmp(path.c_str() + path.size() - 9, folder) == 0;
+    };
+    if (endsWith("\\video_ts"))
+        path.resize(path.size() - 8);
+    if (endsWith("/video_ts"))
+        path.resize(path.size() - 9);
+    return path.size() + std::strlen("/VIDEO_TS/VTS_01_0.IFO");
+}
 
 std::string ToUtf8(const std::wstring& text)
 {
@@ -89,10 +108,8 @@ bool CDvdNavSession::Open(const std::wstring& path, std::string& error)
         dvdnav_close(m_nav);
     m_nav = nullptr;
     m_path = path;
-    // libdvdread builds its file names in buffers of MAX_PATH bytes without
-    // checking: the path, "/VIDEO_TS/" and a file name of 12 must fit.
     const std::string utf8 = ToUtf8(path);
-    if (utf8.size() + kLongestSuffix >= MAX_PATH)
+    if (LongestFileName(utf8) >= MAX_PATH)
     {
         error = "the folder path is too long";
         return false;

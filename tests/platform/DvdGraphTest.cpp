@@ -4,6 +4,7 @@
 // back from Wine's video renderer.
 #include "platform/dvd/DvdDecoders.h"
 #include "platform/dvd/DvdGraphBuilder.h"
+#include "tests/support/DvdProgramCases.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,10 @@
 #include <vfwmsgs.h>
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <functional>
 #include <random>
 #include <string>
@@ -952,8 +956,128 @@ TEST_F(DvdGraph, FirstPlayJumpToAMissingTitleStopsCleanly)
     EXPECT_FALSE(dvd.CurrentImage(image));
 }
 
+namespace
+{
+
+using Command = std::array<BYTE, 8>;
+
+// Replaces a command in an information file and its backup.
+void ReplaceCommand(const CVolumeCopy& copy, const wchar_t* name, bool videoManager, size_t chain, int list,
+                    const Command& command)
+{
+    for (const wchar_t* extension : {L".IFO", L".BUP"})
+    {
+        const std::wstring file = std::wstring(name) + extension;
+        std::vector<uint8_t> ifo = copy.Read(file.c_str());
+        ASSERT_TRUE(ReplaceProgramCommand(ifo, videoManager, chain, list, 0, command)) << "no such command";
+        copy.Write(file.c_str(), ifo);
+    }
+}
+
+// Waits for playback to stop with an error while the navigator answers.
+void ExpectStopWithError(CDvdGraph& dvd, const char* what)
+{
+    std::vector<long> seen;
+    const auto saw = [&](long code) { return std::find(seen.begin(), seen.end(), code) != seen.end(); };
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            DVD_DOMAIN domain = DVD_DOMAIN_Title;
+            EXPECT_EQ(dvd.info->GetCurrentDomain(&domain), S_OK) << what;
+            dvd.SawEvent(0, &seen);
+            return saw(EC_DVD_PLAYBACK_STOPPED);
+        },
+        10000))
+        << what;
+    EXPECT_TRUE(saw(EC_DVD_ERROR)) << what;
+    DVD_DOMAIN domain = DVD_DOMAIN_Title;
+    EXPECT_EQ(dvd.info->GetCurrentDomain(&domain), S_OK) << what;
+}
+
+} // namespace
+
+// First-play programs that libdvdnav's machine cannot follow: it asserted on
+// links to cell 0, to programs past the chain, to the cell before the first
+// and to chain 0, and on links, jumps and calls from the wrong domain; it
+// read the cells of the first-play chain, which has none, when its program
+// ended without a jump; and it linked to the chain's start without end,
+// holding the navigator. Each now stops playback with an error.
+TEST_F(DvdGraph, FirstPlayProgramsTheMachineCannotFollowStopCleanly)
+{
+    SKIP_WITHOUT_DVD();
+    const struct
+    {
+        const char* what;
+        Command command;
+    } cases[] = {
+        {"a link to cell 0", {0x20, 0x07, 0, 0, 0, 0, 0, 0}},
+        {"a link to program 5 of a chain of none", {0x20, 0x06, 0, 0, 0, 0, 0, 5}},
+        {"a link to the cell before the first", {0x20, 0x01, 0, 0, 0, 0, 0, 0x03}},
+        {"a link to the next chain, 0", {0x20, 0x01, 0, 0, 0, 0, 0, 0x0A}},
+        {"a link to a part outside a title", {0x20, 0x05, 0, 0, 0, 0, 0, 1}},
+        {"a jump to a title set's title from first play", {0x30, 0x03, 0, 0, 0, 1, 0, 0}},
+        {"a call of a title set's menu from first play", {0x30, 0x08, 0, 0, 0, 0x83, 0, 0}},
+        {"no jump from a chain without cells", {0x20, 0x01, 0, 0, 0, 0, 0, 0}},
+        {"a link to the chain's own start, without end", {0x20, 0x01, 0, 0, 0, 0, 0, 0x09}},
+    };
+    for (const auto& c : cases)
+    {
+        CVolumeCopy copy(L"first-play");
+        ReplaceCommand(copy, L"VIDEO_TS", true, 0, 0, c.command);
+        CDvdGraph dvd(copy.path);
+        ASSERT_TRUE(dvd.Usable()) << c.what;
+        ASSERT_TRUE(SUCCEEDED(dvd.mediaControl->Run())) << c.what;
+        ExpectStopWithError(dvd, c.what);
+        std::vector<BYTE> image;
+        EXPECT_FALSE(dvd.CurrentImage(image)) << c.what;
+    }
+}
+
+// The first title's last command jumps to a title, which only first play and
+// the manager's menus may do: the title plays, then playback stops with an
+// error, and the user can still choose a title.
+TEST_F(DvdGraph, TitleProgramJumpingFromTheWrongDomainStopsAfterTheTitle)
+{
+    SKIP_WITHOUT_DVD();
+    CVolumeCopy copy(L"title-jump");
+    ReplaceCommand(copy, L"VTS_01_0", false, 0, 1, {0x30, 0x02, 0, 0, 0, 1, 0, 0});
+    CDvdGraph dvd(copy.path);
+    ASSERT_TRUE(dvd.Usable());
+    ASSERT_TRUE(SUCCEEDED(dvd.mediaControl->Run()));
+    ASSERT_TRUE(dvd.WaitForColour(EColour::Red));
+    ASSERT_EQ(dvd.control->PlayChapterInTitle(1, 3, kFlush, nullptr), S_OK);
+    EXPECT_TRUE(dvd.WaitForColour(EColour::Blue));
+    ExpectStopWithError(dvd, "the end of title 1");
+
+    EXPECT_EQ(dvd.control->PlayTitle(2, kFlush, nullptr), S_OK);
+    EXPECT_TRUE(dvd.WaitForColour(EColour::Yellow));
+}
+
+// A menu button whose command calls first play, which only a title may do:
+// pressed, it stops playback with an error, and the navigator answers on.
+TEST_F(DvdGraph, MenuButtonTheMachineCannotFollowStopsCleanly)
+{
+    SKIP_WITHOUT_DVD();
+    CVolumeCopy copy(L"button-call");
+    std::vector<uint8_t> menu = copy.Read(L"VTS_01_0.VOB");
+    ASSERT_TRUE(SetButtonCommand(menu, 1, {0x30, 0x08, 0, 0, 0, 0, 0, 0}));
+    copy.Write(L"VTS_01_0.VOB", menu);
+
+    CDvdGraph dvd(copy.path);
+    ASSERT_TRUE(dvd.Usable());
+    ASSERT_TRUE(SUCCEEDED(dvd.mediaControl->Run()));
+    ASSERT_TRUE(dvd.WaitForColour(EColour::Red));
+    ASSERT_EQ(dvd.control->ShowMenu(DVD_MENU_Root, kFlush, nullptr), S_OK);
+    ASSERT_TRUE(dvd.WaitForColour(EColour::Grey, 360, 450));
+    ULONG buttons = 0, current = 0;
+    ASSERT_TRUE(WaitFor([&] { return dvd.info->GetCurrentButton(&buttons, &current) == S_OK; }, 3000));
+    dvd.SawEvent(0); // forget the menu's events
+    EXPECT_EQ(dvd.control->SelectAndActivateButton(1), S_OK);
+    ExpectStopWithError(dvd, "button 1");
+}
+
 // libdvdread builds file names in buffers of MAX_PATH: a folder whose path
-// leaves no room is refused before it is opened, one that fits plays.
+// leaves no room is refused before it is opened, one that fits plays, also
+// when it names the VIDEO_TS folder itself.
 TEST_F(DvdGraph, OverlongFolderPathIsRefused)
 {
     SKIP_WITHOUT_DVD();
@@ -974,6 +1098,34 @@ TEST_F(DvdGraph, OverlongFolderPathIsRefused)
         CDvdGraph dvd(copy.path);
         EXPECT_FALSE(dvd.Usable()) << copy.path.size();
         EXPECT_TRUE(dvd.status.bDvdVolInvalid);
+    }
+    // A VIDEO_TS folder given itself: libdvdread looks for its files from the
+    // folder above, its backslash kept, so the names it builds are 9
+    // characters shorter than the path given plus 22.
+    const struct
+    {
+        size_t length; // of the path given
+        bool backslash;
+        bool plays;
+    } videoTs[] = {
+        {243, false, true}, // the longest name: 243 - 8 + 22 = 257 characters
+        {244, true, true},  // 244 - 9 + 22 = 257
+        {246, true, true},  // 259, the longest a Windows path may be
+        {247, true, false}, // 260: no room
+    };
+    const size_t base = CVolumeCopy(L"p", 1).path.size() - 1; // without the folder's name
+    for (const auto& c : videoTs)
+    {
+        CVolumeCopy copy(std::wstring(c.length - base - (c.backslash ? 1 : 0), L'c'), 1);
+        const std::wstring path = copy.path + (c.backslash ? L"\\" : L"");
+        ASSERT_EQ(path.size(), c.length);
+        CDvdGraph dvd(path);
+        EXPECT_EQ(dvd.Usable(), c.plays) << c.length;
+        if (c.plays && dvd.Usable())
+        {
+            ASSERT_TRUE(SUCCEEDED(dvd.mediaControl->Run()));
+            EXPECT_TRUE(dvd.WaitForColour(EColour::Red)) << c.length;
+        }
     }
 }
 
@@ -1218,4 +1370,74 @@ TEST_F(DvdGraph, DamagedVolumesPlayOrFailCleanly)
             EXPECT_LT(elapsed, std::chrono::seconds(40)) << what;
         }
     }
+}
+
+namespace
+{
+
+// The case program, built next to this one.
+std::wstring ProgramCaseRunner()
+{
+    wchar_t self[MAX_PATH] = {};
+    const DWORD length = ::GetModuleFileNameW(nullptr, self, MAX_PATH);
+    const std::wstring path(self, length);
+    return path.substr(0, path.find_last_of(L'\\') + 1) + L"dvd_program_case.exe";
+}
+
+} // namespace
+
+// Damaged programs (commands, command tables, program and cell maps, menu
+// buttons) from fixed seeds, each volume played in a process of its own as
+// the player drives it: it plays, is refused or fails cleanly; none aborts,
+// crashes, hangs or stands still. bench/dvd-programs.sh runs hundreds.
+TEST_F(DvdGraph, DamagedProgramsPlayOrFailCleanly)
+{
+    SKIP_WITHOUT_DVD();
+    const std::wstring runner = ProgramCaseRunner();
+    ASSERT_NE(::GetFileAttributesW(runner.c_str()), INVALID_FILE_ATTRIBUTES) << "dvd_program_case.exe is not built";
+    const struct
+    {
+        EProgramDamage damage;
+        unsigned seed;
+    } cases[] = {
+        // Seeds that aborted, crashed or hung the player before, and some that play or are refused.
+        {EProgramDamage::Commands, 16},      {EProgramDamage::Commands, 86},      {EProgramDamage::CommandBytes, 97},
+        {EProgramDamage::CommandBytes, 187}, {EProgramDamage::CommandHeaders, 3}, {EProgramDamage::ProgramMaps, 4},
+        {EProgramDamage::ProgramMaps, 164},  {EProgramDamage::Buttons, 10},       {EProgramDamage::Buttons, 60},
+        {EProgramDamage::Buttons, 160},
+    };
+    constexpr size_t kCases = sizeof(cases) / sizeof(cases[0]);
+    SProgramCaseResult results[kCases];
+    std::atomic<size_t> next{0};
+    const auto work = [&] {
+        for (size_t n = next++; n < kCases; n = next++)
+        {
+            CVolumeCopy copy(L"programs-" + std::to_wstring(n));
+            std::mt19937 random(cases[n].seed);
+            DamagePrograms(copy.path, cases[n].damage, random);
+            results[n] = RunProgramCase(runner, copy.path);
+        }
+    };
+    // A few at once: each case plays for some seconds.
+    std::vector<std::thread> workers;
+    for (int i = 0; i < 4; ++i)
+        workers.emplace_back(work);
+    for (std::thread& worker : workers)
+        worker.join();
+
+    int played = 0;
+    for (size_t n = 0; n < kCases; ++n)
+    {
+        EXPECT_FALSE(IsBadProgramOutcome(results[n].outcome))
+            << ProgramDamageName(cases[n].damage) << " seed " << cases[n].seed << ": "
+            << ProgramOutcomeName(results[n].outcome) << "\n"
+            << results[n].output;
+        played += results[n].outcome == EProgramOutcome::Plays;
+        // Under Wine's heap checks its complaints about a case go where the
+        // checking script reads them.
+        const std::string& output = results[n].output;
+        if (output.find("err:heap") != std::string::npos || output.find("warn:heap") != std::string::npos)
+            std::fprintf(stderr, "%s\n", output.c_str());
+    }
+    EXPECT_GT(played, 0);
 }

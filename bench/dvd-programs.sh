@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Plays several hundred copies of the test DVD whose programs are damaged,
+# each in a process of its own, in a private Wine session with a sound device,
+# and prints the tally (plays, refused, fails cleanly; stalls, aborts, crashes
+# and hangs should stay at 0). 600 cases, 4 at once, take about half an hour.
+# Usage: bench/dvd-programs.sh BUILD_DIR [CASES [FIRST_SEED [AT_ONCE]]]
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+. "$root/scripts/lib.sh"
+. "$root/scripts/wine-session.sh"
+
+build=$(cd "${1:?usage: bench/dvd-programs.sh BUILD_DIR [CASES [FIRST_SEED [AT_ONCE]]]}" && pwd)
+cases=${2:-600}
+first=${3:-1}
+at_once=${4:-4}
+programs="$build/bench/dvd_programs.exe"
+runner="$build/tests/dvd_program_case.exe"
+[ -x "$programs" ] && [ -x "$runner" ] || die "build dvd_programs and dvd_program_case first"
+media="$build/bench/clips/dvd"
+[ -d "$media/good/VIDEO_TS" ] || bash "$root/tests/support/make-dvd.sh" "$media"
+
+wine_session_start
+"$WINE64" "$programs" "Z:$media/good/VIDEO_TS" "Z:$runner" "$cases" "$first" "$at_once" </dev/null
