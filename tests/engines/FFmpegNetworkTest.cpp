@@ -88,7 +88,8 @@ TEST(FFmpegNetwork, ServerThatNeverAnswersTimesOut)
     EngineHost host;
     const auto start = std::chrono::steady_clock::now();
     auto engine = host.Open(server.Url("/live.ts").c_str(), options);
-    EXPECT_LT(SecondsBetween(start, std::chrono::steady_clock::now()), 8.0);
+    // The 1 s time-out and a margin for a busy machine.
+    EXPECT_LT(SecondsBetween(start, std::chrono::steady_clock::now()), 4.0);
     EXPECT_FALSE(engine->IsOpened());
     EXPECT_NE(host.trace.Text().Find(L"FFMPEG:Error opening file::Code:"), -1);
 }
@@ -196,7 +197,8 @@ TEST(FFmpegNetwork, MisbehavingSourcesEndTheOpenByItsDeadline)
             EngineHost host;
             const auto start = std::chrono::steady_clock::now();
             auto engine = host.Open(CString(std::wstring(address.begin(), address.end())), options);
-            EXPECT_LT(SecondsBetween(start, std::chrono::steady_clock::now()), 20.0) << address;
+            // The 2 s deadline and a margin for a busy machine.
+            EXPECT_LT(SecondsBetween(start, std::chrono::steady_clock::now()), 5.0) << address;
             EXPECT_FALSE(engine->IsOpened()) << address;
             EXPECT_FALSE(engine->HasVideo()) << address;
             EXPECT_FALSE(FFmpegTestProbe::ReaderRuns(*engine)) << address;

@@ -115,8 +115,8 @@ TEST_F(HttpGetTls, MisbehavingServersEndByTheDeadlineOrTheCaps)
         HttpGetReply reply;
         const ULONGLONG start = ::GetTickCount64();
         EXPECT_EQ(test.expected, Get(test.kind, test.pszObject, 3000, reply)) << test.pszObject;
-        // The deadline is 3 s.
-        EXPECT_LT(::GetTickCount64() - start, 8000u) << test.pszObject;
+        // The deadline is 3 s; the margin is for a busy machine.
+        EXPECT_LT(::GetTickCount64() - start, 5500u) << test.pszObject;
         EXPECT_TRUE(reply.body.empty()) << test.pszObject;
     }
 }

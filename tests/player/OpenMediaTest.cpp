@@ -5,6 +5,7 @@
 #include "player/CmdLineInfo.h"
 #include "player/OpenBudget.h"
 #include "player/RemoteControl.h"
+#include "player/WebList.h"
 #include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/NoProxy.h"
 #include "tests/support/RegistryValues.h"
@@ -296,7 +297,8 @@ TEST_F(OpenMedia, WebListThatRunsOutOfTimeIsNotOpenedAsMedia)
     const auto start = std::chrono::steady_clock::now();
     dlg->OpenCommandLineMedia();
     dlg->m_pCmdLineInfo = nullptr;
-    EXPECT_LT(SecondsBetween(start, std::chrono::steady_clock::now()), 25.0);
+    // The list's deadline and a margin: opening it as media too would take twice as long.
+    EXPECT_LT(SecondsBetween(start, std::chrono::steady_clock::now()), WebListLimits().nTotalTimeoutMs / 1000.0 + 4);
     EXPECT_EQ(server.ConnectionCount(), 1);
     EXPECT_TRUE(lab.createdPaths.empty());
     EXPECT_EQ(PlaylistPaths(), Paths{L"Z:\\kept.mp4"});

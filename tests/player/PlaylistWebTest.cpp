@@ -149,7 +149,8 @@ TEST_F(PlaylistWebTest, MisbehavingServersAreGivenUp)
         const int connectionsBefore = m_server.ConnectionCount();
         const ULONGLONG start = GetTickCount64();
         EXPECT_EQ(test.result, FetchWebList(m_server.Url(test.path).c_str(), bytes, limits)) << test.path;
-        EXPECT_LT(GetTickCount64() - start, 20000u) << test.path;
+        // The 1.5 s deadline and a margin for a busy machine.
+        EXPECT_LT(GetTickCount64() - start, 5000u) << test.path;
         const std::string text(bytes.begin(), bytes.end());
         const int connections = m_server.ConnectionCount() - connectionsBefore;
         if (std::string(test.path) == "/loop.m3u")
