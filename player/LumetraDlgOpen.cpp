@@ -25,6 +25,13 @@ const UINT kOpenMediaButtons[] = {IDTBB_FASTBACKWARD, IDTBB_FASTFORWARD, IDTBB_P
 // Commands that need a picture.
 const UINT kVideoViewCommands[] = {IDM_ANSICHT_ORIGINAL, IDM_ANSICHT_VOLLBILD, IDM_AUDIO_AUDIOTRACKOEFFNEN};
 
+// An address other than "file:", which names a file on a disk and gets a
+// local file's bounds.
+bool IsWebAddress(const CString& strPath)
+{
+    return strPath.Find(L"://") >= 0 && strPath.Left(5).CompareNoCase(L"file:") != 0;
+}
+
 } // namespace
 
 void CLumetraDlg::OpenPlaylistItem(unsigned int nPosition)
@@ -45,7 +52,7 @@ void CLumetraDlg::OpenPlaylistItem(unsigned int nPosition)
         // Entries that fail slowly share one budget: a list of dead
         // addresses gives up rather than wait for each in turn.
         const CString strPath = m_Playlist.GetPath(static_cast<int>(nPosition));
-        const DWORD nTimeoutMs = budget.NextTimeout(m_pfnTickCount(), strPath.Find(L"://") >= 0);
+        const DWORD nTimeoutMs = budget.NextTimeout(m_pfnTickCount(), IsWebAddress(strPath));
         if (nTimeoutMs == 0 || IsQuitPending())
             break;
         m_Playlist.SetCurrentIndex(static_cast<int>(nPosition));

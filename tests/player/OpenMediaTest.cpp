@@ -186,14 +186,19 @@ TEST_F(OpenMedia, LocalFilesGetTheirOwnBoundWithinTheWalk)
 {
     OpenWindowWithEngines();
     dlg->m_pfnTickCount = FakeTickCount;
-    // A file that takes 15 s, longer than any web address may, still opens.
-    SetPlaylist({L"Z:\\slow.mkv"});
+    // A file that takes 15 s, longer than any web address may, still opens,
+    // also named by a "file:" address.
     lab.onCreate = [](const FileEngineParams& params) {
         g_nFakeTickMs += std::min<DWORD>(params.nOpenTimeoutMs, 15000);
     };
-    dlg->OpenPlaylistItem(1);
-    EXPECT_EQ(lab.openTimeouts, std::vector<DWORD>{OpenBudget::kLocalEntryMs});
-    EXPECT_EQ(Title(), MediaTitle(L"Z:\\slow.mkv", L" - PLAY"));
+    for (const wchar_t* path : {L"Z:\\slow.mkv", L"file:///Z:/slow.mkv"})
+    {
+        SetPlaylist({path});
+        lab.openTimeouts.clear();
+        dlg->OpenPlaylistItem(1);
+        EXPECT_EQ(lab.openTimeouts, std::vector<DWORD>{OpenBudget::kLocalEntryMs}) << path;
+        EXPECT_EQ(Title(), MediaTitle(path, L" - PLAY")) << path;
+    }
 
     // Every entry holds its open to the end of its time and fails.
     const auto walk = {L"http://a/1", L"Z:\\a.mkv", L"http://a/2", L"Z:\\b.mkv", L"Z:\\c.mkv"};
