@@ -73,8 +73,8 @@ build_ffmpeg() {
     # does: Wine's Schannel checks nothing.
     run_logged "patching FFmpeg's TLS" "$work/logs/ffmpeg-patch-tls.log" \
         patch -p1 -i "$root/scripts/patches/ffmpeg-tls-verify.patch"
-    # A name server that never answers holds a TCP open only as long as the
-    # interrupt callback allows.
+    # A name server that never answers holds a TCP or UDP open only as long
+    # as the interrupt callback allows.
     run_logged "patching FFmpeg's name lookup" "$work/logs/ffmpeg-patch-lookup.log" \
         patch -p1 -i "$root/scripts/patches/ffmpeg-interruptible-lookup.patch"
     run_logged "configuring FFmpeg" "$work/logs/ffmpeg-configure.log" ./configure \

@@ -189,6 +189,9 @@ private:
         SDvdBlock block;
         SDvdState state;
         bool failed = false; // the read failed
+        // A data block's packets, split once as it was read; they point into block.
+        SDvdPacket packets[16];
+        int packetCount = 0;
     };
 
     void StartStreaming();

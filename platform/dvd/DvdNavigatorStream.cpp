@@ -7,6 +7,7 @@ extern "C" {
 #include <dvdevcod.h>
 
 #include <chrono>
+#include <iterator>
 
 namespace
 {
@@ -209,6 +210,8 @@ void CDvdNavigator::ReadAhead(uint64_t generation)
             switch (item->block.kind)
             {
             case SDvdBlock::Kind::Data:
+                item->packetCount = SplitDvdPack(item->block.data, item->block.length, item->packets,
+                                                 static_cast<int>(std::size(item->packets)));
                 DecodeSound(*item, generation);
                 break;
             case SDvdBlock::Kind::Navigation:
@@ -243,11 +246,9 @@ void CDvdNavigator::DecodeSound(const SReadAhead& item, uint64_t generation)
     m_soundChosen = m_session->AudioStream(logical, kind, physical);
     if (!m_soundChosen || !m_audioPin->IsConnected() || m_rate != 1.0)
         return;
-    SDvdPacket packets[16];
-    const int count = SplitDvdPack(item.block.data, item.block.length, packets, 16);
-    for (int i = 0; i < count && generation == m_generation; ++i)
+    for (int i = 0; i < item.packetCount && generation == m_generation; ++i)
     {
-        const SDvdPacket& p = packets[i];
+        const SDvdPacket& p = item.packets[i];
         if (p.kind == kind && p.number == physical)
             m_audioDecoder->Decode(
                 p.kind, p.data, p.size, m_readTimeline.Stamp(p),
@@ -305,14 +306,12 @@ void CDvdNavigator::Process(const SReadAhead& item, uint64_t generation)
 
 void CDvdNavigator::ProcessPack(const SReadAhead& item, uint64_t generation)
 {
-    SDvdPacket packets[16];
-    const int count = SplitDvdPack(item.block.data, item.block.length, packets, 16);
     const int spuLogical = m_subpictureChoice >= 0 ? m_subpictureChoice.load() : item.state.subpictureCurrent;
     const int spuPhysical = m_session->SubpictureStream(spuLogical);
 
-    for (int i = 0; i < count && generation == m_generation; ++i)
+    for (int i = 0; i < item.packetCount && generation == m_generation; ++i)
     {
-        const SDvdPacket& p = packets[i];
+        const SDvdPacket& p = item.packets[i];
         const int64_t pts = m_playTimeline.Stamp(p);
         switch (p.kind)
         {

@@ -21,25 +21,19 @@ extern "C" {
 namespace
 {
 
-class FFmpegTls : public testing::Test
+class FFmpegTls : public TlsServersTest
 {
 protected:
-    // The chain engine of a process reads the roots once: the test root is
-    // trusted before the first handshake of the suite.
-    static void SetUpTestSuite() { s_pServers = std::make_unique<TlsTestServers>(); }
-    static void TearDownTestSuite() { s_pServers.reset(); }
-
     void SetUp() override
     {
         SKIP_WITHOUT_FIXTURES();
-        if (!s_pServers->Problem().empty())
-            GTEST_SKIP() << s_pServers->Problem();
+        TlsServersTest::SetUp();
+        if (IsSkipped())
+            return;
         ClearProxyEnvironment();
     }
 
     static std::string Narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
-
-    static inline std::unique_ptr<TlsTestServers> s_pServers;
 };
 
 TEST_F(FFmpegTls, PlaysFromAServerTrustedForItsNameOrAddress)

@@ -810,27 +810,11 @@ public:
             ::RemoveDirectoryW(Long(*it).c_str());
     }
 
-    std::vector<uint8_t> Read(const wchar_t* file) const
-    {
-        std::vector<uint8_t> bytes;
-        const HANDLE h = ::CreateFileW(Long(path + L"\\" + file).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                       OPEN_EXISTING, 0, nullptr);
-        if (h == INVALID_HANDLE_VALUE)
-            return bytes;
-        bytes.resize(::GetFileSize(h, nullptr));
-        DWORD read = 0;
-        ::ReadFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr);
-        ::CloseHandle(h);
-        return bytes;
-    }
+    std::vector<uint8_t> Read(const wchar_t* file) const { return ReadVolumeFile(Long(path + L"\\" + file)); }
 
     void Write(const wchar_t* file, const std::vector<uint8_t>& bytes) const
     {
-        const HANDLE h =
-            ::CreateFileW(Long(path + L"\\" + file).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-        DWORD written = 0;
-        ::WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-        ::CloseHandle(h);
+        WriteVolumeFile(Long(path + L"\\" + file), bytes);
     }
 
     std::wstring path; // the VIDEO_TS folder

@@ -13,20 +13,9 @@
 namespace
 {
 
-class HttpGetTls : public testing::Test
+class HttpGetTls : public TlsServersTest
 {
 protected:
-    // The chain engine of a process reads the roots once: the test root is
-    // trusted for the whole suite.
-    static void SetUpTestSuite() { s_pServers = std::make_unique<TlsTestServers>(); }
-    static void TearDownTestSuite() { s_pServers.reset(); }
-
-    void SetUp() override
-    {
-        if (!s_pServers->Problem().empty())
-            GTEST_SKIP() << s_pServers->Problem();
-    }
-
     static HttpGetResult Get(const std::string& kind, const std::wstring& object, DWORD timeoutMs, HttpGetReply& reply,
                              const std::wstring& host = L"localhost")
     {
@@ -34,8 +23,6 @@ protected:
         limits.nDeadline = ::GetTickCount64() + timeoutMs;
         return HttpGet(true, host, s_pServers->Port(kind), object, "Connection: close\r\n", limits, true, reply);
     }
-
-    static inline std::unique_ptr<TlsTestServers> s_pServers;
 };
 
 TEST_F(HttpGetTls, ReadsAListAndARedirectFromATrustedServer)

@@ -3,7 +3,10 @@
 #include <windows.h>
 #include <wincrypt.h>
 
+#include <gtest/gtest.h>
+
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -34,4 +37,22 @@ private:
     std::map<std::string, unsigned short> m_ports;
     PCCERT_CONTEXT m_pRoot = nullptr;
     std::string m_problem;
+};
+
+// A suite against those servers. The chain engine of a process reads the
+// roots once: the test root is trusted before the suite's first handshake.
+// Each test is skipped when the servers are not there.
+class TlsServersTest : public testing::Test
+{
+protected:
+    static void SetUpTestSuite() { s_pServers = std::make_unique<TlsTestServers>(); }
+    static void TearDownTestSuite() { s_pServers.reset(); }
+
+    void SetUp() override
+    {
+        if (!s_pServers->Problem().empty())
+            GTEST_SKIP() << s_pServers->Problem();
+    }
+
+    static inline std::unique_ptr<TlsTestServers> s_pServers;
 };
