@@ -244,7 +244,7 @@ private:
     std::atomic<uint64_t> m_generation{0}; // bumped by every jump
     std::atomic<bool> m_redraw{false};     // the highlight moved during a still
     std::atomic<bool> m_inStill{false};    // HoldStill is showing a still
-    std::mutex m_jumpLock;                 // a move of the position and its generation
+    std::mutex m_jumpLock;                 // a move of the position and its generation; each read
     std::mutex m_wakeLock;
     std::condition_variable m_wake;
     std::mutex m_deliverLock; // held while a sample goes downstream

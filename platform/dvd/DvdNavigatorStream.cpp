@@ -197,13 +197,21 @@ void CDvdNavigator::ReadAhead(uint64_t generation)
     while (!m_quit && generation == m_generation && !m_aheadHeld && (m_ahead.empty() || WantsSoundAhead()))
     {
         auto item = std::make_unique<SReadAhead>();
-        item->failed = !m_session->ReadBlock(item->block);
-        if (!item->failed && item->block.kind == SDvdBlock::Kind::Wait)
         {
-            m_session->SkipWait();
-            continue;
+            // Read only between moves: a block read after a jump's move but
+            // before its new generation would be the new position's, taken as
+            // the old one's and dropped with it (a menu's first pictures, say).
+            std::lock_guard<std::mutex> jump(m_jumpLock);
+            if (generation != m_generation)
+                break;
+            item->failed = !m_session->ReadBlock(item->block);
+            if (!item->failed && item->block.kind == SDvdBlock::Kind::Wait)
+            {
+                m_session->SkipWait();
+                continue;
+            }
+            item->state = m_session->State();
         }
-        item->state = m_session->State();
         if (item->failed)
             m_aheadHeld = true;
         else
@@ -418,7 +426,10 @@ void CDvdNavigator::HoldStill(int seconds, uint64_t generation)
         if (seconds != 255 && std::chrono::steady_clock::now() >= until)
         {
             lock.unlock();
-            m_session->SkipStill();
+            // Not past a still of a position the user has just moved to.
+            std::lock_guard<std::mutex> jump(m_jumpLock);
+            if (generation == m_generation)
+                m_session->SkipStill();
             break;
         }
         m_wake.wait_for(lock, std::chrono::milliseconds(50));
@@ -436,10 +447,12 @@ void CDvdNavigator::EndOfPlayback(uint64_t generation)
     {
         std::lock_guard<std::mutex> lock(m_deliverLock);
         if (generation == m_generation)
-        {
             m_videoPin->DeliverEndOfStream();
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_deliverLock);
+        if (generation == m_generation)
             m_audioPin->DeliverEndOfStream();
-        }
     }
     Notify(EC_DVD_DOMAIN_CHANGE, DVD_DOMAIN_Stop, 0);
     Notify(EC_DVD_PLAYBACK_STOPPED, DVD_PB_STOPPED_Other, 0);
