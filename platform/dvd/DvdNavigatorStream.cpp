@@ -6,6 +6,7 @@ extern "C" {
 
 #include <dvdevcod.h>
 
+#include <algorithm>
 #include <chrono>
 #include <iterator>
 
@@ -26,6 +27,11 @@ constexpr REFERENCE_TIME kSoundLead = 5000000;
 // holds between a picture and its sound (the video buffer, under 230 KB)
 // plus the lead above at the highest rate a disc has.
 constexpr size_t kMostAhead = 512;
+// How long after its time the last sound of a stream has surely been heard,
+// and how far ahead of the clock sound can be at most (the lead above and the
+// audio pin's queue).
+constexpr REFERENCE_TIME kSoundPlayedOut = 2000000;
+constexpr REFERENCE_TIME kMostSoundQueued = 20000000;
 
 REFERENCE_TIME Ticks90kToReference(int64_t ticks)
 {
@@ -449,10 +455,27 @@ void CDvdNavigator::EndOfPlayback(uint64_t generation)
         if (generation == m_generation)
             m_videoPin->DeliverEndOfStream();
     }
+    // A sound renderer may hold the end of stream until its buffer has played
+    // out; Wine's holds it for as long as the graph runs when its last write
+    // ended near the end of its buffer, and a jump's flush then waits for it.
+    // Sent after the sound has played and a flush, it returns at once.
+    if (m_soundPlaced)
+    {
+        // Sound is never more than the lead and the pin's queue ahead: a
+        // damaged stamp does not hold the end back longer.
+        const REFERENCE_TIME playedOut = std::min(m_lastSoundEnd, StreamTimeNow() + kMostSoundQueued) + kSoundPlayedOut;
+        std::unique_lock<std::mutex> lock(m_wakeLock);
+        while (!m_quit && generation == m_generation && StreamTimeNow() < playedOut)
+            m_wake.wait_for(lock, std::chrono::milliseconds(50));
+    }
     {
         std::lock_guard<std::mutex> lock(m_deliverLock);
         if (generation == m_generation)
+        {
+            m_audioPin->DeliverBeginFlush();
+            m_audioPin->DeliverEndFlush();
             m_audioPin->DeliverEndOfStream();
+        }
     }
     Notify(EC_DVD_DOMAIN_CHANGE, DVD_DOMAIN_Stop, 0);
     Notify(EC_DVD_PLAYBACK_STOPPED, DVD_PB_STOPPED_Other, 0);
