@@ -110,15 +110,20 @@ wine_session_start() {
     if [ -f "$marlett" ] && [ ! -f "$fonts/marlett.ttf" ]; then
         mkdir -p "$fonts" && cp "$marlett" "$fonts/" || die "copying the Marlett font failed"
     fi
-    # A virtual desktop of fixed size, so frames and maximised windows come out
-    # the same on every run whatever the X server's window manager does.
-    "$WINE64" reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f \
-        </dev/null >/dev/null 2>&1 || die "setting the Wine desktop failed"
-    "$WINE64" reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d "${LUMETRA_DESKTOP_SIZE:-1024x768}" /f \
-        </dev/null >/dev/null 2>&1 || die "setting the Wine desktop size failed"
-    # A crashing test must fail, not wait in the debugger until ctest's time-out.
-    "$WINE64" reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger /d "" /f \
-        </dev/null >/dev/null 2>&1 || die "switching off the crash debugger failed"
+    # One import for all settings: each extra Wine process is one more chance
+    # for a loaded machine to fail the start, and its output says why.
+    #  - A virtual desktop of fixed size, so frames and maximised windows come
+    #    out the same on every run whatever the X server's window manager does.
+    #  - No crash debugger: a crashing test must fail, not wait in the debugger
+    #    until ctest's time-out.
+    local settings="$WINEPREFIX/lumetra-session.reg"
+    printf '%s\r\n' 'Windows Registry Editor Version 5.00' '' \
+        '[HKEY_CURRENT_USER\Software\Wine\Explorer]' '"Desktop"="Default"' '' \
+        '[HKEY_CURRENT_USER\Software\Wine\Explorer\Desktops]' "\"Default\"=\"${LUMETRA_DESKTOP_SIZE:-1024x768}\"" '' \
+        '[HKEY_LOCAL_MACHINE\Software\Microsoft\Windows NT\CurrentVersion\AeDebug]' '"Debugger"=""' '' \
+        >"$settings"
+    "$WINE64" reg import "Z:${settings//\//\\}" </dev/null >"$settings.log" 2>&1 ||
+        { cat "$settings.log" >&2; die "writing the session's Wine settings failed"; }
     # The desktop is read when Wine starts: start it again with the setting.
     "$WINESERVER" -k </dev/null >/dev/null 2>&1 || true
     "$WINESERVER" -w </dev/null >/dev/null 2>&1 || true

@@ -96,11 +96,15 @@ private:
             const auto deadline = m_deadline;
             if (m_wake.wait_until(lock, deadline) != std::cv_status::timeout || !m_running || m_deadline != deadline)
                 continue;
-            std::fprintf(stderr, "\n*** %s has run for %lld s: the stacks of every thread follow.\n", m_test.c_str(),
+            const std::string test = m_test;
+            std::fprintf(stderr, "\n*** %s has run for %lld s: the stacks of every thread follow.\n", test.c_str(),
                          static_cast<long long>(m_limit.count()));
             std::fflush(stderr);
             lock.unlock();
             PrintEveryStack();
+            // Once more after the stacks: a shortened log keeps its head and tail.
+            std::fprintf(stderr, "\n*** %s ran for %lld s and was ended: its stacks are above.\n", test.c_str(),
+                         static_cast<long long>(m_limit.count()));
             std::fflush(stderr);
             ::TerminateProcess(::GetCurrentProcess(), 3);
         }
