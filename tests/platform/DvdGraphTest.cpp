@@ -1531,9 +1531,10 @@ std::wstring ProgramCaseRunner()
 } // namespace
 
 // Damaged programs (commands, command tables, program and cell maps, menu
-// buttons) from fixed seeds, each volume played in a process of its own as
-// the player drives it: it plays, is refused or fails cleanly; none aborts,
-// crashes, hangs or stands still. bench/dvd-programs.sh runs hundreds.
+// buttons) and navigation packs (addresses, search pointers, times, angle
+// information) from fixed seeds, each volume played in a process of its own
+// as the player drives it: it plays on, is refused or fails cleanly; none
+// aborts, crashes, hangs or freezes. bench/dvd-programs.sh runs hundreds.
 TEST_F(DvdGraph, DamagedProgramsPlayOrFailCleanly)
 {
     SKIP_WITHOUT_DVD();
@@ -1545,10 +1546,25 @@ TEST_F(DvdGraph, DamagedProgramsPlayOrFailCleanly)
         unsigned seed;
     } cases[] = {
         // Seeds that aborted, crashed or hung the player before, and some that play or are refused.
-        {EProgramDamage::Commands, 16},      {EProgramDamage::Commands, 86},      {EProgramDamage::CommandBytes, 97},
-        {EProgramDamage::CommandBytes, 187}, {EProgramDamage::CommandHeaders, 3}, {EProgramDamage::ProgramMaps, 4},
-        {EProgramDamage::ProgramMaps, 164},  {EProgramDamage::Buttons, 10},       {EProgramDamage::Buttons, 60},
+        {EProgramDamage::Commands, 16},
+        {EProgramDamage::Commands, 86},
+        {EProgramDamage::CommandBytes, 97},
+        {EProgramDamage::CommandBytes, 187},
+        {EProgramDamage::CommandHeaders, 3},
+        {EProgramDamage::ProgramMaps, 4},
+        {EProgramDamage::ProgramMaps, 164},
+        {EProgramDamage::Buttons, 10},
+        {EProgramDamage::Buttons, 60},
         {EProgramDamage::Buttons, 160},
+        // Packs that crashed the player (a VOBU end past the cache it could
+        // allocate) or froze its picture (lying times, a pointer back), and
+        // one that plays.
+        {EProgramDamage::PackAddresses, 85},
+        {EProgramDamage::PackAddresses, 97},
+        {EProgramDamage::PackTimes, 3},
+        {EProgramDamage::PackTimes, 19},
+        {EProgramDamage::SearchPointers, 110},
+        {EProgramDamage::AngleInformation, 4},
     };
     constexpr size_t kCases = sizeof(cases) / sizeof(cases[0]);
     SProgramCaseResult results[kCases];
