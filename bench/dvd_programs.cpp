@@ -1,9 +1,11 @@
-// Several hundred DVD volumes whose programs are damaged (commands, command
-// tables, program and cell maps, menu buttons), each a copy of a good volume
-// played by dvd_program_case.exe in a process of its own, so that an abort, a
-// crash and a hang are each counted. Prints every case that did not end well
-// and the tally. Usage:
-//   dvd_programs GOOD_VIDEO_TS_FOLDER CASE_PROGRAM CASES [FIRST_SEED] [AT_ONCE]
+// Several hundred DVD volumes whose programs (commands, command tables,
+// program and cell maps, menu buttons) or navigation packs (addresses, search
+// pointers, times, angle information) are damaged, each a copy of a good
+// volume played by dvd_program_case.exe in a process of its own, so that an
+// abort, a crash, a freeze and a hang are each counted. Prints every case that
+// did not end well and the tally. KINDS is "programs", "packs" or "all" (the
+// default). Usage:
+//   dvd_programs GOOD_VIDEO_TS_FOLDER CASE_PROGRAM CASES [FIRST_SEED] [AT_ONCE] [KINDS]
 #include "tests/support/DvdProgramCases.h"
 
 #include <atomic>
@@ -19,9 +21,11 @@
 namespace
 {
 
-const EProgramDamage kDamages[] = {EProgramDamage::Commands, EProgramDamage::CommandBytes,
-                                   EProgramDamage::CommandHeaders, EProgramDamage::ProgramMaps,
-                                   EProgramDamage::Buttons};
+const EProgramDamage kProgramDamages[] = {EProgramDamage::Commands, EProgramDamage::CommandBytes,
+                                          EProgramDamage::CommandHeaders, EProgramDamage::ProgramMaps,
+                                          EProgramDamage::Buttons};
+const EProgramDamage kPackDamages[] = {EProgramDamage::PackAddresses, EProgramDamage::SearchPointers,
+                                       EProgramDamage::PackTimes, EProgramDamage::AngleInformation};
 const wchar_t* const kFiles[] = {L"VIDEO_TS.IFO", L"VIDEO_TS.BUP", L"VTS_01_0.IFO",
                                  L"VTS_01_0.BUP", L"VTS_01_0.VOB", L"VTS_01_1.VOB"};
 
@@ -38,7 +42,8 @@ int wmain(int argc, wchar_t** argv)
 {
     if (argc < 4)
     {
-        std::fprintf(stderr, "usage: dvd_programs GOOD_VIDEO_TS_FOLDER CASE_PROGRAM CASES [FIRST_SEED] [AT_ONCE]\n");
+        std::fprintf(stderr,
+                     "usage: dvd_programs GOOD_VIDEO_TS_FOLDER CASE_PROGRAM CASES [FIRST_SEED] [AT_ONCE] [KINDS]\n");
         return 2;
     }
     const std::wstring good = argv[1];
@@ -46,6 +51,12 @@ int wmain(int argc, wchar_t** argv)
     const int cases = _wtoi(argv[3]);
     const unsigned firstSeed = argc > 4 ? static_cast<unsigned>(_wtoi(argv[4])) : 1;
     const int atOnce = argc > 5 ? std::max(1, _wtoi(argv[5])) : 4;
+    const std::wstring kinds = argc > 6 ? argv[6] : L"all";
+    std::vector<EProgramDamage> damages;
+    if (kinds != L"packs")
+        damages.insert(damages.end(), std::begin(kProgramDamages), std::end(kProgramDamages));
+    if (kinds != L"programs")
+        damages.insert(damages.end(), std::begin(kPackDamages), std::end(kPackDamages));
     const std::wstring temp = TempFolder();
     ::CreateDirectoryW(temp.c_str(), nullptr);
 
@@ -57,7 +68,7 @@ int wmain(int argc, wchar_t** argv)
     const auto work = [&] {
         for (int n = next++; n < cases; n = next++)
         {
-            const EProgramDamage damage = kDamages[n % (sizeof(kDamages) / sizeof(kDamages[0]))];
+            const EProgramDamage damage = damages[static_cast<size_t>(n) % damages.size()];
             const unsigned seed = firstSeed + static_cast<unsigned>(n);
             const std::wstring folder = temp + L"\\" + std::to_wstring(n);
             const std::wstring volume = folder + L"\\VIDEO_TS";
@@ -91,7 +102,7 @@ int wmain(int argc, wchar_t** argv)
     ::RemoveDirectoryW(temp.c_str());
 
     const EProgramOutcome order[] = {
-        EProgramOutcome::Plays, EProgramOutcome::Refused, EProgramOutcome::FailsCleanly, EProgramOutcome::Stalled,
+        EProgramOutcome::Plays, EProgramOutcome::Refused, EProgramOutcome::FailsCleanly, EProgramOutcome::Freezes,
         EProgramOutcome::Abort, EProgramOutcome::Crash,   EProgramOutcome::Hang,         EProgramOutcome::NotStarted};
     const auto line = [&](const char* what, std::map<EProgramOutcome, int>& counts) {
         std::printf("%-16s", what);
@@ -102,10 +113,10 @@ int wmain(int argc, wchar_t** argv)
     const double minutes = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / 60;
     std::printf("%d damaged volumes, seeds %u to %u, %d at once, %.1f minutes\n", cases, firstSeed,
                 firstSeed + static_cast<unsigned>(cases) - 1, atOnce, minutes);
-    for (EProgramDamage damage : kDamages)
+    for (EProgramDamage damage : damages)
         line(ProgramDamageName(damage), byDamage[damage]);
     line("all", tally);
-    const int bad = tally[EProgramOutcome::Stalled] + tally[EProgramOutcome::Abort] + tally[EProgramOutcome::Crash] +
+    const int bad = tally[EProgramOutcome::Freezes] + tally[EProgramOutcome::Abort] + tally[EProgramOutcome::Crash] +
                     tally[EProgramOutcome::Hang] + tally[EProgramOutcome::NotStarted];
     return bad == 0 ? 0 : 1;
 }

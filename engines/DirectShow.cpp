@@ -6,6 +6,10 @@
 #include "engines/Screenshot.h"
 
 #include <olectl.h>
+
+#include <future>
+#include <memory>
+#include <thread>
 #include <vector>
 
 namespace
@@ -17,6 +21,9 @@ const int kMaxStatePolls = 400;
 // How long a screenshot waits for a renderer just paused to hold a picture.
 const int kImageAttempts = 50;
 const DWORD kImageRetryMs = 20;
+// How long it waits for the renderer at all: one that waits for a picture's
+// time (a stalled stream) can hold the call far longer.
+const auto kImageWait = std::chrono::seconds(3);
 
 bool IsVolumeInRange(long nVolume)
 {
@@ -185,6 +192,12 @@ bool CDirectShow::SaveScreenshot(CString strPathPrefix, CString strExtension)
     SaveState();
     Pause();
 
+    // Named first, so that a failure can say which file it could not write.
+    const CString strFolder =
+        m_pSettings ? CAllgemein::AddTrailingBackslash(m_pSettings->m_strScreenshotDirectory) : CString();
+    const CString strFileName = MakeScreenshotFileName(strPathPrefix, strFolder,
+                                                       static_cast<int>(GetCurrentFrame() & 0xFFFFFFFF), strExtension);
+    m_strScreenshotFile = strFileName;
     const std::vector<BYTE> buffer = GetCurrentImage();
     bool bWritten = false;
     if (buffer.empty())
@@ -192,10 +205,6 @@ bool CDirectShow::SaveScreenshot(CString strPathPrefix, CString strExtension)
     else
     {
         CapturedImage image;
-        const CString strFolder =
-            m_pSettings ? CAllgemein::AddTrailingBackslash(m_pSettings->m_strScreenshotDirectory) : CString();
-        const CString strFileName = MakeScreenshotFileName(
-            strPathPrefix, strFolder, static_cast<int>(GetCurrentFrame() & 0xFFFFFFFF), strExtension);
         if (!ReadCapturedImage(buffer.data(), buffer.size(), image))
             Trace(L"CDirectShow_SaveScreenshot::InvalidImage");
         else if (!WriteScreenshot(image, m_nSourceWidth, m_nSourceHeight, strFileName, strExtension))
@@ -209,32 +218,47 @@ bool CDirectShow::SaveScreenshot(CString strPathPrefix, CString strExtension)
 
 std::vector<BYTE> CDirectShow::GetCurrentImage()
 {
-    std::vector<BYTE> buffer;
     long nWidth = 0;
     long nHeight = 0;
     if (!m_pBasicVideo || FAILED(m_pBasicVideo->GetVideoSize(&nWidth, &nHeight)) || nWidth <= 0 || nHeight <= 0)
+        return {};
+    // The renderer is asked on a thread of its own, which holds it alive: a
+    // call that hangs on leaves the window answering, and ends on its own.
+    IBasicVideo* pBasicVideo = m_pBasicVideo;
+    pBasicVideo->AddRef();
+    std::packaged_task<std::vector<BYTE>()> ask([pBasicVideo, nWidth, nHeight] {
+        std::vector<BYTE> buffer;
+        // Some renderers (Wine's) do not answer the size alone: without it,
+        // ask with room for the largest picture, 32 bits a pixel after a
+        // header with its colour masks.
+        long nSize = 0;
+        if (FAILED(pBasicVideo->GetCurrentImage(&nSize, nullptr)) || nSize <= 0)
+            nSize = static_cast<long>(sizeof(BITMAPINFOHEADER) + 3 * sizeof(DWORD) + nWidth * nHeight * 4);
+        buffer.resize(static_cast<size_t>(nSize));
+        // A renderer just paused has no picture until the next one arrives.
+        HRESULT hr = E_UNEXPECTED;
+        for (int nAttempt = 0; nAttempt < kImageAttempts && hr == E_UNEXPECTED; ++nAttempt)
+        {
+            if (nAttempt > 0)
+                ::Sleep(kImageRetryMs);
+            long nFilled = nSize;
+            hr = pBasicVideo->GetCurrentImage(&nFilled, reinterpret_cast<long*>(buffer.data()));
+            if (SUCCEEDED(hr) && nFilled > 0 && nFilled <= nSize)
+                buffer.resize(static_cast<size_t>(nFilled));
+        }
+        pBasicVideo->Release();
+        if (FAILED(hr))
+            buffer.clear();
         return buffer;
-    // Some renderers (Wine's) do not answer the size alone: without it, ask
-    // with room for the largest picture, 32 bits a pixel after a header with
-    // its colour masks.
-    long nSize = 0;
-    if (FAILED(m_pBasicVideo->GetCurrentImage(&nSize, nullptr)) || nSize <= 0)
-        nSize = static_cast<long>(sizeof(BITMAPINFOHEADER) + 3 * sizeof(DWORD) + nWidth * nHeight * 4);
-    buffer.resize(static_cast<size_t>(nSize));
-    // A renderer just paused has no picture until the next one arrives.
-    HRESULT hr = E_UNEXPECTED;
-    for (int nAttempt = 0; nAttempt < kImageAttempts && hr == E_UNEXPECTED; ++nAttempt)
+    });
+    std::future<std::vector<BYTE>> image = ask.get_future();
+    std::thread(std::move(ask)).detach();
+    if (image.wait_for(kImageWait) != std::future_status::ready)
     {
-        if (nAttempt > 0)
-            ::Sleep(kImageRetryMs);
-        long nFilled = nSize;
-        hr = m_pBasicVideo->GetCurrentImage(&nFilled, reinterpret_cast<long*>(buffer.data()));
-        if (SUCCEEDED(hr) && nFilled > 0 && nFilled <= nSize)
-            buffer.resize(static_cast<size_t>(nFilled));
+        Trace(L"CDirectShow_SaveScreenshot::RendererDoesNotAnswer");
+        return {};
     }
-    if (FAILED(hr))
-        buffer.clear();
-    return buffer;
+    return image.get();
 }
 
 void CDirectShow::SetBasicVideoDestinationPosition(int x, int y, int nWidth, int nHeight)

@@ -133,6 +133,9 @@ public:
         Trace(strLine);
     }
     bool IsOpened() const { return m_bOpened; }
+    // The file the last screenshot was written to, or would have been;
+    // empty when the engine named none.
+    const CString& GetScreenshotFileName() const { return m_strScreenshotFile; }
     // Called by the owner just before delete, so the closing layout is not
     // remembered as the windowed size.
     void SetClosing() { m_bClosing = true; }
@@ -169,6 +172,7 @@ public:
     CString m_strTitle;
     bool m_bClosing = false;
     HICON m_hIcon;
+    CString m_strScreenshotFile;
 
 private:
     void EnterFullscreen();

@@ -93,8 +93,11 @@ void CLumetraDlg::OnVideoScreenshot()
     const CString strPrefix = ScreenshotPrefix(m_pSettings->m_strScreenshotDirectory, m_strMediaName);
     if (m_pMedia->SaveScreenshot(strPrefix, m_pSettings->m_strScreenshotFileType) || !m_pLanguage)
         return;
-    // Nothing was written: say so, naming the folder and the disc.
-    const CString strText = FillTextTemplate(m_pLanguage->Code(L"UPDATE_MSGBOX_FILEERROR"), {strPrefix});
+    // Nothing was written: say so, naming the file, or the folder and the
+    // disc when the engine named none.
+    const CString& strFile = m_pMedia->GetScreenshotFileName();
+    const CString strText =
+        FillTextTemplate(m_pLanguage->Code(L"UPDATE_MSGBOX_FILEERROR"), {strFile.IsEmpty() ? strPrefix : strFile});
     RunModalDialog(
         [&] { return static_cast<INT_PTR>(::MessageBoxW(m_hWnd, strText, m_strAppTitle, MB_OK | MB_ICONERROR)); });
 }

@@ -145,14 +145,16 @@ autotools_cross() {
 
 build_dvdread() {
     local dir; dir=$(unpack libdvdread)
-    # Damaged information files fail cleanly instead of freeing twice.
+    # Damaged information files fail cleanly instead of freeing twice or
+    # reading past a buffer.
     run_logged "patching libdvdread" "$work/logs/dvdread-patch.log" \
         patch -d "$dir" -p1 -i "$root/scripts/patches/libdvdread-damaged-discs.patch"
     autotools_cross libdvdread "$dir"
 }
 build_dvdnav() {
     local dir; dir=$(unpack libdvdnav)
-    # A damaged navigation pack is refused instead of read past its end, and a
+    # A damaged navigation pack is refused instead of read past its end, and
+    # what a pack says is held to its cell before anything is read by it; a
     # disc program the machine cannot follow, or one that links without end,
     # stops the machine with an error instead of asserting or holding it.
     run_logged "patching libdvdnav" "$work/logs/dvdnav-patch.log" \

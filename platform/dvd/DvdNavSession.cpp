@@ -177,15 +177,28 @@ bool CDvdNavSession::CheckFiles(std::string& error)
     return ok;
 }
 
-bool CDvdNavSession::ReadBlock(SDvdBlock& block)
+bool CDvdNavSession::ReadBlock(SDvdBlock& block, SDvdState& state, uint64_t& moves)
 {
     Lock lock(m_lock);
-    if (!m_nav)
-        return false;
-    int32_t event = 0;
+    // A stopped machine starts anew, with the player's languages.
+    const bool started = StartAgainIfEnded();
+    moves = m_moves;
+    int32_t event = DVDNAV_WAIT;
     int32_t length = 0;
-    if (dvdnav_get_next_block(m_nav, block.data, &event, &length) != DVDNAV_STATUS_OK)
+    bool read = started && m_nav;
+    while (read && event == DVDNAV_WAIT)
+    {
+        read = dvdnav_get_next_block(m_nav, block.data, &event, &length) == DVDNAV_STATUS_OK;
+        if (read && event == DVDNAV_WAIT)
+            dvdnav_wait_skip(m_nav); // the player is always in step with what it read
+    }
+    if (!read)
+    {
+        m_ended = EDvdEnd::Fault;
+        state = State();
         return false;
+    }
+    m_ended = event == DVDNAV_STOP ? EDvdEnd::Normal : EDvdEnd::None;
     block.length = length;
     switch (event)
     {
@@ -204,9 +217,6 @@ bool CDvdNavSession::ReadBlock(SDvdBlock& block)
         block.kind = SDvdBlock::Kind::Still;
         block.stillSeconds = reinterpret_cast<dvdnav_still_event_t*>(block.data)->length;
         break;
-    case DVDNAV_WAIT:
-        block.kind = SDvdBlock::Kind::Wait;
-        break;
     case DVDNAV_STOP:
         block.kind = SDvdBlock::Kind::Stop;
         break;
@@ -220,10 +230,17 @@ bool CDvdNavSession::ReadBlock(SDvdBlock& block)
     case DVDNAV_HIGHLIGHT:
         block.kind = SDvdBlock::Kind::Highlight;
         break;
+    case DVDNAV_AUDIO_STREAM_CHANGE:
+        // The stream by its place in the disc's list, whatever its coding:
+        // the navigator's active stream is its number within the coding.
+        m_audioRegister = reinterpret_cast<dvdnav_audio_stream_change_event_t*>(block.data)->logical;
+        block.kind = SDvdBlock::Kind::Other;
+        break;
     default:
         block.kind = SDvdBlock::Kind::Other;
         break;
     }
+    state = State();
     return true;
 }
 
@@ -234,11 +251,42 @@ void CDvdNavSession::SkipStill()
         dvdnav_still_skip(m_nav);
 }
 
-void CDvdNavSession::SkipWait()
+uint64_t CDvdNavSession::Moves()
 {
     Lock lock(m_lock);
-    if (m_nav)
-        dvdnav_wait_skip(m_nav);
+    return m_moves;
+}
+
+bool CDvdNavSession::Moved(bool moved)
+{
+    if (moved)
+        ++m_moves;
+    return moved;
+}
+
+EDvdEnd CDvdNavSession::Ended()
+{
+    Lock lock(m_lock);
+    return m_ended;
+}
+
+bool CDvdNavSession::Restart()
+{
+    Lock lock(m_lock);
+    if (!m_nav || dvdnav_reset(m_nav) != DVDNAV_STATUS_OK)
+        return false;
+    // The machine's registers start afresh: the player's languages again.
+    for (int which = 0; which < 3; ++which)
+        if (m_languages[which][0])
+            SetDefaultLanguage(static_cast<EDvdLanguage>(which), m_languages[which]);
+    m_ended = EDvdEnd::None;
+    m_audioRegister = -1;
+    return Moved(true);
+}
+
+bool CDvdNavSession::StartAgainIfEnded()
+{
+    return m_ended == EDvdEnd::None || Restart();
 }
 
 bool CDvdNavSession::AudioStream(int logical, SDvdPacket::Kind& kind, int& physical)
@@ -310,6 +358,9 @@ SDvdState CDvdNavSession::State()
     SDvdState state;
     if (!m_nav)
         return state;
+    state.pal = VideoInfo().pal;
+    if (m_ended != EDvdEnd::None)
+        return state; // the stop domain: no title, no streams
     if (dvdnav_is_domain_vts(m_nav))
         state.domain = EDvdDomain::Title;
     else if (dvdnav_is_domain_vtsm(m_nav))
@@ -326,14 +377,12 @@ SDvdState CDvdNavSession::State()
     }
     const int64_t time = dvdnav_get_current_time(m_nav);
     state.time = time > 0 ? time : 0;
-    state.pal = VideoInfo().pal;
     state.prohibited = ProhibitedBits(dvdnav_get_restrictions(m_nav));
     for (int i = 0; i < 8; ++i)
         if (dvdnav_get_audio_logical_stream(m_nav, static_cast<uint8_t>(i)) >= 0 &&
             dvdnav_audio_stream_to_lang(m_nav, static_cast<uint8_t>(i)) != 0xFFFF)
             state.audioCount = i + 1;
-    const int audio = dvdnav_get_active_audio_stream(m_nav);
-    state.audioCurrent = audio >= 0 ? audio : 0;
+    state.audioCurrent = state.domain == EDvdDomain::Title ? CurrentAudio() : 0;
     if (state.domain != EDvdDomain::Title)
         state.audioCount = state.audioCount ? 1 : 0;
     for (int i = 0; i < 32; ++i)
@@ -353,6 +402,19 @@ SDvdState CDvdNavSession::State()
             state.buttonCurrent = button;
     }
     return state;
+}
+
+int CDvdNavSession::CurrentAudio()
+{
+    // The stream the machine's register names, or, when the title lacks it,
+    // the first the title has, as the machine plays it.
+    if (m_audioRegister >= 0 && m_audioRegister < 8 &&
+        dvdnav_get_audio_logical_stream(m_nav, static_cast<uint8_t>(m_audioRegister)) >= 0)
+        return m_audioRegister;
+    for (int i = 0; i < 8; ++i)
+        if (dvdnav_get_audio_logical_stream(m_nav, static_cast<uint8_t>(i)) >= 0)
+            return i;
+    return 0;
 }
 
 SDvdVideoInfo CDvdNavSession::VideoInfo()
@@ -398,8 +460,8 @@ bool CDvdNavSession::TitleDuration(int64_t& duration)
 {
     Lock lock(m_lock);
     int32_t title = 0, part = 0;
-    if (!m_nav || !dvdnav_is_domain_vts(m_nav) || dvdnav_current_title_info(m_nav, &title, &part) != DVDNAV_STATUS_OK ||
-        title <= 0)
+    if (!m_nav || m_ended != EDvdEnd::None || !dvdnav_is_domain_vts(m_nav) ||
+        dvdnav_current_title_info(m_nav, &title, &part) != DVDNAV_STATUS_OK || title <= 0)
         return false;
     uint64_t* times = nullptr;
     uint64_t total = 0;
@@ -452,15 +514,16 @@ bool CDvdNavSession::ButtonRect(int button, RECT& rect)
 
 #define DVDNAV_CALL(expr)                                                                                              \
     Lock lock(m_lock);                                                                                                 \
-    return m_nav && (expr) == DVDNAV_STATUS_OK
+    return Moved(m_nav && (expr) == DVDNAV_STATUS_OK)
 
+// A title chosen after the machine stopped starts it anew, then plays there.
 bool CDvdNavSession::PlayTitle(int title)
 {
-    DVDNAV_CALL(dvdnav_title_play(m_nav, title));
+    DVDNAV_CALL(StartAgainIfEnded() ? dvdnav_title_play(m_nav, title) : DVDNAV_STATUS_ERR);
 }
 bool CDvdNavSession::PlayChapterInTitle(int title, int chapter)
 {
-    DVDNAV_CALL(dvdnav_part_play(m_nav, title, chapter));
+    DVDNAV_CALL(StartAgainIfEnded() ? dvdnav_part_play(m_nav, title, chapter) : DVDNAV_STATUS_ERR);
 }
 bool CDvdNavSession::PlayAtTimeInTitle(int title, int64_t time)
 {
@@ -501,6 +564,7 @@ bool CDvdNavSession::SetDefaultLanguage(EDvdLanguage which, const char (&code)[3
     if (!m_nav)
         return false;
     char text[3] = {code[0], code[1], 0};
+    std::memcpy(m_languages[static_cast<int>(which)], text, sizeof(text));
     switch (which)
     {
     case EDvdLanguage::Menu:
@@ -521,7 +585,7 @@ bool CDvdNavSession::PlayChapter(int chapter)
     int32_t title = 0, part = 0;
     if (dvdnav_current_title_info(m_nav, &title, &part) != DVDNAV_STATUS_OK || title <= 0)
         return false;
-    return dvdnav_part_play(m_nav, title, chapter) == DVDNAV_STATUS_OK;
+    return Moved(dvdnav_part_play(m_nav, title, chapter) == DVDNAV_STATUS_OK);
 }
 
 bool CDvdNavSession::ShowMenu(EDvdMenu menu)
@@ -557,7 +621,7 @@ bool CDvdNavSession::Resume()
     // Escape resumes from a menu; in a title it would open the root menu.
     if (!m_nav || dvdnav_is_domain_vts(m_nav))
         return false;
-    return dvdnav_menu_call(m_nav, DVD_MENU_Escape) == DVDNAV_STATUS_OK;
+    return Moved(dvdnav_menu_call(m_nav, DVD_MENU_Escape) == DVDNAV_STATUS_OK);
 }
 
 bool CDvdNavSession::SelectRelativeButton(EDvdButtonMove move)
@@ -584,7 +648,7 @@ bool CDvdNavSession::ActivateButton()
 {
     Lock lock(m_lock);
     pci_t* pci = m_nav ? dvdnav_get_current_nav_pci(m_nav) : nullptr;
-    return pci && pci->hli.hl_gi.hli_ss != 0 && dvdnav_button_activate(m_nav, pci) == DVDNAV_STATUS_OK;
+    return Moved(pci && pci->hli.hl_gi.hli_ss != 0 && dvdnav_button_activate(m_nav, pci) == DVDNAV_STATUS_OK);
 }
 
 bool CDvdNavSession::SelectButton(int button)
@@ -598,8 +662,8 @@ bool CDvdNavSession::SelectAndActivateButton(int button)
 {
     Lock lock(m_lock);
     pci_t* pci = m_nav ? dvdnav_get_current_nav_pci(m_nav) : nullptr;
-    return pci && pci->hli.hl_gi.hli_ss != 0 &&
-           dvdnav_button_select_and_activate(m_nav, pci, button) == DVDNAV_STATUS_OK;
+    return Moved(pci && pci->hli.hl_gi.hli_ss != 0 &&
+                 dvdnav_button_select_and_activate(m_nav, pci, button) == DVDNAV_STATUS_OK);
 }
 
 bool CDvdNavSession::SelectAt(int x, int y)

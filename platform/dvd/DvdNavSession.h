@@ -54,9 +54,8 @@ struct SDvdBlock
         Data,       // a pack in data
         Navigation, // a navigation pack: vobuStart/vobuEnd are set
         Still,      // stillSeconds, 255 = until the user acts
-        Wait,
-        Stop,  // end of playback
-        Flush, // the position jumped: drop what was read before
+        Stop,       // end of playback
+        Flush,      // the position jumped: drop what was read before
         ColourTable,
         Highlight,
         Other,
@@ -98,6 +97,14 @@ struct SDvdVideoInfo
     bool pal = true;
 };
 
+// How the disc's machine last stopped, if it did.
+enum class EDvdEnd
+{
+    None,   // it plays, or has not started
+    Normal, // the disc's programs or the user stopped it
+    Fault,  // a read failed, or the disc's programs led where it cannot play
+};
+
 class CDvdNavSession
 {
 public:
@@ -113,10 +120,14 @@ public:
     bool IsOpen() const { return m_nav != nullptr; }
     std::wstring Path() const { return m_path; }
 
-    // Streaming side.
-    bool ReadBlock(SDvdBlock& block);
+    // Streaming side. A block with where the disc stood after it and the
+    // number of moves made before it (see Moves); false when the read failed.
+    // The disc's waits for the player are passed at once.
+    bool ReadBlock(SDvdBlock& block, SDvdState& state, uint64_t& moves);
     void SkipStill();
-    void SkipWait();
+    // How many moves of the position were made so far: a block read after a
+    // move belongs to the new position.
+    uint64_t Moves();
     // The physical stream of the chosen logical audio stream and its kind;
     // false when there is none.
     bool AudioStream(int logical, SDvdPacket::Kind& kind, int& physical);
@@ -154,14 +165,25 @@ public:
     bool ActivateAt(int x, int y);
     bool SelectAngle(int angle);
     bool Stop();
+    // Since the machine stopped, at the end or by a fault, it starts anew
+    // from the disc's first-play program; a title chosen starts there.
+    EDvdEnd Ended();
+    bool Restart();
 
     // Settings; code is two lower-case letters of ISO 639.
     bool SetDefaultLanguage(EDvdLanguage which, const char (&code)[3]);
 
 private:
     bool CheckFiles(std::string& error);
+    bool Moved(bool moved);
+    bool StartAgainIfEnded();
+    int CurrentAudio();
 
     std::recursive_mutex m_lock;
     struct dvdnav_s* m_nav = nullptr;
     std::wstring m_path;
+    uint64_t m_moves = 0;
+    EDvdEnd m_ended = EDvdEnd::None;
+    int m_audioRegister = -1;    // the disc's audio stream number as its machine last set it
+    char m_languages[3][3] = {}; // the player's, by EDvdLanguage, for a restart
 };

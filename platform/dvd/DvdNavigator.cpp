@@ -94,6 +94,8 @@ CDvdNavigator::CDvdNavigator(std::unique_ptr<CDvdNavSession> session)
       m_session(std::move(session))
 {
     m_video = m_session->VideoInfo();
+    m_readTimeline = CDvdTimeline(m_video.pal ? 3600 : 3003);
+    m_playTimeline = m_readTimeline;
     // Pictures leave at the disc's full size; the renderer scales.
     CMediaType video;
     video.Get().majortype = MEDIATYPE_Video;
@@ -231,6 +233,9 @@ STDMETHODIMP CDvdNavigator::Run(REFERENCE_TIME start)
         m_state = State_Running;
     }
     m_wake.notify_all();
+    // Play on a disc that stopped starts it again.
+    if (state == State_Paused && HasEnded())
+        StartAnew(nullptr);
     return S_OK;
 }
 
@@ -338,10 +343,12 @@ HRESULT CDvdNavigator::Jump(const std::function<bool()>& move, DWORD, IDvdCmd** 
     {
         // The move and its new generation go together: the streaming
         // thread's own moves (the backward steps) check it under this lock,
-        // so they never land after the user's move and undo it.
+        // so they never land after the user's move and undo it, and it
+        // tells the blocks read before the move from those read after.
         std::lock_guard<std::mutex> lock(m_jumpLock);
         if (!move())
             return VFW_E_DVD_INVALIDDOMAIN;
+        m_generationMoves = m_session->Moves();
         ++m_generation;
     }
     // Whatever was read or queued belongs to the old position. Flushing
@@ -358,6 +365,11 @@ HRESULT CDvdNavigator::Jump(const std::function<bool()>& move, DWORD, IDvdCmd** 
     }
     m_wake.notify_all();
     return S_OK;
+}
+
+HRESULT CDvdNavigator::StartAnew(IDvdCmd** cmd)
+{
+    return Jump([&] { return m_session->Restart(); }, 0, cmd);
 }
 
 void CDvdNavigator::ChangeRate(double rate)
@@ -394,9 +406,12 @@ void CDvdNavigator::RedrawStill()
             return uopResult;                                                                                          \
     } while (0)
 
+// After the machine stopped, a title chosen plays, whatever the stopped
+// disc's user operations were.
 STDMETHODIMP CDvdNavigator::PlayTitle(ULONG title, DWORD flags, IDvdCmd** cmd)
 {
-    CHECK_UOP(kUopTitleOrTime);
+    if (!HasEnded())
+        CHECK_UOP(kUopTitleOrTime);
     if (title < 1 || static_cast<int>(title) > m_session->TitleCount())
         return E_INVALIDARG;
     return Jump([&] { return m_session->PlayTitle(static_cast<int>(title)); }, flags, cmd);
@@ -404,7 +419,8 @@ STDMETHODIMP CDvdNavigator::PlayTitle(ULONG title, DWORD flags, IDvdCmd** cmd)
 
 STDMETHODIMP CDvdNavigator::PlayChapterInTitle(ULONG title, ULONG chapter, DWORD flags, IDvdCmd** cmd)
 {
-    CHECK_UOP(kUopTitleOrTime);
+    if (!HasEnded())
+        CHECK_UOP(kUopTitleOrTime);
     if (title < 1 || static_cast<int>(title) > m_session->TitleCount() || chapter < 1 ||
         static_cast<int>(chapter) > m_session->ChapterCount(static_cast<int>(title)))
         return E_INVALIDARG;
@@ -431,6 +447,8 @@ STDMETHODIMP CDvdNavigator::DvdStop()
 
 STDMETHODIMP CDvdNavigator::ReturnFromSubmenu(DWORD flags, IDvdCmd** cmd)
 {
+    if (HasEnded())
+        return StartAnew(cmd);
     CHECK_UOP(kUopReturnFromSubmenu);
     return Jump([&] { return m_session->ReturnFromSubmenu(); }, flags, cmd);
 }
@@ -439,6 +457,11 @@ STDMETHODIMP CDvdNavigator::PlayAtTime(DVD_HMSF_TIMECODE* time, DWORD flags, IDv
 {
     if (!time)
         return E_POINTER;
+    // A seek after the end plays again, as a looping player asks; after a
+    // fault it is refused, so that a disc failing at once is not restarted
+    // without end.
+    if (m_session->Ended() == EDvdEnd::Normal)
+        return StartAnew(cmd);
     CHECK_UOP(kUopChapterOrTime);
     if (m_session->State().domain != EDvdDomain::Title)
         return VFW_E_DVD_INVALIDDOMAIN;
@@ -451,6 +474,8 @@ STDMETHODIMP CDvdNavigator::PlayAtTime(DVD_HMSF_TIMECODE* time, DWORD flags, IDv
 
 STDMETHODIMP CDvdNavigator::PlayChapter(ULONG chapter, DWORD flags, IDvdCmd** cmd)
 {
+    if (HasEnded())
+        return StartAnew(cmd);
     CHECK_UOP(kUopChapter);
     const SDvdState state = m_session->State();
     if (state.domain != EDvdDomain::Title)
@@ -462,6 +487,8 @@ STDMETHODIMP CDvdNavigator::PlayChapter(ULONG chapter, DWORD flags, IDvdCmd** cm
 
 STDMETHODIMP CDvdNavigator::PlayPrevChapter(DWORD flags, IDvdCmd** cmd)
 {
+    if (HasEnded())
+        return StartAnew(cmd);
     CHECK_UOP(kUopPrevOrReplay);
     const SDvdState state = m_session->State();
     if (state.domain != EDvdDomain::Title)
@@ -473,6 +500,8 @@ STDMETHODIMP CDvdNavigator::PlayPrevChapter(DWORD flags, IDvdCmd** cmd)
 
 STDMETHODIMP CDvdNavigator::ReplayChapter(DWORD flags, IDvdCmd** cmd)
 {
+    if (HasEnded())
+        return StartAnew(cmd);
     CHECK_UOP(kUopPrevOrReplay);
     if (m_session->State().domain != EDvdDomain::Title)
         return VFW_E_DVD_INVALIDDOMAIN;
@@ -481,6 +510,8 @@ STDMETHODIMP CDvdNavigator::ReplayChapter(DWORD flags, IDvdCmd** cmd)
 
 STDMETHODIMP CDvdNavigator::PlayNextChapter(DWORD flags, IDvdCmd** cmd)
 {
+    if (HasEnded())
+        return StartAnew(cmd);
     CHECK_UOP(kUopNext);
     const SDvdState state = m_session->State();
     if (state.domain != EDvdDomain::Title)
@@ -547,6 +578,8 @@ STDMETHODIMP CDvdNavigator::ShowMenu(DVD_MENU_ID menu, DWORD flags, IDvdCmd** cm
     default:
         return E_INVALIDARG;
     }
+    if (HasEnded())
+        return StartAnew(cmd);
     CHECK_UOP(uop);
     const HRESULT hr = Jump([&] { return m_session->ShowMenu(which); }, flags, cmd);
     if (SUCCEEDED(hr) && m_rate != 1.0)
@@ -556,6 +589,8 @@ STDMETHODIMP CDvdNavigator::ShowMenu(DVD_MENU_ID menu, DWORD flags, IDvdCmd** cm
 
 STDMETHODIMP CDvdNavigator::Resume(DWORD flags, IDvdCmd** cmd)
 {
+    if (HasEnded())
+        return StartAnew(cmd);
     CHECK_UOP(kUopResume);
     return Jump([&] { return m_session->Resume(); }, flags, cmd);
 }

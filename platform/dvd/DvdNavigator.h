@@ -2,6 +2,7 @@
 
 #include "platform/dvd/DvdDecoders.h"
 #include "platform/dvd/DvdNavSession.h"
+#include "platform/dvd/DvdTimeline.h"
 #include "platform/dvd/OutputPin.h"
 
 #include <windows.h>
@@ -157,6 +158,10 @@ private:
     // Navigation calls go through here: a refused move reports the disc's
     // refusal; a move of the position flushes what was read.
     HRESULT Jump(const std::function<bool()>& move, DWORD flags, IDvdCmd** cmd);
+    // A disc stopped at its end or by a fault starts anew from its first-play
+    // program, as Play starts it after the end.
+    HRESULT StartAnew(IDvdCmd** cmd);
+    bool HasEnded() const { return m_session->Ended() != EDvdEnd::None; }
     HRESULT CheckUop(uint32_t bit) const;
     HRESULT SelectDefaultLanguage(EDvdLanguage which, LCID language, LCID& stored);
     // Sets the rate and announces it; negative = backwards.
@@ -166,28 +171,12 @@ private:
 
     // Streaming (DvdNavigatorStream.cpp)
 
-    // The disc's presentation times made continuous: cells and angles start
-    // the disc's clock again.
-    class CTimeline
-    {
-    public:
-        void Restart() { m_lastVobuEnd = -1; }
-        void Navigation(const SDvdBlock& block);
-        // The packet's time on our time line; AV_NOPTS_VALUE when it has
-        // none, or one too far outside its VOBU to believe.
-        int64_t Stamp(const SDvdPacket& packet) const;
-
-    private:
-        int64_t m_vobuStart = 0; // the current VOBU's presentation time, 90 kHz
-        int64_t m_lastVobuEnd = -1;
-        int64_t m_ptsOffset = 0;
-    };
-
     // A block read ahead of the pictures, with where the disc stood then.
     struct SReadAhead
     {
         SDvdBlock block;
         SDvdState state;
+        uint64_t moves = 0;  // the session's moves before the read
         bool failed = false; // the read failed
         // A data block's packets, split once as it was read; they point into block.
         SDvdPacket packets[16];
@@ -198,6 +187,7 @@ private:
     void StopStreaming();
     void StreamLoop();
     void ReadAhead(uint64_t generation);
+    void Accept(std::unique_ptr<SReadAhead> item, uint64_t generation);
     void DropReadAhead();
     bool WantsSoundAhead();
     void DecodeSound(const SReadAhead& item, uint64_t generation);
@@ -244,7 +234,8 @@ private:
     std::atomic<uint64_t> m_generation{0}; // bumped by every jump
     std::atomic<bool> m_redraw{false};     // the highlight moved during a still
     std::atomic<bool> m_inStill{false};    // HoldStill is showing a still
-    std::mutex m_jumpLock;                 // a move of the position and its generation; each read
+    std::mutex m_jumpLock;                 // a move of the position and its generation
+    uint64_t m_generationMoves = 0;        // the session's moves when the position last moved; under m_jumpLock
     std::mutex m_wakeLock;
     std::condition_variable m_wake;
     std::mutex m_deliverLock; // held while a sample goes downstream
@@ -255,11 +246,13 @@ private:
     SDvdOverlay m_overlay;
     bool m_haveOverlay = false;
     std::deque<std::unique_ptr<SReadAhead>> m_ahead; // read, not yet processed
+    std::unique_ptr<SReadAhead> m_nextFirst;         // read after a jump, before its generation began
     bool m_aheadHeld = false;                        // the last block read waits for its turn before reading on
     bool m_soundChosen = false;                      // the audio stream in use is on the disc
-    CTimeline m_readTimeline;                        // where reading is
-    CTimeline m_playTimeline;                        // where processing is
-    bool m_soundPlaced = false;                      // sound went out since the last reset
+    CDvdTimeline m_readTimeline;                     // where reading is
+    CDvdTimeline m_playTimeline;                     // where processing is
+    CDvdSampleClock m_sampleClock;
+    bool m_soundPlaced = false; // sound went out since the last reset
     REFERENCE_TIME m_lastSoundEnd = 0;
     // Where the disc stood at the block processed last: the location follows
     // the pictures, not the reading ahead of them. Valid for one generation.
@@ -267,10 +260,6 @@ private:
     SDvdState m_processed;
     uint64_t m_processedGeneration = UINT64_MAX;
     int64_t m_lastPicturePts = -1;
-    bool m_anchored = false;
-    int64_t m_anchorPts = 0;
-    REFERENCE_TIME m_anchorTime = 0;
-    double m_anchorRate = 1.0;
     REFERENCE_TIME m_lastVideoEnd = 0;
     bool m_discontinuity = true;
     bool m_backwardStepDue = false;

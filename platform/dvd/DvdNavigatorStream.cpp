@@ -15,28 +15,13 @@ namespace
 
 constexpr REFERENCE_TIME kLatency = 2000000; // 200 ms of head start after a jump
 constexpr int64_t kBackwardStep = 45000;     // 0.5 s of the disc per picture backwards
-// How far a packet's time stamp may lie outside its VOBU's presentation
-// time: a disc multiplexes each stream somewhat ahead of its time.
-constexpr int64_t kStampSlack = 2 * 90000;
-// How far ahead of the clock sound is decoded. The audio renderer takes
-// 150 ms ahead and cuts what comes later than its time; the rest is room
-// for a busy machine. It stays well below what the audio pin queues (1 s),
-// so paused the sound never fills the queue before the picture goes out.
-constexpr REFERENCE_TIME kSoundLead = 5000000;
-// Reading ahead stops here whatever the sound does: 1 MB, more than a disc
-// holds between a picture and its sound (the video buffer, under 230 KB)
-// plus the lead above at the highest rate a disc has.
-constexpr size_t kMostAhead = 512;
-// How long after its time the last sound of a stream has surely been heard,
-// and how far ahead of the clock sound can be at most (the lead above and the
-// audio pin's queue).
-constexpr REFERENCE_TIME kSoundPlayedOut = 2000000;
-constexpr REFERENCE_TIME kMostSoundQueued = 20000000;
 
 REFERENCE_TIME Ticks90kToReference(int64_t ticks)
 {
     return ticks * 1000 / 9;
 }
+
+static_assert(CDvdTimeline::kNoTime == AV_NOPTS_VALUE, "the decoders and the time line mean the same by no time");
 
 } // namespace
 
@@ -75,21 +60,7 @@ REFERENCE_TIME CDvdNavigator::StreamTimeNow()
 
 REFERENCE_TIME CDvdNavigator::SampleTime(int64_t pts)
 {
-    const double rate = m_rate;
-    if (!m_anchored || rate != m_anchorRate)
-    {
-        // New time line: start a little ahead of the clock, never before what
-        // was already delivered.
-        REFERENCE_TIME start = StreamTimeNow() + kLatency;
-        if (m_anchored && start < m_lastVideoEnd)
-            start = m_lastVideoEnd;
-        m_anchorPts = pts;
-        m_anchorTime = start;
-        m_anchorRate = rate;
-        m_anchored = true;
-    }
-    const double speed = rate > 0 ? rate : 1.0;
-    return m_anchorTime + static_cast<REFERENCE_TIME>(Ticks90kToReference(pts - m_anchorPts) / speed);
+    return m_sampleClock.Time(pts, m_rate, StreamTimeNow(), m_lastVideoEnd);
 }
 
 void CDvdNavigator::ResetStreams()
@@ -104,7 +75,7 @@ void CDvdNavigator::ResetStreams()
     DropReadAhead();
     m_soundPlaced = false;
     m_lastPicturePts = -1;
-    m_anchored = false;
+    m_sampleClock.Reset();
     m_discontinuity = true;
 }
 
@@ -117,24 +88,6 @@ void CDvdNavigator::DropReadAhead()
     m_playTimeline = m_readTimeline;
     m_readTimeline.Restart();
     m_playTimeline.Restart();
-}
-
-void CDvdNavigator::CTimeline::Navigation(const SDvdBlock& block)
-{
-    if (m_lastVobuEnd >= 0 && block.vobuStart != m_lastVobuEnd)
-        m_ptsOffset += m_lastVobuEnd - block.vobuStart;
-    m_vobuStart = block.vobuStart;
-    m_lastVobuEnd = block.vobuEnd;
-}
-
-int64_t CDvdNavigator::CTimeline::Stamp(const SDvdPacket& packet) const
-{
-    // A stamp far outside its VOBU is damaged: believed, it would make the
-    // renderer wait for that time. Such a packet counts as unstamped and
-    // follows the one before.
-    const bool plausible =
-        m_lastVobuEnd < 0 || (packet.pts >= m_vobuStart - kStampSlack && packet.pts <= m_lastVobuEnd + kStampSlack);
-    return packet.hasPts && plausible ? packet.pts + m_ptsOffset : AV_NOPTS_VALUE;
 }
 
 void CDvdNavigator::StreamLoop()
@@ -152,6 +105,16 @@ void CDvdNavigator::StreamLoop()
         {
             generation = m_generation;
             ResetStreams();
+            // The new position's first block, when reading got to it first.
+            std::unique_ptr<SReadAhead> first = std::move(m_nextFirst);
+            bool current = false;
+            if (first)
+            {
+                std::lock_guard<std::mutex> jump(m_jumpLock);
+                current = first->moves >= m_generationMoves && generation == m_generation;
+            }
+            if (current)
+                Accept(std::move(first), generation);
         }
         if (m_rate < 0 && m_backwardStepDue)
         {
@@ -172,6 +135,7 @@ void CDvdNavigator::StreamLoop()
                 else
                 {
                     m_session->PlayAtTime(state.time - step);
+                    m_generationMoves = m_session->Moves();
                     m_videoDecoder->Reset();
                     DropReadAhead();
                 }
@@ -187,6 +151,7 @@ void CDvdNavigator::StreamLoop()
         Process(*item, generation);
     }
     m_ahead.clear();
+    m_nextFirst.reset();
     m_composer.reset();
     m_subpictureDecoder.reset();
     m_audioDecoder.reset();
@@ -203,51 +168,62 @@ void CDvdNavigator::ReadAhead(uint64_t generation)
     while (!m_quit && generation == m_generation && !m_aheadHeld && (m_ahead.empty() || WantsSoundAhead()))
     {
         auto item = std::make_unique<SReadAhead>();
+        // The read holds the session's lock only: a jump waits for one block
+        // at most, never for the jump lock across a slow read. The moves
+        // before the read say which position the block belongs to.
+        item->failed = !m_session->ReadBlock(item->block, item->state, item->moves);
         {
-            // Read only between moves: a block read after a jump's move but
-            // before its new generation would be the new position's, taken as
-            // the old one's and dropped with it (a menu's first pictures, say).
             std::lock_guard<std::mutex> jump(m_jumpLock);
+            if (item->moves < m_generationMoves)
+                continue; // the position moved since: the block is the old one's
             if (generation != m_generation)
-                break;
-            item->failed = !m_session->ReadBlock(item->block);
-            if (!item->failed && item->block.kind == SDvdBlock::Kind::Wait)
             {
-                m_session->SkipWait();
-                continue;
+                // The new position's: a menu's first pictures, say.
+                m_nextFirst = std::move(item);
+                break;
             }
-            item->state = m_session->State();
         }
-        if (item->failed)
-            m_aheadHeld = true;
-        else
-            switch (item->block.kind)
-            {
-            case SDvdBlock::Kind::Data:
-                item->packetCount = SplitDvdPack(item->block.data, item->block.length, item->packets,
-                                                 static_cast<int>(std::size(item->packets)));
-                DecodeSound(*item, generation);
-                break;
-            case SDvdBlock::Kind::Navigation:
-                m_readTimeline.Navigation(item->block);
-                break;
-            case SDvdBlock::Kind::Still: // the disc gives nothing more until it ends
-            case SDvdBlock::Kind::Stop:
-            case SDvdBlock::Kind::Flush: // the time line starts again with it
-                m_aheadHeld = true;
-                break;
-            default:
-                break;
-            }
-        m_ahead.push_back(std::move(item));
+        Accept(std::move(item), generation);
     }
+}
+
+void CDvdNavigator::Accept(std::unique_ptr<SReadAhead> item, uint64_t generation)
+{
+    if (item->failed)
+        m_aheadHeld = true;
+    else
+        switch (item->block.kind)
+        {
+        case SDvdBlock::Kind::Data:
+            item->packetCount = SplitDvdPack(item->block.data, item->block.length, item->packets,
+                                             static_cast<int>(std::size(item->packets)));
+            m_readTimeline.Pack(item->packets, item->packetCount);
+            DecodeSound(*item, generation);
+            break;
+        case SDvdBlock::Kind::Navigation:
+            m_readTimeline.Navigation(item->block.vobuStart, item->block.vobuEnd);
+            break;
+        case SDvdBlock::Kind::Still: // the disc gives nothing more until it ends
+        case SDvdBlock::Kind::Stop:
+        case SDvdBlock::Kind::Flush: // the time line starts again with it
+            m_aheadHeld = true;
+            break;
+        default:
+            break;
+        }
+    m_ahead.push_back(std::move(item));
 }
 
 bool CDvdNavigator::WantsSoundAhead()
 {
-    if (m_ahead.size() >= kMostAhead || !m_soundChosen || m_rate != 1.0 || !m_audioPin->IsConnected())
-        return false;
-    return !m_soundPlaced || m_lastSoundEnd - StreamTimeNow() < kSoundLead;
+    SDvdSoundAhead ahead;
+    ahead.blocksAhead = m_ahead.size();
+    ahead.soundChosen = m_soundChosen;
+    ahead.soundPlays = m_rate == 1.0 && m_audioPin->IsConnected();
+    ahead.soundPlaced = m_soundPlaced;
+    ahead.lastSoundEnd = m_lastSoundEnd;
+    ahead.now = StreamTimeNow();
+    return ::WantsSoundAhead(ahead);
 }
 
 void CDvdNavigator::DecodeSound(const SReadAhead& item, uint64_t generation)
@@ -280,6 +256,7 @@ void CDvdNavigator::Process(const SReadAhead& item, uint64_t generation)
     if (item.failed)
     {
         Notify(EC_DVD_ERROR, DVD_ERROR_Unexpected, 0);
+        ReportChanges(item.state);
         EndOfPlayback(generation);
         return;
     }
@@ -290,7 +267,7 @@ void CDvdNavigator::Process(const SReadAhead& item, uint64_t generation)
         ProcessPack(item, generation);
         break;
     case SDvdBlock::Kind::Navigation:
-        m_playTimeline.Navigation(block);
+        m_playTimeline.Navigation(block.vobuStart, block.vobuEnd);
         ReportChanges(item.state);
         break;
     case SDvdBlock::Kind::Still:
@@ -310,8 +287,6 @@ void CDvdNavigator::Process(const SReadAhead& item, uint64_t generation)
     case SDvdBlock::Kind::Highlight:
         m_redraw = true;
         break;
-    case SDvdBlock::Kind::Wait: // skipped as it was read
-        break;
     case SDvdBlock::Kind::Other:
         ReportChanges(item.state);
         break;
@@ -322,6 +297,7 @@ void CDvdNavigator::ProcessPack(const SReadAhead& item, uint64_t generation)
 {
     const int spuLogical = m_subpictureChoice >= 0 ? m_subpictureChoice.load() : item.state.subpictureCurrent;
     const int spuPhysical = m_session->SubpictureStream(spuLogical);
+    m_playTimeline.Pack(item.packets, item.packetCount);
 
     for (int i = 0; i < item.packetCount && generation == m_generation; ++i)
     {
@@ -371,13 +347,13 @@ void CDvdNavigator::DeliverPicture(int64_t pts, uint64_t generation, bool still)
     if (still)
         start = StreamTimeNow();
     else if (m_rate < 0)
-        start = m_anchored ? m_lastVideoEnd : StreamTimeNow() + kLatency;
+        start = m_sampleClock.IsAnchored() ? m_lastVideoEnd : StreamTimeNow() + kLatency;
     else
         start = SampleTime(pts);
     const REFERENCE_TIME duration = Ticks90kToReference(frameTicks);
     if (m_rate < 0)
     {
-        m_anchored = true; // backwards pictures follow each other at the picture rate
+        m_sampleClock.Anchor(); // backwards pictures follow each other at the picture rate
         m_backwardStepDue = true;
     }
     std::lock_guard<std::mutex> lock(m_deliverLock);
@@ -461,9 +437,7 @@ void CDvdNavigator::EndOfPlayback(uint64_t generation)
     // Sent after the sound has played and a flush, it returns at once.
     if (m_soundPlaced)
     {
-        // Sound is never more than the lead and the pin's queue ahead: a
-        // damaged stamp does not hold the end back longer.
-        const REFERENCE_TIME playedOut = std::min(m_lastSoundEnd, StreamTimeNow() + kMostSoundQueued) + kSoundPlayedOut;
+        const REFERENCE_TIME playedOut = SoundPlayedOutAt(m_lastSoundEnd, StreamTimeNow());
         std::unique_lock<std::mutex> lock(m_wakeLock);
         while (!m_quit && generation == m_generation && StreamTimeNow() < playedOut)
             m_wake.wait_for(lock, std::chrono::milliseconds(50));
@@ -477,7 +451,6 @@ void CDvdNavigator::EndOfPlayback(uint64_t generation)
             m_audioPin->DeliverEndOfStream();
         }
     }
-    Notify(EC_DVD_DOMAIN_CHANGE, DVD_DOMAIN_Stop, 0);
     Notify(EC_DVD_PLAYBACK_STOPPED, DVD_PB_STOPPED_Other, 0);
     // Wait for a jump (a title or menu chosen again) or the end of streaming.
     std::unique_lock<std::mutex> lock(m_wakeLock);

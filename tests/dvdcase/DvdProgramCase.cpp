@@ -1,8 +1,9 @@
 // One DVD volume through our DVD graph, driven as the player drives it: play
-// from the start, the menus and their buttons, the steps a user takes, and
-// each title's last chapter to its end. The damaged-programs cases run it in a
-// process of its own (tests/support/DvdProgramCases.h): its exit code says
-// how the volume played, and an abort or a crash ends only this process.
+// from the start as far as the disc goes unattended, the menus and their
+// buttons, the steps a user takes, and each title's last chapter to its end.
+// The damaged-volume cases run it in a process of its own
+// (tests/support/DvdProgramCases.h): its exit code says how the volume
+// played, and an abort or a crash ends only this process.
 // Usage: dvd_program_case VIDEO_TS_FOLDER
 #include "platform/dvd/DvdGraphBuilder.h"
 #include "tests/support/DvdProgramCases.h"
@@ -20,6 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <iterator>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -33,7 +35,9 @@ using Clock = std::chrono::steady_clock;
 // that point into this program's code, newest first, written as
 // "in dvd_program_case (+0xOFFSET)" for scripts/run-tests.sh to name. Wine's
 // debugger cannot be used: a hung thread may hold the loader's lock, which
-// attaching it needs. Each thread is read while suspended, printed after.
+// attaching it needs. Each thread is read while suspended, printed after;
+// nothing is allocated meanwhile, for the suspended thread may hold the
+// heap's lock.
 void PrintStacks()
 {
     const auto* base = reinterpret_cast<const BYTE*>(::GetModuleHandleW(nullptr));
@@ -51,33 +55,34 @@ void PrintStacks()
         const HANDLE thread = ::OpenThread(THREAD_SUSPEND_RESUME | THREAD_GET_CONTEXT, FALSE, entry.th32ThreadID);
         if (!thread)
             continue;
-        std::vector<uintptr_t> frames;
+        uintptr_t frames[40];
+        size_t count = 0;
         if (::SuspendThread(thread) != static_cast<DWORD>(-1))
         {
             CONTEXT context{};
             context.ContextFlags = CONTEXT_CONTROL;
             if (::GetThreadContext(thread, &context))
             {
-                frames.push_back(context.Rip);
+                frames[count++] = context.Rip;
                 uintptr_t words[512];
-                for (uintptr_t at = context.Rsp; frames.size() < 40; at += sizeof(words))
+                for (uintptr_t at = context.Rsp; count < std::size(frames); at += sizeof(words))
                 {
                     SIZE_T read = 0;
                     if (!::ReadProcessMemory(::GetCurrentProcess(), reinterpret_cast<const void*>(at), words,
                                              sizeof(words), &read) ||
                         read == 0)
                         break;
-                    for (size_t i = 0; i < read / sizeof(uintptr_t) && frames.size() < 40; ++i)
+                    for (size_t i = 0; i < read / sizeof(uintptr_t) && count < std::size(frames); ++i)
                         if (words[i] >= codeStart && words[i] < codeEnd)
-                            frames.push_back(words[i]);
+                            frames[count++] = words[i];
                 }
             }
             ::ResumeThread(thread);
         }
         ::CloseHandle(thread);
         std::fprintf(stderr, "thread %lu:\n", static_cast<unsigned long>(entry.th32ThreadID));
-        for (uintptr_t frame : frames)
-            if (frame >= codeStart && frame < codeEnd)
+        for (size_t i = 0; i < count; ++i)
+            if (const uintptr_t frame = frames[i]; frame >= codeStart && frame < codeEnd)
                 std::fprintf(stderr, "  in dvd_program_case (+0x%llx)\n",
                              static_cast<unsigned long long>(frame - reinterpret_cast<uintptr_t>(base)));
     }
@@ -212,14 +217,16 @@ public:
         if (!m_usable || !m_control || !m_info || !m_media)
             return EProgramOutcome::Refused;
         m_watch("IMediaControl::Run", [&] { return m_media->Run(); });
-        Watch(6000, true);
+        // Unattended, as far as the disc goes: its titles one after the
+        // other, or a menu waiting for the user.
+        Watch(kUnattendedMs, EWatchUntil::Waiting);
 
         // The menus, and each of their buttons pressed.
         for (DVD_MENU_ID menu : {DVD_MENU_Root, DVD_MENU_Title})
         {
             for (ULONG button = 1; button <= 2; ++button)
             {
-                if (FAILED(m_watch("ShowMenu", [&] { return m_control->ShowMenu(menu, DVD_CMD_FLAG_Flush, nullptr); })))
+                if (FAILED(Step("ShowMenu", [&] { return m_control->ShowMenu(menu, DVD_CMD_FLAG_Flush, nullptr); })))
                     break;
                 // The buttons come with the menu's first navigation pack.
                 ULONG buttons = 0, current = 0;
@@ -231,10 +238,10 @@ public:
                     Watch(100);
                 if (button > buttons)
                     break;
-                m_watch("SelectAndActivateButton", [&] { return m_control->SelectAndActivateButton(button); });
+                Step("SelectAndActivateButton", [&] { return m_control->SelectAndActivateButton(button); });
                 Watch(1500);
             }
-            m_watch("ActivateButton", [&] { return m_control->ActivateButton(); });
+            Step("ActivateButton", [&] { return m_control->ActivateButton(); });
         }
 
         // Steps a user takes, whatever the disc's state.
@@ -257,7 +264,7 @@ public:
         };
         for (const auto& step : steps)
         {
-            if (SUCCEEDED(m_watch(step.what, step.call)))
+            if (SUCCEEDED(Step(step.what, step.call)))
                 Watch(500);
         }
         // Each title's last chapter: its end runs the title's last commands.
@@ -268,34 +275,61 @@ public:
         {
             ULONG chapters = 0;
             m_watch("GetNumberOfChapters", [&] { return m_info->GetNumberOfChapters(title, &chapters); });
-            m_watch("PlayChapterInTitle", [&] {
+            Step("PlayChapterInTitle", [&] {
                 return m_control->PlayChapterInTitle(title, chapters ? chapters : 1, DVD_CMD_FLAG_Flush, nullptr);
             });
-            Watch(2500);
+            Watch(4000, EWatchUntil::MovedOn);
         }
 
         Watch(1500);
 
-        if (m_pictures)
+        if (m_frozen)
+            return EProgramOutcome::Freezes;
+        if (m_pictures && m_movedOn)
             return EProgramOutcome::Plays;
-        return m_ended ? EProgramOutcome::FailsCleanly : EProgramOutcome::Stalled;
+        return m_ended ? EProgramOutcome::FailsCleanly : EProgramOutcome::Freezes;
     }
 
 private:
-    // Plays on for up to `ms` as the player's clock does: events drained and
-    // the position read every 250 ms. Ends early on an error or the end, and
-    // with `untilPicture` on the first picture too.
-    void Watch(int ms, bool untilPicture = false)
+    // Long enough for the test discs' titles one after the other.
+    static constexpr int kUnattendedMs = 14000;
+    // A title whose time stands this long, without a still, is frozen.
+    static constexpr auto kFrozenAfter = std::chrono::milliseconds(4000);
+
+    enum class EWatchUntil
     {
-        const auto until = Clock::now() + std::chrono::milliseconds(ms);
+        Time,    // the time given
+        MovedOn, // the time moved on to a title's end or its next cell
+        Waiting, // the disc ended or waits for the user: a still without end, a frozen picture
+    };
+
+    // A step of the user's: where the disc stands now is its doing.
+    template <class Call> HRESULT Step(const char* what, Call&& call)
+    {
+        const HRESULT hr = m_watch(what, call);
+        m_haveLast = false;
+        m_stopped = false;
+        return hr;
+    }
+
+    // Plays on for up to `ms` as the player's clock does: events drained and
+    // the position read every 250 ms. Ends early on an error, and as `until` says.
+    void Watch(int ms, EWatchUntil until = EWatchUntil::Time)
+    {
+        const auto end = Clock::now() + std::chrono::milliseconds(ms);
         const size_t errorsBefore = m_errors;
-        while (Clock::now() < until)
+        const bool movedBefore = m_movedOn;
+        while (Clock::now() < end)
         {
             Drain();
             ReadState();
             if (!m_pictures)
                 m_pictures = HasPicture();
-            if (m_errors != errorsBefore || (untilPicture && (m_pictures || m_ended)))
+            if (m_errors != errorsBefore || m_frozen)
+                return;
+            if (until == EWatchUntil::MovedOn && m_movedOn && !movedBefore)
+                return;
+            if (until == EWatchUntil::Waiting && (m_ended || (m_still && m_stillWithoutEnd)))
                 return;
             ::Sleep(250);
         }
@@ -313,7 +347,14 @@ private:
                     ++m_errors;
                 if (code == EC_DVD_ERROR || code == EC_ERRORABORT || code == EC_COMPLETE ||
                     code == EC_DVD_PLAYBACK_STOPPED)
-                    m_ended = true;
+                    m_ended = m_stopped = true;
+                if (code == EC_DVD_STILL_ON)
+                {
+                    m_still = true;
+                    m_stillWithoutEnd = p1 != FALSE;
+                }
+                if (code == EC_DVD_STILL_OFF)
+                    m_still = false;
             }
             return 0;
         });
@@ -327,9 +368,42 @@ private:
         ULONG flags = 0, buttons = 0, button = 0, uops = 0;
         m_watch("GetCurrentDomain", [&] { return m_info->GetCurrentDomain(&domain); });
         m_watch("GetCurrentLocation", [&] { return m_info->GetCurrentLocation(&location); });
-        m_watch("GetTotalTitleTime", [&] { return m_info->GetTotalTitleTime(&total, &flags); });
+        const HRESULT totalResult =
+            m_watch("GetTotalTitleTime", [&] { return m_info->GetTotalTitleTime(&total, &flags); });
         m_watch("GetCurrentButton", [&] { return m_info->GetCurrentButton(&buttons, &button); });
         m_watch("GetCurrentUOPS", [&] { return m_info->GetCurrentUOPS(&uops); });
+        FollowTime(domain == DVD_DOMAIN_Title, location, totalResult == S_OK ? Seconds(total) : -1);
+    }
+
+    static int Seconds(const DVD_HMSF_TIMECODE& t) { return t.bHours * 3600 + t.bMinutes * 60 + t.bSeconds; }
+
+    // The picture's time moves on to a title's end or into its next cell, or
+    // stands: in a title, running, without a still, it may stand no longer
+    // than a VOBU or two take.
+    void FollowTime(bool inTitle, const DVD_PLAYBACK_LOCATION2& location, int totalSeconds)
+    {
+        const auto now = Clock::now();
+        OAFilterState state = State_Stopped;
+        m_watch("IMediaControl::GetState", [&] { return m_media->GetState(0, &state); });
+        const SPlace place{location.TitleNum, location.ChapterNum, Seconds(location.TimeCode)};
+        if (!inTitle || state != State_Running || m_still || m_stopped)
+        {
+            m_haveLast = false;
+            return;
+        }
+        if (totalSeconds > 0 && place.seconds >= totalSeconds - 1)
+            m_movedOn = true;
+        if (!m_haveLast || !(place == m_last))
+        {
+            if (m_haveLast &&
+                (place.title > m_last.title || (place.title == m_last.title && place.chapter > m_last.chapter)))
+                m_movedOn = true;
+            m_last = place;
+            m_lastChange = now;
+            m_haveLast = true;
+        }
+        else if (now - m_lastChange > kFrozenAfter)
+            m_frozen = true;
     }
 
     // The renderer shows a picture: it gives one only while paused.
@@ -361,10 +435,29 @@ private:
         return SUCCEEDED(hr);
     }
 
+    struct SPlace
+    {
+        ULONG title = 0;
+        ULONG chapter = 0;
+        int seconds = 0;
+        bool operator==(const SPlace& o) const
+        {
+            return title == o.title && chapter == o.chapter && seconds == o.seconds;
+        }
+    };
+
     CCallWatch& m_watch;
     bool m_usable = false;
     bool m_pictures = false;
-    bool m_ended = false;
+    bool m_ended = false;   // playback ended at some time
+    bool m_stopped = false; // and has not been started again since
+    bool m_still = false;
+    bool m_stillWithoutEnd = false;
+    bool m_movedOn = false;
+    bool m_frozen = false;
+    bool m_haveLast = false;
+    SPlace m_last;
+    Clock::time_point m_lastChange;
     size_t m_errors = 0;
     IDvdGraphBuilder* m_builder = nullptr;
     IGraphBuilder* m_graph = nullptr;

@@ -4,6 +4,7 @@
 // back from Wine's video renderer.
 #include "platform/dvd/DvdDecoders.h"
 #include "platform/dvd/DvdGraphBuilder.h"
+#include "platform/dvd/DvdNavSession.h"
 #include "tests/support/DvdProgramCases.h"
 
 #include <gtest/gtest.h>
@@ -562,6 +563,55 @@ TEST_F(DvdGraph, AudioAndSubpictureStreamsSwitch)
     EXPECT_TRUE(WaitFor([&] { return dvd.ColourAt(360, 500) != EColour::White; }, 3000, 250));
 }
 
+// Title 1 of this disc chooses its second audio stream, German in MPEG audio,
+// in its pre-command, after a first in AC-3. Each is stream 0 of its coding,
+// and the navigator used to take the first coding's. The stream goes by its
+// place in the disc's list: that one is decoded, and the player is told so.
+TEST_F(DvdGraph, TheDiscsOwnAudioChoicePlays)
+{
+    SKIP_WITHOUT_DVD();
+    CDvdGraph dvd(Volume(L"german\\VIDEO_TS"));
+    ASSERT_TRUE(dvd.Usable());
+    ASSERT_TRUE(SUCCEEDED(dvd.mediaControl->Run()));
+    ASSERT_TRUE(dvd.WaitForColour(EColour::Red));
+    ULONG available = 0, current = 0;
+    ASSERT_EQ(dvd.info->GetCurrentAudio(&available, &current), S_OK);
+    EXPECT_EQ(available, 2u);
+    EXPECT_EQ(current, 1u);
+    LCID language = 0;
+    ASSERT_EQ(dvd.info->GetAudioLanguage(current, &language), S_OK);
+    EXPECT_EQ(PRIMARYLANGID(LANGIDFROMLCID(language)), LANG_GERMAN);
+    long code = 0;
+    LONG_PTR p1 = 0, p2 = 0, announced = -1;
+    while (dvd.events->GetEvent(&code, &p1, &p2, 0) == S_OK)
+    {
+        dvd.events->FreeEventParams(code, p1, p2);
+        if (code == EC_DVD_AUDIO_STREAM_CHANGE)
+            announced = p1;
+    }
+    EXPECT_EQ(announced, 1);
+
+    CDvdNavSession session;
+    std::string error;
+    ASSERT_TRUE(session.Open(Volume(L"german\\VIDEO_TS"), error)) << error;
+    SDvdBlock block;
+    SDvdState state;
+    uint64_t moves = 0;
+    bool inTitle = false;
+    for (int i = 0; i < 5000 && !inTitle; ++i)
+    {
+        ASSERT_TRUE(session.ReadBlock(block, state, moves));
+        inTitle = block.kind == SDvdBlock::Kind::Data && state.domain == EDvdDomain::Title;
+    }
+    ASSERT_TRUE(inTitle);
+    EXPECT_EQ(state.audioCurrent, 1);
+    SDvdPacket::Kind kind = SDvdPacket::Kind::Video;
+    int physical = -1;
+    ASSERT_TRUE(session.AudioStream(state.audioCurrent, kind, physical));
+    EXPECT_EQ(kind, SDvdPacket::Kind::Mpeg);
+    EXPECT_EQ(physical, 0);
+}
+
 TEST_F(DvdGraph, EndOfTheLastTitleCompletes)
 {
     SKIP_WITHOUT_DVD();
@@ -1059,6 +1109,58 @@ TEST_F(DvdGraph, MenuButtonTheMachineCannotFollowStopsCleanly)
     ExpectStopWithError(dvd, "button 1");
 }
 
+// Title 1's last command links to its own last commands without end, which
+// stops the machine. As after a normal end, Play, the root menu or a chapter
+// starts the disc anew; the seek of a player's stop does not, so a disc that
+// fails at once is not started again and again.
+TEST_F(DvdGraph, DiscStoppedByAFaultPlaysAgain)
+{
+    SKIP_WITHOUT_DVD();
+    CVolumeCopy copy(L"endless-link");
+    ReplaceCommand(copy, L"VTS_01_0", false, 0, 1, {0x20, 0x01, 0, 0, 0, 0, 0, 0x0D});
+    CDvdGraph dvd(copy.path);
+    ASSERT_TRUE(dvd.Usable());
+    ASSERT_TRUE(SUCCEEDED(dvd.mediaControl->Run()));
+    const struct
+    {
+        const char* what;
+        std::function<HRESULT()> start;
+    } starters[] = {
+        {"Play",
+         [&] {
+             DVD_HMSF_TIMECODE zero{};
+             EXPECT_EQ(dvd.control->PlayAtTime(&zero, kFlush, nullptr), VFW_E_DVD_INVALIDDOMAIN);
+             dvd.mediaControl->Pause();
+             return dvd.mediaControl->Run();
+         }},
+        {"the root menu", [&] { return dvd.control->ShowMenu(DVD_MENU_Root, kFlush, nullptr); }},
+        {"the next chapter", [&] { return dvd.control->PlayNextChapter(kFlush, nullptr); }},
+    };
+    for (const auto& s : starters)
+    {
+        ASSERT_TRUE(dvd.WaitForColour(EColour::Red)) << s.what;
+        ASSERT_EQ(dvd.control->PlayChapterInTitle(1, 3, kFlush, nullptr), S_OK) << s.what;
+        EXPECT_TRUE(dvd.WaitForColour(EColour::Blue)) << s.what;
+        ExpectStopWithError(dvd, s.what);
+        DVD_DOMAIN domain = DVD_DOMAIN_Title;
+        EXPECT_EQ(dvd.info->GetCurrentDomain(&domain), S_OK);
+        EXPECT_EQ(domain, DVD_DOMAIN_Stop) << s.what;
+        EXPECT_TRUE(SUCCEEDED(s.start())) << s.what;
+    }
+    EXPECT_TRUE(dvd.WaitForColour(EColour::Red));
+
+    // A first-play program the machine cannot follow stops it at once: a
+    // title chosen plays all the same.
+    CVolumeCopy broken(L"first-play-fault");
+    ReplaceCommand(broken, L"VIDEO_TS", true, 0, 0, {0x20, 0x07, 0, 0, 0, 0, 0, 0});
+    CDvdGraph first(broken.path);
+    ASSERT_TRUE(first.Usable());
+    ASSERT_TRUE(SUCCEEDED(first.mediaControl->Run()));
+    ExpectStopWithError(first, "first play");
+    EXPECT_EQ(first.control->PlayTitle(1, kFlush, nullptr), S_OK);
+    EXPECT_TRUE(first.WaitForColour(EColour::Red));
+}
+
 // libdvdread builds file names in buffers of MAX_PATH: a folder whose path
 // leaves no room is refused before it is opened, one that fits plays, also
 // when it names the VIDEO_TS folder itself.
@@ -1143,6 +1245,64 @@ TEST_F(DvdGraph, DamagedTimeStampDoesNotStopThePicture)
     EXPECT_TRUE(dvd.WaitForColour(EColour::Red));
     EXPECT_TRUE(dvd.WaitForColour(EColour::Green));
     EXPECT_TRUE(dvd.WaitForColour(EColour::Blue));
+}
+
+// One navigation pack a second into the red chapter says what a damaged disc
+// may say: the navigator read past a cache that was never allocated (a VOBU
+// end of 0x3FFFFFFF), froze the picture (an end time an hour late), or put
+// the title an hour on. Each plays on through the next chapters, its time
+// within the title's six seconds.
+TEST_F(DvdGraph, LyingNavigationPackPlaysOn)
+{
+    SKIP_WITHOUT_DVD();
+    using namespace NavPack;
+    const uint32_t hour = 3600 * 90000;
+    const struct
+    {
+        const char* what;
+        size_t field;
+        uint32_t (*value)(uint32_t old);
+    } cases[] = {
+        {"a VOBU end of 0x3FFFFFFF", kVobuEnd, [](uint32_t) { return 0x3FFFFFFFu; }},
+        {"an end time an hour late", kVobuEndPtm, [](uint32_t old) { return old + hour; }},
+        {"a start time an hour late", kVobuStartPtm, [](uint32_t old) { return old + hour; }},
+        {"a cell time an hour on", kCellTime, [](uint32_t old) { return old + 0x01000000; }},
+        {"the pack's own address past the disc", kDsiLbn, [](uint32_t) { return 0xFFFFFFFFu; }},
+        {"the next VOBU the pack itself", kNextVobu, [](uint32_t) { return 0u; }},
+        {"the next VOBU past the disc", kNextVobu, [](uint32_t) { return 0x3FFFFFFEu; }},
+        {"an interleaved unit's end in a cell in one piece", kSeamlessCategory,
+         [](uint32_t) { return 0x50000000u | 0x0000FFFFu; }},
+    };
+    for (const auto& c : cases)
+    {
+        CVolumeCopy copy(L"lying-pack");
+        std::vector<uint8_t> vob = copy.Read(L"VTS_01_1.VOB");
+        const std::vector<size_t> packs = FindNavigationPacks(vob);
+        ASSERT_GT(packs.size(), 3u);
+        const size_t at = packs[2] + c.field;
+        IfoPut32(vob, at, c.value(IfoBig32(vob, at)));
+        copy.Write(L"VTS_01_1.VOB", vob);
+
+        CDvdGraph dvd(copy.path);
+        ASSERT_TRUE(dvd.Usable()) << c.what;
+        ASSERT_TRUE(SUCCEEDED(dvd.mediaControl->Run())) << c.what;
+        int latest = 0;
+        const auto showsInTime = [&](EColour colour) {
+            return WaitFor(
+                [&] {
+                    const DVD_PLAYBACK_LOCATION2 location = dvd.Location();
+                    if (location.TitleNum == 1)
+                        latest = std::max(latest, location.TimeCode.bHours * 3600 + location.TimeCode.bMinutes * 60 +
+                                                      location.TimeCode.bSeconds);
+                    return dvd.ColourAt(360, 100) == colour;
+                },
+                6000, 250);
+        };
+        EXPECT_TRUE(showsInTime(EColour::Red)) << c.what;
+        EXPECT_TRUE(showsInTime(EColour::Green)) << c.what;
+        EXPECT_TRUE(showsInTime(EColour::Blue)) << c.what;
+        EXPECT_LE(latest, 6) << c.what;
+    }
 }
 
 // Numbers outside what the disc has are refused: stream 0xFFFFFFFF is not
@@ -1371,9 +1531,10 @@ std::wstring ProgramCaseRunner()
 } // namespace
 
 // Damaged programs (commands, command tables, program and cell maps, menu
-// buttons) from fixed seeds, each volume played in a process of its own as
-// the player drives it: it plays, is refused or fails cleanly; none aborts,
-// crashes, hangs or stands still. bench/dvd-programs.sh runs hundreds.
+// buttons) and navigation packs (addresses, search pointers, times, angle
+// information) from fixed seeds, each volume played in a process of its own
+// as the player drives it: it plays on, is refused or fails cleanly; none
+// aborts, crashes, hangs or freezes. bench/dvd-programs.sh runs hundreds.
 TEST_F(DvdGraph, DamagedProgramsPlayOrFailCleanly)
 {
     SKIP_WITHOUT_DVD();
@@ -1385,10 +1546,25 @@ TEST_F(DvdGraph, DamagedProgramsPlayOrFailCleanly)
         unsigned seed;
     } cases[] = {
         // Seeds that aborted, crashed or hung the player before, and some that play or are refused.
-        {EProgramDamage::Commands, 16},      {EProgramDamage::Commands, 86},      {EProgramDamage::CommandBytes, 97},
-        {EProgramDamage::CommandBytes, 187}, {EProgramDamage::CommandHeaders, 3}, {EProgramDamage::ProgramMaps, 4},
-        {EProgramDamage::ProgramMaps, 164},  {EProgramDamage::Buttons, 10},       {EProgramDamage::Buttons, 60},
+        {EProgramDamage::Commands, 16},
+        {EProgramDamage::Commands, 86},
+        {EProgramDamage::CommandBytes, 97},
+        {EProgramDamage::CommandBytes, 187},
+        {EProgramDamage::CommandHeaders, 3},
+        {EProgramDamage::ProgramMaps, 4},
+        {EProgramDamage::ProgramMaps, 164},
+        {EProgramDamage::Buttons, 10},
+        {EProgramDamage::Buttons, 60},
         {EProgramDamage::Buttons, 160},
+        // Packs that crashed the player (a VOBU end past the cache it could
+        // allocate) or froze its picture (lying times, a pointer back), and
+        // one that plays.
+        {EProgramDamage::PackAddresses, 85},
+        {EProgramDamage::PackAddresses, 97},
+        {EProgramDamage::PackTimes, 3},
+        {EProgramDamage::PackTimes, 19},
+        {EProgramDamage::SearchPointers, 110},
+        {EProgramDamage::AngleInformation, 4},
     };
     constexpr size_t kCases = sizeof(cases) / sizeof(cases[0]);
     SProgramCaseResult results[kCases];

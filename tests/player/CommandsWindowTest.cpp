@@ -1,10 +1,12 @@
 #include "tests/player/MediaWindowFixture.h"
 
+#include "core/LanguageTables.h"
 #include "engines/VideoWindow.h"
 #include "engines/VolumeUnits.h"
 #include "platform/framework/ToolBarCtrl.h"
 #include "player/CmdLineInfo.h"
 #include "player/StatusBarParts.h"
+#include "tests/player/CommonDialogDriver.h"
 #include "tests/player/FakeDvd.h"
 
 #include <algorithm>
@@ -406,6 +408,20 @@ TEST_F(Commands, DvdNavigationReachesTheNavigator)
     dlg->m_strMediaName = L"MY:MOVIE?";
     Command(IDTBB_SCREENSHOT);
     EXPECT_EQ(dvd->screenshots, (std::vector<CString>{L"C:\\Shots\\MOVIE|jpg", L"C:\\Shots\\MYMOVIE|jpg"}));
+
+    // One that could not be written names the file, not the folder.
+    CLanguageTables language;
+    language.LoadResource(IDR_LNG_ENGLISH);
+    dlg->m_pLanguage = &language;
+    dvd->screenshotWritten = false;
+    dvd->m_strScreenshotFile = L"C:\\Shots\\MOVIE_42.jpg";
+    CommonDialogDriver driver;
+    driver.Start(CommonDialogDriver::PressOk());
+    Command(IDTBB_SCREENSHOT);
+    ASSERT_EQ(driver.Join(), 1);
+    EXPECT_NE(driver.Texts()[0].find(L"File error occured: C:\\Shots\\MOVIE_42.jpg"), std::wstring::npos)
+        << driver.Texts()[0];
+    dlg->m_pLanguage = nullptr;
 
     dlg->m_pMedia = nullptr;
     dlg->m_pDirectShow = nullptr;

@@ -79,7 +79,7 @@ public:
     bool SaveScreenshot(CString strPrefix, CString strExtension) override
     {
         screenshots.push_back(strPrefix + L"|" + strExtension);
-        return true;
+        return screenshotWritten;
     }
     void SetBasicVideoDestinationPosition(int, int, int, int) override {}
     HRESULT GetState(int* pState) override
@@ -141,7 +141,8 @@ public:
     std::vector<CString> filterPages;
     std::vector<Selection> selections;
     std::vector<DVD_RELATIVE_BUTTON> relativeButtons;
-    std::vector<CString> screenshots;        // prefix|extension
+    std::vector<CString> screenshots; // prefix|extension
+    bool screenshotWritten = true;
     std::vector<std::string> navigatorCalls; // Resume, ReplayChapter, ReturnFromSubmenu, ShowMenu n
     HRESULT navigationResult = S_OK;         // what those calls answer
     int nAngleRefreshes = 0;

@@ -1,9 +1,10 @@
 #pragma once
 
-// DVD volumes whose programs are damaged, each played by dvd_program_case.exe
-// in a process of its own: an abort, a crash or a hang ends that case only and
-// is counted as what it is. The DvdGraph tests run a table of fixed seeds; the
-// benchmark bench/dvd-programs.sh runs several hundred.
+// DVD volumes whose programs or navigation packs are damaged, each played by
+// dvd_program_case.exe in a process of its own: an abort, a crash or a hang
+// ends that case only and is counted as what it is. The DvdGraph tests run a
+// table of fixed seeds; the benchmark bench/dvd-programs.sh runs several
+// hundred.
 
 #include <windows.h>
 
@@ -19,10 +20,10 @@
 // the C runtime's 3, a crash with the exception's code.
 enum class EProgramOutcome
 {
-    Plays = 10,        // pictures came
+    Plays = 10,        // pictures came, and their time moved on to a title's end or its next cell
     Refused = 11,      // the volume was refused when the graph was built
-    FailsCleanly = 12, // no picture, but the navigator reported an error or the end
-    Stalled = 13,      // neither pictures nor an end: playback stood still
+    FailsCleanly = 12, // the navigator reported an error or the end instead
+    Freezes = 13,      // playback stood still: a title's time stopped without a still or an end
     Hang = 14,         // a call into the graph or the navigator held on too long
     Abort = 3,
     Crash = 1,
@@ -39,8 +40,8 @@ inline const char* ProgramOutcomeName(EProgramOutcome outcome)
         return "refused";
     case EProgramOutcome::FailsCleanly:
         return "fails cleanly";
-    case EProgramOutcome::Stalled:
-        return "stalled";
+    case EProgramOutcome::Freezes:
+        return "freezes";
     case EProgramOutcome::Hang:
         return "hang";
     case EProgramOutcome::Abort:
@@ -53,10 +54,10 @@ inline const char* ProgramOutcomeName(EProgramOutcome outcome)
     return "?";
 }
 
-// Longest that one call into the graph or the navigator may take (the window
-// answers again within 30 s), with a margin; the whole case takes less than
+// Longest that one call into the graph or the navigator may take: the window
+// answers again within 30 s. The whole case takes less than
 // kProgramCaseLimitMs.
-constexpr DWORD kProgramCallLimitMs = 35000;
+constexpr DWORD kProgramCallLimitMs = 30000;
 constexpr DWORD kProgramCaseLimitMs = 150000;
 
 enum class EProgramDamage
@@ -66,6 +67,11 @@ enum class EProgramDamage
     CommandHeaders, // the counts of the command tables
     ProgramMaps,    // programs, cells and the chains' links to each other
     Buttons,        // the menu buttons' commands in the navigation packs
+    // A title's navigation packs:
+    PackAddresses,    // a VOBU's end, the pack's own address, its reference pictures' ends
+    SearchPointers,   // the next and previous VOBU and the search pointers
+    PackTimes,        // the VOBU's presentation times and the cell's elapsed time
+    AngleInformation, // the seamless and angle information
 };
 
 inline const char* ProgramDamageName(EProgramDamage damage)
@@ -82,6 +88,14 @@ inline const char* ProgramDamageName(EProgramDamage damage)
         return "program maps";
     case EProgramDamage::Buttons:
         return "buttons";
+    case EProgramDamage::PackAddresses:
+        return "pack addresses";
+    case EProgramDamage::SearchPointers:
+        return "search pointers";
+    case EProgramDamage::PackTimes:
+        return "pack times";
+    case EProgramDamage::AngleInformation:
+        return "angles";
     }
     return "?";
 }
@@ -104,6 +118,12 @@ inline void IfoPut16(std::vector<BYTE>& b, size_t at, uint32_t value)
         return;
     b[at] = static_cast<BYTE>(value >> 8);
     b[at + 1] = static_cast<BYTE>(value);
+}
+
+inline void IfoPut32(std::vector<BYTE>& b, size_t at, uint32_t value)
+{
+    IfoPut16(b, at, value >> 16);
+    IfoPut16(b, at + 2, value & 0xFFFF);
 }
 
 // Byte offsets of a program chain's parts (the chain's own offset added).
@@ -344,10 +364,187 @@ inline bool DamageChains(std::vector<BYTE>& ifo, bool videoManager, EProgramDama
         }
         return true;
     }
-    case EProgramDamage::Buttons:
+    default:
         break;
     }
     return false;
+}
+
+// --- Navigation packs ----------------------------------------------------------
+
+// Where the fields of a navigation pack stand, from the pack's start: the
+// PCI packet follows the pack and system headers (its data at 45), the DSI
+// packet starts at 1024 (its data at 1031).
+namespace NavPack
+{
+constexpr size_t kPciLbn = 45;
+constexpr size_t kVobuStartPtm = 57;
+constexpr size_t kVobuEndPtm = 61;
+constexpr size_t kSequenceEndPtm = 65;
+constexpr size_t kPciCellTime = 69;
+constexpr size_t kNonSeamlessAngles = 105; // nine addresses
+constexpr size_t kDsiScr = 1031;
+constexpr size_t kDsiLbn = 1035;
+constexpr size_t kVobuEnd = 1039;
+constexpr size_t kReferenceEnds = 1043; // three addresses
+constexpr size_t kCellTime = 1059;
+constexpr size_t kSeamlessCategory = 1063;
+constexpr size_t kInterleavedEnd = 1065;
+constexpr size_t kInterleavedNext = 1069;
+constexpr size_t kSeamlessAngles = 1211; // nine of address and size
+constexpr size_t kNextVideo = 1265;
+constexpr size_t kForwardPointers = 1269; // nineteen
+constexpr size_t kNextVobu = 1345;
+constexpr size_t kPreviousVobu = 1349;
+constexpr size_t kBackwardPointers = 1353; // nineteen
+constexpr size_t kPreviousVideo = 1429;
+} // namespace NavPack
+
+// The offsets of a VOB's navigation packs: a PCI and a DSI packet each.
+inline std::vector<size_t> FindNavigationPacks(const std::vector<BYTE>& vob)
+{
+    std::vector<size_t> packs;
+    for (size_t pack = 0; pack + 2048 <= vob.size(); pack += 2048)
+        if (IfoBig32(vob, pack + 38) == 0x1BF && vob[pack + 44] == 0 && IfoBig32(vob, pack + 1024) == 0x1BF &&
+            vob[pack + 1030] == 1)
+            packs.push_back(pack);
+    return packs;
+}
+
+// A 32-bit field of a pack made to lie: the values a damaged disc gives, the
+// old one nudged, or noise.
+inline uint32_t LyingAddress(uint32_t old, std::mt19937& random)
+{
+    static const uint32_t values[] = {0, 1, 2, 0x3FFFFFFF, 0x7FFFFFFF, 0x80000001, 0xBFFFFFFF, 0xFFFFFFFF};
+    switch (random() % 4)
+    {
+    case 0:
+        return values[random() % (sizeof(values) / sizeof(values[0]))];
+    case 1:
+        return old + 1 - 2 * (random() % 2);
+    case 2:
+        return old + static_cast<uint32_t>(random() % 4000) - 2000;
+    default:
+        return static_cast<uint32_t>(random());
+    }
+}
+
+inline uint32_t LyingTime(uint32_t old, std::mt19937& random)
+{
+    static const uint32_t hour = 3600 * 90000;
+    switch (random() % 5)
+    {
+    case 0:
+        return old + hour;
+    case 1:
+        return old - hour;
+    case 2:
+        return old + static_cast<uint32_t>(random() % 180000) - 90000; // within two seconds
+    case 3:
+        return random() % 2 ? 0 : 0xFFFFFFFF;
+    default:
+        return static_cast<uint32_t>(random());
+    }
+}
+
+// A cell time (hours, minutes, seconds, frames in BCD) made to lie.
+inline uint32_t LyingCellTime(uint32_t old, std::mt19937& random)
+{
+    switch (random() % 3)
+    {
+    case 0:
+        return old + 0x01000000; // an hour later
+    case 1:
+        return 0x99595999; // the most it can say, and an unknown rate
+    default:
+        return static_cast<uint32_t>(random());
+    }
+}
+
+// One field of one navigation pack damaged as `damage` says; false for a
+// damage of another kind.
+inline bool DamageNavigationPack(std::vector<BYTE>& vob, size_t pack, EProgramDamage damage, std::mt19937& random)
+{
+    using namespace NavPack;
+    const auto address = [&](size_t at) { IfoPut32(vob, pack + at, LyingAddress(IfoBig32(vob, pack + at), random)); };
+    const auto time = [&](size_t at) { IfoPut32(vob, pack + at, LyingTime(IfoBig32(vob, pack + at), random)); };
+    switch (damage)
+    {
+    case EProgramDamage::PackAddresses:
+    {
+        static const size_t fields[] = {kVobuEnd,       kVobuEnd,           kDsiLbn,           kPciLbn,
+                                        kReferenceEnds, kReferenceEnds + 4, kReferenceEnds + 8};
+        address(fields[random() % (sizeof(fields) / sizeof(fields[0]))]);
+        return true;
+    }
+    case EProgramDamage::SearchPointers:
+        switch (random() % 4)
+        {
+        case 0:
+            address(kNextVobu);
+            break;
+        case 1:
+            address(random() % 2 ? kPreviousVobu : kNextVideo + (random() % 2) * (kPreviousVideo - kNextVideo));
+            break;
+        case 2:
+            address(kForwardPointers + 4 * (random() % 19));
+            break;
+        default:
+            address(kBackwardPointers + 4 * (random() % 19));
+            break;
+        }
+        return true;
+    case EProgramDamage::PackTimes:
+        switch (random() % 6)
+        {
+        case 0:
+            time(kVobuStartPtm);
+            break;
+        case 1:
+            time(kVobuEndPtm);
+            break;
+        case 2: // both: the pack's whole claim
+            time(kVobuStartPtm);
+            time(kVobuEndPtm);
+            break;
+        case 3:
+            time(random() % 2 ? kSequenceEndPtm : kDsiScr);
+            break;
+        default:
+        {
+            const size_t at = random() % 4 ? kCellTime : kPciCellTime;
+            IfoPut32(vob, pack + at, LyingCellTime(IfoBig32(vob, pack + at), random));
+            break;
+        }
+        }
+        return true;
+    case EProgramDamage::AngleInformation:
+        switch (random() % 4)
+        {
+        case 0: // an interleaved unit's first or last VOBU, or noise
+        {
+            static const uint32_t categories[] = {0x5000, 0x6000, 0xF000, 0x1000};
+            IfoPut16(vob, pack + kSeamlessCategory,
+                     random() % 2 ? categories[random() % 4] : static_cast<uint32_t>(random() & 0xFFFF));
+            break;
+        }
+        case 1:
+            address(random() % 2 ? kInterleavedEnd : kInterleavedNext);
+            break;
+        case 2:
+            address(kSeamlessAngles + 6 * (random() % 9));
+            break;
+        default:
+            address(kNonSeamlessAngles + 4 * (random() % 9));
+            break;
+        }
+        // Angle information is read only in an interleaved unit's last VOBU.
+        if (random() % 2)
+            IfoPut16(vob, pack + kSeamlessCategory, 0x5000);
+        return true;
+    default:
+        return false;
+    }
 }
 
 inline std::vector<BYTE> ReadVolumeFile(const std::wstring& path)
@@ -431,6 +628,17 @@ inline void DamagePrograms(const std::wstring& folder, EProgramDamage damage, st
             WriteVolumeFile(folder + L"\\VTS_01_0.VOB", menu);
         return;
     }
+    if (damage >= EProgramDamage::PackAddresses)
+    {
+        // One to three packs of the titles, one field each.
+        std::vector<BYTE> titles = ReadVolumeFile(folder + L"\\VTS_01_1.VOB");
+        const std::vector<size_t> packs = FindNavigationPacks(titles);
+        const int edits = 1 + static_cast<int>(random() % 3);
+        for (int i = 0; i < edits && !packs.empty(); ++i)
+            DamageNavigationPack(titles, packs[random() % packs.size()], damage, random);
+        WriteVolumeFile(folder + L"\\VTS_01_1.VOB", titles);
+        return;
+    }
     struct SFile
     {
         const wchar_t* ifo;
@@ -501,7 +709,7 @@ inline SProgramCaseResult RunProgramCase(const std::wstring& runner, const std::
             case static_cast<DWORD>(EProgramOutcome::Plays):
             case static_cast<DWORD>(EProgramOutcome::Refused):
             case static_cast<DWORD>(EProgramOutcome::FailsCleanly):
-            case static_cast<DWORD>(EProgramOutcome::Stalled):
+            case static_cast<DWORD>(EProgramOutcome::Freezes):
             case static_cast<DWORD>(EProgramOutcome::Hang):
             case static_cast<DWORD>(EProgramOutcome::Abort):
                 result.outcome = static_cast<EProgramOutcome>(code);

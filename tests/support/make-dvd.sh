@@ -10,6 +10,9 @@
 #                        buttons, left "title 1", right "title 2".
 #                        First play starts title 1; title 1 goes on to title
 #                        2, and the end of title 2 ends playback.
+# DIR/german/VIDEO_TS    the same, whose title 1 chooses its second audio
+#                        stream (MPEG "de", after the first in AC-3) in its
+#                        pre-command.
 # DIR/bad-ifo/VIDEO_TS   the same with both copies of the title set's IFO
 #                        cut short.
 # DIR/bad-vob/VIDEO_TS   the same without the title VOB.
@@ -24,7 +27,7 @@ dir=${1:?usage: make-dvd.sh DIR}
 mkdir -p "$dir"
 dir=$(cd "$dir" && pwd)
 work="$dir/work"
-rm -rf "$work" "$dir/good" "$dir/bad-ifo" "$dir/bad-vob" "$dir/plain" "$dir/sound"
+rm -rf "$work" "$dir/good" "$dir/german" "$dir/bad-ifo" "$dir/bad-vob" "$dir/plain" "$dir/sound"
 mkdir -p "$work"
 cd "$work"
 
@@ -94,6 +97,8 @@ cat > menu.xml <<EOF
 EOF
 spumux menu.xml < menu-raw.mpg > menu.mpg 2> menu-spumux.log
 
+# The good disc; its title 1 runs the pre-command given.
+good_disc() { # DIR TITLE1_PRE
 cat > dvd.xml <<EOF
 <dvdauthor>
   <vmgm>
@@ -113,7 +118,7 @@ cat > dvd.xml <<EOF
       <audio lang="en"/>
       <audio lang="de"/>
       <subpicture lang="en"/>
-      <pgc>
+      <pgc>${2:+<pre>$2</pre>}
         <vob file="t1.mpg" chapters="0:00,0:02,0:04"/>
         <post>jump title 2;</post>
       </pgc>
@@ -125,8 +130,11 @@ cat > dvd.xml <<EOF
   </titleset>
 </dvdauthor>
 EOF
-VIDEO_FORMAT=PAL dvdauthor -o "$dir/good" -x dvd.xml > dvdauthor.log 2>&1 \
+VIDEO_FORMAT=PAL dvdauthor -o "$1" -x dvd.xml > dvdauthor.log 2>&1 \
     || { cat dvdauthor.log >&2; exit 1; }
+}
+good_disc "$dir/good" ""
+good_disc "$dir/german" "audio=1;"
 
 # Damaged copies: libdvdread falls back to the .BUP copy, so cut both.
 cp -r "$dir/good" "$dir/bad-ifo"
