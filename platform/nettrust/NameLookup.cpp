@@ -105,9 +105,12 @@ int LookUp(const char* node, const char* service, const addrinfo* hints, addrinf
 {
     if (give_up && give_up(opaque))
         return LUMETRA_LOOKUP_GIVEN_UP;
-    if (!node)
+    // No name server for a local address, nor for a caller who asks for an
+    // address written as such.
+    if (!node || (hints && (hints->ai_flags & AI_NUMERICHOST)))
         return Direct(node, service, hints, res, gai_error);
-    addrinfo numeric = *hints;
+    const addrinfo asked = hints ? *hints : addrinfo{};
+    addrinfo numeric = asked;
     numeric.ai_flags |= AI_NUMERICHOST;
     if (::getaddrinfo(node, service, &numeric, res) == 0)
         return LUMETRA_LOOKUP_OK;
@@ -123,25 +126,30 @@ int LookUp(const char* node, const char* service, const addrinfo* hints, addrinf
     lookup->node = AsciiName(node);
     lookup->bHasService = service != nullptr;
     lookup->service = service ? service : "";
-    lookup->hints = *hints;
+    lookup->hints = asked;
     ::AcquireSRWLockShared(&g_hookLock);
     lookup->pHook = g_pHook;
     ::ReleaseSRWLockShared(&g_hookLock);
     lookup->hDone = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    Lookup* shared = lookup.get();
-    try
+    bool bStarted = false;
+    if (lookup->hDone)
     {
-        if (!shared->hDone)
-            throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
-        std::thread(Run, shared).detach();
-        lookup.release();
+        try
+        {
+            std::thread(Run, lookup.get()).detach();
+            bStarted = true;
+        }
+        catch (const std::system_error&)
+        {
+        }
     }
-    catch (const std::system_error&)
+    if (!bStarted)
     {
         --g_nPending;
         *gai_error = EAI_AGAIN;
         return LUMETRA_LOOKUP_FAILED;
     }
+    Lookup* shared = lookup.release();
 
     while (::WaitForSingleObject(shared->hDone, give_up ? kGiveUpPollMs : INFINITE) != WAIT_OBJECT_0)
     {
