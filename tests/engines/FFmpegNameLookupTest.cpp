@@ -72,10 +72,25 @@ private:
     CString m_strPath;
 };
 
+// Wine and SDL start threads and devices of their own at a first
+// connection and a first engine, which takes seconds on a busy machine.
+void WarmUp()
+{
+    HttpGetReply reply;
+    HttpGetLimits limits;
+    limits.nDeadline = ::GetTickCount64() + 1000;
+    HttpGet(false, L"127.0.0.1", 9, L"/", "", limits, true, reply);
+    EngineHost host;
+    FFmpegOptions options;
+    options.nOpenTimeoutMs = 500;
+    host.Open(L"http://127.0.0.1:9/x.ts", options);
+}
+
 // Opens each source with a 2 s deadline: each must end by then, names and
 // all.
 void OpenEachByItsDeadline(const std::vector<std::string>& sources)
 {
+    WarmUp();
     for (const std::string& source : sources)
     {
         SourceOpener opener(source);
@@ -137,17 +152,7 @@ TEST(FFmpegNameLookup, AListCutByItsDeadlineStartsNoFurtherLookups)
 TEST(FFmpegNameLookup, OnlyAFewLookupsWaitAtOnceForListsAndMediaAlike)
 {
     ClearProxyEnvironment();
-    // Wine starts threads of its own at a first connection and a first open.
-    {
-        HttpGetReply reply;
-        HttpGetLimits limits;
-        limits.nDeadline = ::GetTickCount64() + 1000;
-        HttpGet(false, L"127.0.0.1", 9, L"/", "", limits, true, reply);
-        EngineHost host;
-        FFmpegOptions options;
-        options.nOpenTimeoutMs = 500;
-        host.Open(L"http://127.0.0.1:9/x.ts", options);
-    }
+    WarmUp();
     const int threadsBefore = ThreadsOfThisProcess();
     BlockedNames names;
     int attempts = 0;
