@@ -100,6 +100,8 @@ WebListResult FromHttpGet(HttpGetResult result)
         return WebListResult::HttpError;
     case HttpGetResult::Untrusted:
         return WebListResult::Untrusted;
+    case HttpGetResult::Cancelled:
+        return WebListResult::Cancelled;
     case HttpGetResult::NoConnection:
         break;
     }
@@ -114,6 +116,7 @@ WebListResult Fetch(const Address& address, ULONGLONG deadline, const WebListLim
     getLimits.nDeadline = deadline;
     getLimits.nMaxHeaderBytes = limits.nMaxHeaderBytes;
     getLimits.nMaxBodyBytes = limits.nMaxBytes;
+    getLimits.giveUp = limits.giveUp;
     HttpGetReply reply;
     const WebListResult result =
         FromHttpGet(HttpGet(address.scheme == INTERNET_SCHEME_HTTPS, address.host, address.port, address.object,
@@ -176,5 +179,6 @@ WebListResult FetchWebList(const CString& url, std::vector<BYTE>& bytes, const W
 bool IsWebListGivenUp(WebListResult result)
 {
     return result == WebListResult::TimedOut || result == WebListResult::TooLarge ||
-           result == WebListResult::BadRedirect || result == WebListResult::Untrusted;
+           result == WebListResult::BadRedirect || result == WebListResult::Untrusted ||
+           result == WebListResult::Cancelled;
 }

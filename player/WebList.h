@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <vector>
 
 // Limits on fetching a list from the web. A list is a few kilobytes; the
@@ -16,6 +17,9 @@ struct WebListLimits
     size_t nMaxHeaderBytes = 64 * 1024; // of each reply
     size_t nMaxBytes = 4 * 1024 * 1024; // of the body
     int nMaxRedirects = 5;
+    // Asked on the calling thread at least every 50 ms while the fetch
+    // waits; true ends it at once with Cancelled.
+    std::function<bool()> giveUp;
 };
 
 enum class WebListResult
@@ -28,6 +32,7 @@ enum class WebListResult
     BadRedirect, // too many redirects, or one to another scheme
     TooLarge,    // the headers or the body
     TimedOut,    // not all there in time
+    Cancelled,   // the limits' giveUp said so
 };
 
 // Fetches the whole body of a 2xx reply with the player's request headers,

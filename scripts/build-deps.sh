@@ -8,7 +8,8 @@ set -euo pipefail
 root=$(repo_root)
 cache=${LUMETRA_CACHE:-$HOME/.cache/lumetra}
 key=$(cat "$root/scripts/build-deps.sh" "$root/scripts/fetch-sources.sh" \
-          "$root/scripts/patches/"* "$root/cmake/mingw-w64-x86_64.cmake" | sha256sum | cut -c1-16)
+          "$root/scripts/patches/"* "$root/cmake/mingw-w64-x86_64.cmake" \
+          "$root/platform/nettrust/NetTrust.h" | sha256sum | cut -c1-16)
 final=$cache/deps-$key
 work=$cache/deps-$key.partial
 host=x86_64-w64-mingw32
@@ -73,10 +74,17 @@ build_ffmpeg() {
     # does: Wine's Schannel checks nothing.
     run_logged "patching FFmpeg's TLS" "$work/logs/ffmpeg-patch-tls.log" \
         patch -p1 -i "$root/scripts/patches/ffmpeg-tls-verify.patch"
-    # A name server that never answers holds a TCP or UDP open only as long
-    # as the interrupt callback allows.
+    # A TLS stream ends at close_notify as Wine reports it, and a record cut
+    # by a reset is an error at once.
+    run_logged "patching FFmpeg's TLS reads" "$work/logs/ffmpeg-patch-tls-reads.log" \
+        patch -p1 -i "$root/scripts/patches/ffmpeg-tls-reply-end.patch"
+    # Every name lookup ends when the interrupt callback asks, and only a few
+    # wait at once.
     run_logged "patching FFmpeg's name lookup" "$work/logs/ffmpeg-patch-lookup.log" \
         patch -p1 -i "$root/scripts/patches/ffmpeg-interruptible-lookup.patch"
+    # The certificate check and the name lookup that the patches call are
+    # the program's own (platform/nettrust, linked after FFmpeg).
+    cp "$root/platform/nettrust/NetTrust.h" libavformat/
     run_logged "configuring FFmpeg" "$work/logs/ffmpeg-configure.log" ./configure \
         --prefix="$prefix" --target-os=mingw32 --arch=x86_64 --cross-prefix=$host- \
         --cc=$host-gcc-posix --cxx=$host-g++-posix \

@@ -4,18 +4,14 @@
 #include "platform/framework/HttpGet.h"
 #include "platform/framework/SocketWait.h"
 #include "platform/framework/TlsChannel.h"
+#include "platform/nettrust/NetTrust.h"
 
-#include <chrono>
 #include <climits>
-#include <condition_variable>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <mutex>
-#include <system_error>
-#include <thread>
 
 namespace
 {
@@ -63,6 +59,8 @@ HttpGetResult FromTls(CTlsChannel::Status status)
         return HttpGetResult::TimedOut;
     case CTlsChannel::Status::Untrusted:
         return HttpGetResult::Untrusted;
+    case CTlsChannel::Status::GivenUp:
+        return HttpGetResult::Cancelled;
     case CTlsChannel::Status::Failed:
         break;
     }
@@ -78,93 +76,91 @@ struct ResolvedAddress
     int nLength = 0;
 };
 
-// One lookup, shared by the fetch and the thread that looks the name up.
-struct NameLookup
+std::string Utf8(const std::wstring& text)
 {
-    std::wstring host;
-    std::wstring port;
-    NameLookupHook hook;
-    std::mutex lock;
-    std::condition_variable done;
-    bool bDone = false;
-    bool bFound = false;
-    std::vector<ResolvedAddress> addresses;
+    std::string utf8(static_cast<size_t>(::WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()),
+                                                               nullptr, 0, nullptr, nullptr)),
+                     '\0');
+    if (!utf8.empty())
+        ::WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), &utf8[0],
+                              static_cast<int>(utf8.size()), nullptr, nullptr);
+    return utf8;
+}
+
+// Why a lookup was given up.
+struct LookupWait
+{
+    const WaitLimit* pLimit = nullptr;
+    HttpGetResult why = HttpGetResult::Ok;
 };
 
-std::mutex g_hookLock;
-NameLookupHook g_hook;
-
-void LookUp(NameLookup& lookup)
+int LookupGivenUp(void* opaque)
 {
-    WinsockUse winsock;
-    std::vector<ResolvedAddress> found;
-    bool bFound = false;
-    if (winsock.Started() && (!lookup.hook || lookup.hook(lookup.host)))
-    {
-        ADDRINFOW hints = {};
-        hints.ai_family = AF_UNSPEC;
-        hints.ai_socktype = SOCK_STREAM;
-        hints.ai_protocol = IPPROTO_TCP;
-        ADDRINFOW* addresses = nullptr;
-        bFound = ::GetAddrInfoW(lookup.host.c_str(), lookup.port.c_str(), &hints, &addresses) == 0;
-        for (const ADDRINFOW* address = addresses; address; address = address->ai_next)
-        {
-            if (address->ai_addrlen > sizeof(SOCKADDR_STORAGE))
-                continue;
-            ResolvedAddress copy;
-            copy.nFamily = address->ai_family;
-            copy.nType = address->ai_socktype;
-            copy.nProtocol = address->ai_protocol;
-            std::memcpy(&copy.address, address->ai_addr, address->ai_addrlen);
-            copy.nLength = static_cast<int>(address->ai_addrlen);
-            found.push_back(copy);
-        }
-        if (addresses)
-            ::FreeAddrInfoW(addresses);
-    }
-    std::lock_guard<std::mutex> guard(lookup.lock);
-    lookup.bFound = bFound && !found.empty();
-    lookup.addresses.swap(found);
-    lookup.bDone = true;
-    lookup.done.notify_all();
+    LookupWait& wait = *static_cast<LookupWait*>(opaque);
+    if (wait.pLimit->GivesUp())
+        wait.why = HttpGetResult::Cancelled;
+    else if (MillisecondsLeft(wait.pLimit->nDeadline) == 0)
+        wait.why = HttpGetResult::TimedOut;
+    return wait.why != HttpGetResult::Ok;
 }
 
 // The system's resolver waits on a name server that does not answer for as
-// long as it likes (10 s under Wine), past any deadline of ours: the name is
-// looked up on a thread of its own, which owns all it touches and is left to
-// finish alone when the deadline comes first.
-HttpGetResult Resolve(const std::wstring& host, unsigned short port, ULONGLONG deadline,
+// long as it likes (10 s under Wine), past any deadline of ours: the
+// program's one bounded lookup ends by the deadline or when the caller gives
+// up, and leaves its thread to finish alone.
+HttpGetResult Resolve(const std::wstring& host, unsigned short port, const WaitLimit& limit,
                       std::vector<ResolvedAddress>& addresses)
 {
-    auto lookup = std::make_shared<NameLookup>();
-    lookup->host = host;
-    lookup->port = std::to_wstring(port);
-    {
-        std::lock_guard<std::mutex> guard(g_hookLock);
-        lookup->hook = g_hook;
-    }
-    try
-    {
-        std::thread([lookup] { LookUp(*lookup); }).detach();
-    }
-    catch (const std::system_error&)
-    {
+    addrinfo hints = {};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_protocol = IPPROTO_TCP;
+    addrinfo* found = nullptr;
+    int error = 0;
+    LookupWait wait;
+    wait.pLimit = &limit;
+    const int result = lumetra_getaddrinfo(Utf8(host).c_str(), std::to_string(port).c_str(), &hints, &found, &error,
+                                           LookupGivenUp, &wait);
+    if (result == LUMETRA_LOOKUP_GIVEN_UP)
+        return wait.why;
+    if (result != LUMETRA_LOOKUP_OK)
         return HttpGetResult::NoConnection;
+    for (const addrinfo* address = found; address; address = address->ai_next)
+    {
+        if (address->ai_addrlen > sizeof(SOCKADDR_STORAGE))
+            continue;
+        ResolvedAddress copy;
+        copy.nFamily = address->ai_family;
+        copy.nType = address->ai_socktype;
+        copy.nProtocol = address->ai_protocol;
+        std::memcpy(&copy.address, address->ai_addr, address->ai_addrlen);
+        copy.nLength = static_cast<int>(address->ai_addrlen);
+        addresses.push_back(copy);
     }
-    std::unique_lock<std::mutex> guard(lookup->lock);
-    if (!lookup->done.wait_for(guard, std::chrono::milliseconds(MillisecondsLeft(deadline)),
-                               [&] { return lookup->bDone; }))
-        return HttpGetResult::TimedOut;
-    if (!lookup->bFound)
-        return HttpGetResult::NoConnection;
-    addresses.swap(lookup->addresses);
-    return HttpGetResult::Ok;
+    ::freeaddrinfo(found);
+    return addresses.empty() ? HttpGetResult::NoConnection : HttpGetResult::Ok;
 }
 
-HttpGetResult Connect(const std::wstring& host, unsigned short port, ULONGLONG deadline, Connection& connection)
+HttpGetResult FromWait(SocketWait wait)
+{
+    switch (wait)
+    {
+    case SocketWait::Ready:
+        return HttpGetResult::Ok;
+    case SocketWait::TimedOut:
+        return HttpGetResult::TimedOut;
+    case SocketWait::GivenUp:
+        return HttpGetResult::Cancelled;
+    case SocketWait::Failed:
+        break;
+    }
+    return HttpGetResult::NoConnection;
+}
+
+HttpGetResult Connect(const std::wstring& host, unsigned short port, const WaitLimit& limit, Connection& connection)
 {
     std::vector<ResolvedAddress> addresses;
-    HttpGetResult result = Resolve(host, port, deadline, addresses);
+    HttpGetResult result = Resolve(host, port, limit, addresses);
     if (result != HttpGetResult::Ok)
         return result;
     result = HttpGetResult::NoConnection;
@@ -183,10 +179,10 @@ HttpGetResult Connect(const std::wstring& host, unsigned short port, ULONGLONG d
         }
         if (::WSAGetLastError() != WSAEWOULDBLOCK)
             continue;
-        const SocketWait wait = WaitForSocket(connection.m_socket, true, deadline);
-        if (wait == SocketWait::TimedOut)
+        const SocketWait wait = WaitForSocket(connection.m_socket, true, limit);
+        if (wait == SocketWait::TimedOut || wait == SocketWait::GivenUp)
         {
-            result = HttpGetResult::TimedOut;
+            result = FromWait(wait);
             break;
         }
         int error = 0;
@@ -204,33 +200,19 @@ HttpGetResult Connect(const std::wstring& host, unsigned short port, ULONGLONG d
     return result;
 }
 
-HttpGetResult FromWait(SocketWait wait)
-{
-    switch (wait)
-    {
-    case SocketWait::Ready:
-        return HttpGetResult::Ok;
-    case SocketWait::TimedOut:
-        return HttpGetResult::TimedOut;
-    case SocketWait::Failed:
-        break;
-    }
-    return HttpGetResult::NoConnection;
-}
-
-HttpGetResult SendAll(Connection& connection, const std::string& bytes, ULONGLONG deadline)
+HttpGetResult SendAll(Connection& connection, const std::string& bytes, const WaitLimit& limit)
 {
     if (connection.m_tls)
-        return FromTls(connection.m_tls->Send(bytes, deadline));
-    return FromWait(SendOnSocket(connection.m_socket, bytes.data(), bytes.size(), deadline));
+        return FromTls(connection.m_tls->Send(bytes, limit));
+    return FromWait(SendOnSocket(connection.m_socket, bytes.data(), bytes.size(), limit));
 }
 
 // Some bytes into buffer; 0 at the end of the reply.
-HttpGetResult Receive(Connection& connection, ULONGLONG deadline, char* buffer, int size, int& received)
+HttpGetResult Receive(Connection& connection, const WaitLimit& limit, char* buffer, int size, int& received)
 {
     if (connection.m_tls)
-        return FromTls(connection.m_tls->Receive(buffer, size, received, deadline));
-    return FromWait(ReceiveOnSocket(connection.m_socket, buffer, size, received, deadline));
+        return FromTls(connection.m_tls->Receive(buffer, size, received, limit));
+    return FromWait(ReceiveOnSocket(connection.m_socket, buffer, size, received, limit));
 }
 
 // The request line's object as bytes a server takes: UTF-8, with every byte
@@ -238,14 +220,8 @@ HttpGetResult Receive(Connection& connection, ULONGLONG deadline, char* buffer, 
 // not start a header of its own).
 std::string EncodeObject(const std::wstring& object)
 {
-    std::string utf8(static_cast<size_t>(::WideCharToMultiByte(
-                         CP_UTF8, 0, object.c_str(), static_cast<int>(object.size()), nullptr, 0, nullptr, nullptr)),
-                     '\0');
-    if (!utf8.empty())
-        ::WideCharToMultiByte(CP_UTF8, 0, object.c_str(), static_cast<int>(object.size()), &utf8[0],
-                              static_cast<int>(utf8.size()), nullptr, nullptr);
     std::string encoded;
-    for (unsigned char c : utf8)
+    for (unsigned char c : Utf8(object))
     {
         if (c <= 0x20 || c >= 0x7F)
         {
@@ -433,13 +409,84 @@ std::wstring Widen(const std::string& text)
     return wide;
 }
 
-} // namespace
-
-void SetNameLookupHookForTests(NameLookupHook hook)
+enum class ChunkedStep
 {
-    std::lock_guard<std::mutex> guard(g_hookLock);
-    g_hook = std::move(hook);
+    More, // the chunks so far are sound; more must come
+    Done, // the last chunk has come
+    Bad,
+};
+
+// Decodes the whole chunks of chunked from position on into body, and moves
+// position past them.
+ChunkedStep DecodeChunks(const std::vector<BYTE>& chunked, size_t& position, std::vector<BYTE>& body)
+{
+    // A size line is a few digits and rarely an extension; a long one is no
+    // chunked body.
+    const size_t kMaxSizeLine = 1024;
+    for (;;)
+    {
+        // The size line: hexadecimal digits, then perhaps blanks and
+        // extensions after ";", ended by CR LF or LF.
+        size_t lineEnd = position;
+        while (lineEnd < chunked.size() && chunked[lineEnd] != '\n')
+        {
+            if (++lineEnd - position > kMaxSizeLine)
+                return ChunkedStep::Bad;
+        }
+        if (lineEnd >= chunked.size())
+            return ChunkedStep::More;
+        const size_t textEnd = lineEnd > position && chunked[lineEnd - 1] == '\r' ? lineEnd - 1 : lineEnd;
+        unsigned long long size = 0;
+        size_t digits = 0;
+        size_t i = position;
+        for (; i < textEnd; ++i)
+        {
+            const BYTE c = chunked[i];
+            int value = -1;
+            if (c >= '0' && c <= '9')
+                value = c - '0';
+            else if (c >= 'a' && c <= 'f')
+                value = c - 'a' + 10;
+            else if (c >= 'A' && c <= 'F')
+                value = c - 'A' + 10;
+            if (value < 0)
+                break;
+            // Leading zeros do not count; a size of more than 15 digits
+            // is no size any body of ours can have.
+            if ((size != 0 || value != 0) && ++digits > 15)
+                return ChunkedStep::Bad;
+            size = size * 16 + static_cast<unsigned>(value);
+        }
+        if (i == position)
+            return ChunkedStep::Bad;
+        while (i < textEnd && (chunked[i] == ' ' || chunked[i] == '\t'))
+            ++i;
+        if (i < textEnd && chunked[i] != ';')
+            return ChunkedStep::Bad;
+        const size_t dataStart = lineEnd + 1;
+        if (size == 0)
+        {
+            // Trailers, if any, do not matter.
+            position = dataStart;
+            return ChunkedStep::Done;
+        }
+        // The data and the line end after it, whole.
+        if (size >= chunked.size() - dataStart)
+            return ChunkedStep::More;
+        size_t dataEnd = dataStart + static_cast<size_t>(size);
+        if (chunked[dataEnd] == '\r')
+            ++dataEnd;
+        if (dataEnd >= chunked.size())
+            return ChunkedStep::More;
+        if (chunked[dataEnd] != '\n')
+            return ChunkedStep::Bad;
+        body.insert(body.end(), chunked.begin() + static_cast<std::ptrdiff_t>(dataStart),
+                    chunked.begin() + static_cast<std::ptrdiff_t>(dataStart + size));
+        position = dataEnd + 1;
+    }
 }
+
+} // namespace
 
 HttpGetResult HttpGet(bool bSecure, const std::wstring& host, unsigned short port, const std::wstring& object,
                       const std::string& headers, const HttpGetLimits& limits, bool bReadBody, HttpGetReply& reply)
@@ -448,14 +495,17 @@ HttpGetResult HttpGet(bool bSecure, const std::wstring& host, unsigned short por
     WinsockUse winsock;
     if (!winsock.Started())
         return HttpGetResult::NoConnection;
+    WaitLimit limit;
+    limit.nDeadline = limits.nDeadline;
+    limit.giveUp = limits.giveUp;
     Connection connection;
-    HttpGetResult result = Connect(host, port, limits.nDeadline, connection);
+    HttpGetResult result = Connect(host, port, limit, connection);
     if (result != HttpGetResult::Ok)
         return result;
     if (bSecure)
     {
         connection.m_tls = std::make_unique<CTlsChannel>(connection.m_socket);
-        result = FromTls(connection.m_tls->Handshake(host, limits.nDeadline));
+        result = FromTls(connection.m_tls->Handshake(host, limit));
         if (result != HttpGetResult::Ok)
             return result;
     }
@@ -467,7 +517,7 @@ HttpGetResult HttpGet(bool bSecure, const std::wstring& host, unsigned short por
         hostHeader += ":" + std::to_string(port);
     const std::string request =
         "GET " + EncodeObject(object) + " HTTP/1.0\r\nHost: " + hostHeader + "\r\n" + headers + "\r\n";
-    result = SendAll(connection, request, limits.nDeadline);
+    result = SendAll(connection, request, limit);
     if (result != HttpGetResult::Ok)
         return result;
 
@@ -480,7 +530,7 @@ HttpGetResult HttpGet(bool bSecure, const std::wstring& host, unsigned short por
     for (;;)
     {
         int count = 0;
-        result = Receive(connection, limits.nDeadline, buffer, sizeof buffer, count);
+        result = Receive(connection, limit, buffer, sizeof buffer, count);
         if (result != HttpGetResult::Ok)
             return result;
         if (count == 0)
@@ -506,9 +556,12 @@ HttpGetResult HttpGet(bool bSecure, const std::wstring& host, unsigned short por
     if (head.bHasLength && !head.bChunked && head.nLength > limits.nMaxBodyBytes)
         return HttpGetResult::BodyTooLarge;
 
-    // A chunked body carries a few bytes of framing per chunk on top.
+    // A chunked body carries a few bytes of framing per chunk on top. It
+    // ends at its last chunk: a server may keep the connection open after it.
     const size_t maxBytes = head.bChunked ? limits.nMaxBodyBytes + limits.nMaxBodyBytes / 8 + 64 : limits.nMaxBodyBytes;
     std::vector<BYTE> body(received.begin() + static_cast<std::ptrdiff_t>(bodyStart), received.end());
+    std::vector<BYTE> decoded;
+    size_t decodedUpTo = 0;
     for (;;)
     {
         if (body.size() > maxBytes)
@@ -518,90 +571,42 @@ HttpGetResult HttpGet(bool bSecure, const std::wstring& host, unsigned short por
             body.resize(static_cast<size_t>(head.nLength));
             break;
         }
+        if (head.bChunked)
+        {
+            const ChunkedStep step = DecodeChunks(body, decodedUpTo, decoded);
+            if (step == ChunkedStep::Bad)
+                return HttpGetResult::BadReply;
+            if (decoded.size() > limits.nMaxBodyBytes)
+                return HttpGetResult::BodyTooLarge;
+            if (step == ChunkedStep::Done)
+            {
+                body.swap(decoded);
+                break;
+            }
+        }
         int count = 0;
-        result = Receive(connection, limits.nDeadline, buffer, sizeof buffer, count);
+        result = Receive(connection, limit, buffer, sizeof buffer, count);
         if (result != HttpGetResult::Ok)
             return result;
         if (count == 0)
+        {
+            // A chunked body cut before its last chunk is no whole list.
+            if (head.bChunked)
+                return HttpGetResult::BadReply;
             break;
+        }
         body.insert(body.end(), buffer, buffer + count);
     }
     // A reply cut short of its length is no whole list.
     if (head.bHasLength && !head.bChunked && body.size() < head.nLength)
         return HttpGetResult::NoConnection;
-    if (head.bChunked)
-    {
-        std::vector<BYTE> decoded;
-        if (!DecodeChunkedBody(body, decoded))
-            return HttpGetResult::BadReply;
-        body.swap(decoded);
-        if (body.size() > limits.nMaxBodyBytes)
-            return HttpGetResult::BodyTooLarge;
-    }
     reply.body.swap(body);
     return HttpGetResult::Ok;
 }
 
 bool DecodeChunkedBody(const std::vector<BYTE>& chunked, std::vector<BYTE>& body)
 {
-    // A size line is a few digits and rarely an extension; a long one is no
-    // chunked body.
-    const size_t kMaxSizeLine = 1024;
     body.clear();
     size_t position = 0;
-    for (;;)
-    {
-        // The size line: hexadecimal digits, then perhaps blanks and
-        // extensions after ";", ended by CR LF or LF.
-        size_t lineEnd = position;
-        while (lineEnd < chunked.size() && chunked[lineEnd] != '\n')
-        {
-            if (++lineEnd - position > kMaxSizeLine)
-                return false;
-        }
-        if (lineEnd >= chunked.size())
-            return false;
-        const size_t textEnd = lineEnd > position && chunked[lineEnd - 1] == '\r' ? lineEnd - 1 : lineEnd;
-        unsigned long long size = 0;
-        size_t digits = 0;
-        size_t i = position;
-        for (; i < textEnd; ++i)
-        {
-            const BYTE c = chunked[i];
-            int value = -1;
-            if (c >= '0' && c <= '9')
-                value = c - '0';
-            else if (c >= 'a' && c <= 'f')
-                value = c - 'a' + 10;
-            else if (c >= 'A' && c <= 'F')
-                value = c - 'A' + 10;
-            if (value < 0)
-                break;
-            // Leading zeros do not count; a size of more than 15 digits
-            // is no size any body of ours can have.
-            if ((size != 0 || value != 0) && ++digits > 15)
-                return false;
-            size = size * 16 + static_cast<unsigned>(value);
-        }
-        if (i == position)
-            return false;
-        while (i < textEnd && (chunked[i] == ' ' || chunked[i] == '\t'))
-            ++i;
-        if (i < textEnd && chunked[i] != ';')
-            return false;
-        position = lineEnd + 1;
-        if (size == 0)
-            return true; // trailers, if any, do not matter
-        if (size > chunked.size() - position)
-            return false;
-        body.insert(body.end(), chunked.begin() + static_cast<std::ptrdiff_t>(position),
-                    chunked.begin() + static_cast<std::ptrdiff_t>(position + size));
-        position += static_cast<size_t>(size);
-        // The line end after the data.
-        if (position < chunked.size() && chunked[position] == '\r')
-            ++position;
-        if (position >= chunked.size() || chunked[position] != '\n')
-            return false;
-        ++position;
-    }
+    return DecodeChunks(chunked, position, body) == ChunkedStep::Done;
 }

@@ -9,15 +9,20 @@
 // One GET over HTTP or HTTPS on a socket of our own, for replies that must
 // come whole by a deadline: unlike WinInet, it stops reading headers at a cap
 // and at the deadline, the name lookup included, and follows no redirect.
-// Sends HTTP/1.0, so the reply ends with the connection (a chunked body is
-// decoded all the same). The reply is read strictly where a lenient reading
-// could be led astray: a status of three digits, one length, the head ended
-// by its first empty line, no header hidden in a continuation line.
+// Sends HTTP/1.0; a reply ends with its length, its last chunk, TLS's
+// close_notify or the connection, whichever the server gives. The reply is
+// read strictly where a lenient reading could be led astray: a status of
+// three digits, one length, the head ended by its first empty line, no
+// header hidden in a continuation line. The name is looked up by the
+// program's one bounded lookup (NetTrust.h).
 struct HttpGetLimits
 {
     ULONGLONG nDeadline = 0; // GetTickCount64 value by which all is done
     size_t nMaxHeaderBytes = 64 * 1024;
     size_t nMaxBodyBytes = 4 * 1024 * 1024;
+    // Asked on the calling thread at least every 50 ms while the fetch waits
+    // (lookup, connection, handshake, reads); true ends it at once.
+    std::function<bool()> giveUp;
 };
 
 enum class HttpGetResult
@@ -28,7 +33,8 @@ enum class HttpGetResult
     TimedOut,
     HeadersTooLarge,
     BodyTooLarge,
-    BadReply, // no HTTP status line, lengths that differ, a broken chunked body
+    BadReply,  // no HTTP status line, lengths that differ, a broken chunked body
+    Cancelled, // the limits' giveUp said so
 };
 
 struct HttpGetReply
@@ -47,9 +53,3 @@ HttpGetResult HttpGet(bool bSecure, const std::wstring& host, unsigned short por
 
 // Undoes a chunked transfer coding; false when the body is not one.
 bool DecodeChunkedBody(const std::vector<BYTE>& chunked, std::vector<BYTE>& body);
-
-// For tests: runs on the lookup's own thread before each name is looked up;
-// false fails the lookup. A hook that blocks stands for a name server that
-// never answers. An empty hook is none.
-using NameLookupHook = std::function<bool(const std::wstring& host)>;
-void SetNameLookupHookForTests(NameLookupHook hook);

@@ -1,32 +1,48 @@
 #include "platform/framework/SocketWait.h"
 
+#include <algorithm>
+
+namespace
+{
+
+// How often a wait asks whether its caller gives up.
+constexpr DWORD kGiveUpPollMs = 50;
+
+} // namespace
+
 DWORD MillisecondsLeft(ULONGLONG deadline)
 {
     const ULONGLONG now = ::GetTickCount64();
     return now >= deadline ? 0 : static_cast<DWORD>(deadline - now);
 }
 
-SocketWait WaitForSocket(SOCKET socket, bool bWrite, ULONGLONG deadline)
+SocketWait WaitForSocket(SOCKET socket, bool bWrite, const WaitLimit& limit)
 {
-    const DWORD left = MillisecondsLeft(deadline);
-    if (left == 0)
-        return SocketWait::TimedOut;
-    fd_set ready;
-    FD_ZERO(&ready);
-    FD_SET(socket, &ready);
-    fd_set failed;
-    FD_ZERO(&failed);
-    FD_SET(socket, &failed);
-    timeval timeout = {static_cast<long>(left / 1000), static_cast<long>(left % 1000) * 1000};
-    const int result = ::select(0, bWrite ? nullptr : &ready, bWrite ? &ready : nullptr, &failed, &timeout);
-    if (result == 0)
-        return SocketWait::TimedOut;
-    if (result < 0 || FD_ISSET(socket, &failed))
-        return SocketWait::Failed;
-    return SocketWait::Ready;
+    for (;;)
+    {
+        if (limit.GivesUp())
+            return SocketWait::GivenUp;
+        DWORD left = MillisecondsLeft(limit.nDeadline);
+        if (left == 0)
+            return SocketWait::TimedOut;
+        if (limit.giveUp)
+            left = std::min(left, kGiveUpPollMs);
+        fd_set ready;
+        FD_ZERO(&ready);
+        FD_SET(socket, &ready);
+        fd_set failed;
+        FD_ZERO(&failed);
+        FD_SET(socket, &failed);
+        timeval timeout = {static_cast<long>(left / 1000), static_cast<long>(left % 1000) * 1000};
+        const int result = ::select(0, bWrite ? nullptr : &ready, bWrite ? &ready : nullptr, &failed, &timeout);
+        if (result < 0 || (result > 0 && FD_ISSET(socket, &failed)))
+            return SocketWait::Failed;
+        if (result > 0)
+            return SocketWait::Ready;
+    }
 }
 
-SocketWait SendOnSocket(SOCKET socket, const char* bytes, size_t size, ULONGLONG deadline)
+SocketWait SendOnSocket(SOCKET socket, const char* bytes, size_t size, const WaitLimit& limit)
 {
     size_t sent = 0;
     while (sent < size)
@@ -39,7 +55,7 @@ SocketWait SendOnSocket(SOCKET socket, const char* bytes, size_t size, ULONGLONG
         }
         if (count < 0 && ::WSAGetLastError() != WSAEWOULDBLOCK)
             return SocketWait::Failed;
-        const SocketWait wait = WaitForSocket(socket, true, deadline);
+        const SocketWait wait = WaitForSocket(socket, true, limit);
         if (wait != SocketWait::Ready)
             return wait;
     }
@@ -59,7 +75,7 @@ bool IsClosedInOrder(SOCKET socket)
 
 } // namespace
 
-SocketWait ReceiveOnSocket(SOCKET socket, char* buffer, int size, int& received, ULONGLONG deadline)
+SocketWait ReceiveOnSocket(SOCKET socket, char* buffer, int size, int& received, const WaitLimit& limit)
 {
     for (;;)
     {
@@ -71,7 +87,7 @@ SocketWait ReceiveOnSocket(SOCKET socket, char* buffer, int size, int& received,
         received = 0;
         if (::WSAGetLastError() != WSAEWOULDBLOCK)
             return SocketWait::Failed;
-        const SocketWait wait = WaitForSocket(socket, false, deadline);
+        const SocketWait wait = WaitForSocket(socket, false, limit);
         if (wait != SocketWait::Ready)
             return wait;
     }

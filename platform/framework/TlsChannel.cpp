@@ -1,14 +1,12 @@
 #include "platform/framework/TlsChannel.h"
 
-#include <ws2tcpip.h>
-
 #include <schannel.h>
 #include <wincrypt.h>
 
 #include <algorithm>
 #include <cstring>
 
-#include "platform/framework/SocketWait.h"
+#include "platform/nettrust/NetTrust.h"
 
 namespace
 {
@@ -49,71 +47,6 @@ private:
     SecBufferDesc m_description = {};
 };
 
-class CertificateContext
-{
-public:
-    ~CertificateContext()
-    {
-        if (m_pCert)
-            ::CertFreeCertificateContext(m_pCert);
-    }
-    PCCERT_CONTEXT m_pCert = nullptr;
-};
-
-class ChainContext
-{
-public:
-    ~ChainContext()
-    {
-        if (m_pChain)
-            ::CertFreeCertificateChain(m_pChain);
-    }
-    PCCERT_CHAIN_CONTEXT m_pChain = nullptr;
-};
-
-// The bytes of an IPv4 or IPv6 address written as such.
-bool ParseAddress(const std::wstring& host, std::vector<BYTE>& address)
-{
-    IN_ADDR v4 = {};
-    IN6_ADDR v6 = {};
-    if (::InetPtonW(AF_INET, host.c_str(), &v4) == 1)
-    {
-        const BYTE* bytes = reinterpret_cast<const BYTE*>(&v4);
-        address.assign(bytes, bytes + sizeof v4);
-        return true;
-    }
-    if (::InetPtonW(AF_INET6, host.c_str(), &v6) == 1)
-    {
-        const BYTE* bytes = reinterpret_cast<const BYTE*>(&v6);
-        address.assign(bytes, bytes + sizeof v6);
-        return true;
-    }
-    return false;
-}
-
-// Whether the certificate's subject alternative names hold this address.
-bool NamesAddress(PCCERT_CONTEXT certificate, const std::vector<BYTE>& address)
-{
-    const CERT_INFO* info = certificate->pCertInfo;
-    const CERT_EXTENSION* extension = ::CertFindExtension(szOID_SUBJECT_ALT_NAME2, info->cExtension, info->rgExtension);
-    if (!extension)
-        return false;
-    CERT_ALT_NAME_INFO* names = nullptr;
-    DWORD size = 0;
-    if (!::CryptDecodeObjectEx(X509_ASN_ENCODING, X509_ALTERNATE_NAME, extension->Value.pbData, extension->Value.cbData,
-                               CRYPT_DECODE_ALLOC_FLAG, nullptr, &names, &size))
-        return false;
-    bool bFound = false;
-    for (DWORD i = 0; i < names->cAltEntry && !bFound; ++i)
-    {
-        const CERT_ALT_NAME_ENTRY& entry = names->rgAltEntry[i];
-        bFound = entry.dwAltNameChoice == CERT_ALT_NAME_IP_ADDRESS && entry.IPAddress.cbData == address.size() &&
-                 std::equal(address.begin(), address.end(), entry.IPAddress.pbData);
-    }
-    ::LocalFree(names);
-    return bFound;
-}
-
 CTlsChannel::Status FromWait(SocketWait wait)
 {
     switch (wait)
@@ -122,6 +55,8 @@ CTlsChannel::Status FromWait(SocketWait wait)
         return CTlsChannel::Status::Ok;
     case SocketWait::TimedOut:
         return CTlsChannel::Status::TimedOut;
+    case SocketWait::GivenUp:
+        return CTlsChannel::Status::GivenUp;
     case SocketWait::Failed:
         break;
     }
@@ -143,16 +78,16 @@ CTlsChannel::~CTlsChannel()
         ::FreeCredentialsHandle(&m_credentials);
 }
 
-CTlsChannel::Status CTlsChannel::SendRaw(const char* bytes, size_t size, ULONGLONG deadline)
+CTlsChannel::Status CTlsChannel::SendRaw(const char* bytes, size_t size, const WaitLimit& limit)
 {
-    return FromWait(SendOnSocket(m_socket, bytes, size, deadline));
+    return FromWait(SendOnSocket(m_socket, bytes, size, limit));
 }
 
-CTlsChannel::Status CTlsChannel::ReadMore(ULONGLONG deadline)
+CTlsChannel::Status CTlsChannel::ReadMore(const WaitLimit& limit)
 {
     char buffer[16384];
     int received = 0;
-    const Status status = FromWait(ReceiveOnSocket(m_socket, buffer, sizeof buffer, received, deadline));
+    const Status status = FromWait(ReceiveOnSocket(m_socket, buffer, sizeof buffer, received, limit));
     if (status != Status::Ok)
         return status;
     if (received == 0)
@@ -164,7 +99,7 @@ CTlsChannel::Status CTlsChannel::ReadMore(ULONGLONG deadline)
     return Status::Ok;
 }
 
-CTlsChannel::Status CTlsChannel::Handshake(const std::wstring& host, ULONGLONG deadline)
+CTlsChannel::Status CTlsChannel::Handshake(const std::wstring& host, const WaitLimit& limit)
 {
     SCHANNEL_CRED credentials = {};
     credentials.dwVersion = SCHANNEL_CRED_VERSION;
@@ -175,11 +110,19 @@ CTlsChannel::Status CTlsChannel::Handshake(const std::wstring& host, ULONGLONG d
         return Status::Failed;
     m_bHasCredentials = true;
     m_target = host;
+    m_targetUtf8.assign(
+        static_cast<size_t>(::WideCharToMultiByte(CP_UTF8, 0, host.c_str(), -1, nullptr, 0, nullptr, nullptr)), '\0');
+    if (!m_targetUtf8.empty())
+    {
+        ::WideCharToMultiByte(CP_UTF8, 0, host.c_str(), -1, &m_targetUtf8[0], static_cast<int>(m_targetUtf8.size()),
+                              nullptr, nullptr);
+        m_targetUtf8.pop_back();
+    }
 
-    const Status negotiated = Negotiate(deadline);
+    const Status negotiated = Negotiate(limit);
     if (negotiated != Status::Ok)
         return negotiated;
-    if (!IsTrusted(host))
+    if (!IsTrusted())
         return Status::Untrusted;
     if (::QueryContextAttributesW(&m_context, SECPKG_ATTR_STREAM_SIZES, &m_sizes) != SEC_E_OK)
         return Status::Failed;
@@ -188,7 +131,7 @@ CTlsChannel::Status CTlsChannel::Handshake(const std::wstring& host, ULONGLONG d
 
 // Handshake messages back and forth until Schannel is done: the handshake
 // itself, or what a server sends after it (TLS 1.3 tickets, key updates).
-CTlsChannel::Status CTlsChannel::Negotiate(ULONGLONG deadline)
+CTlsChannel::Status CTlsChannel::Negotiate(const WaitLimit& limit)
 {
     ULONG attributes = 0;
     for (;;)
@@ -212,7 +155,7 @@ CTlsChannel::Status CTlsChannel::Negotiate(ULONGLONG deadline)
         {
             if (m_encrypted.size() > kMaxHandshakeBytes)
                 return Status::Failed;
-            const Status read = ReadMore(deadline);
+            const Status read = ReadMore(limit);
             if (read != Status::Ok)
                 return read;
             continue;
@@ -221,7 +164,7 @@ CTlsChannel::Status CTlsChannel::Negotiate(ULONGLONG deadline)
             return Status::Failed;
         if (output.Size() > 0)
         {
-            const Status sent = SendRaw(output.Bytes(), output.Size(), deadline);
+            const Status sent = SendRaw(output.Bytes(), output.Size(), limit);
             if (sent != Status::Ok)
                 return sent;
         }
@@ -235,61 +178,19 @@ CTlsChannel::Status CTlsChannel::Negotiate(ULONGLONG deadline)
             return Status::Ok;
         if (m_encrypted.empty())
         {
-            const Status read = ReadMore(deadline);
+            const Status read = ReadMore(limit);
             if (read != Status::Ok)
                 return read;
         }
     }
 }
 
-// The chain must lead to a trusted root, be fit for server authentication
-// and name this host. Nothing is fetched: no wait on the network.
-bool CTlsChannel::IsTrusted(const std::wstring& host)
+bool CTlsChannel::IsTrusted()
 {
-    CertificateContext certificate;
-    if (::QueryContextAttributesW(&m_context, SECPKG_ATTR_REMOTE_CERT_CONTEXT, &certificate.m_pCert) != SEC_E_OK ||
-        !certificate.m_pCert)
-        return false;
-
-    char serverAuth[] = szOID_PKIX_KP_SERVER_AUTH;
-    LPSTR usages[] = {serverAuth};
-    CERT_CHAIN_PARA chainPara = {};
-    chainPara.cbSize = sizeof chainPara;
-    chainPara.RequestedUsage.dwType = USAGE_MATCH_TYPE_OR;
-    chainPara.RequestedUsage.Usage.cUsageIdentifier = 1;
-    chainPara.RequestedUsage.Usage.rgpszUsageIdentifier = usages;
-    ChainContext chain;
-    // No revocation check: Wine's chain engine then fetches lists of revoked
-    // certificates from the network, cache or not, and waits without end.
-    if (!::CertGetCertificateChain(nullptr, certificate.m_pCert, nullptr, certificate.m_pCert->hCertStore, &chainPara,
-                                   CERT_CHAIN_CACHE_ONLY_URL_RETRIEVAL, nullptr, &chain.m_pChain))
-        return false;
-    // The chain engine's own verdict first: an SSL policy may pass a chain
-    // the engine found faulty, such as one whose issuer is no CA.
-    if (chain.m_pChain->TrustStatus.dwErrorStatus != CERT_TRUST_NO_ERROR)
-        return false;
-
-    // The SSL policy matches DNS names only: an address is looked up among
-    // the certificate's addresses instead.
-    std::vector<BYTE> address;
-    const bool bAddress = ParseAddress(host, address);
-    std::wstring serverName = host;
-    SSL_EXTRA_CERT_CHAIN_POLICY_PARA sslPara = {};
-    sslPara.cbSize = sizeof sslPara;
-    sslPara.dwAuthType = AUTHTYPE_SERVER;
-    sslPara.pwszServerName = bAddress ? nullptr : &serverName[0];
-    CERT_CHAIN_POLICY_PARA policyPara = {};
-    policyPara.cbSize = sizeof policyPara;
-    policyPara.pvExtraPolicyPara = &sslPara;
-    CERT_CHAIN_POLICY_STATUS policyStatus = {};
-    policyStatus.cbSize = sizeof policyStatus;
-    if (!::CertVerifyCertificateChainPolicy(CERT_CHAIN_POLICY_SSL, chain.m_pChain, &policyPara, &policyStatus) ||
-        policyStatus.dwError != 0)
-        return false;
-    return !bAddress || NamesAddress(certificate.m_pCert, address);
+    return lumetra_tls_server_trusted(&m_context, m_targetUtf8.c_str()) != 0;
 }
 
-CTlsChannel::Status CTlsChannel::Send(const std::string& bytes, ULONGLONG deadline)
+CTlsChannel::Status CTlsChannel::Send(const std::string& bytes, const WaitLimit& limit)
 {
     size_t done = 0;
     std::vector<char> message;
@@ -313,7 +214,7 @@ CTlsChannel::Status CTlsChannel::Send(const std::string& bytes, ULONGLONG deadli
         if (::EncryptMessage(&m_context, 0, &description, 0) != SEC_E_OK)
             return Status::Failed;
         const Status sent =
-            SendRaw(message.data(), buffers[0].cbBuffer + buffers[1].cbBuffer + buffers[2].cbBuffer, deadline);
+            SendRaw(message.data(), buffers[0].cbBuffer + buffers[1].cbBuffer + buffers[2].cbBuffer, limit);
         if (sent != Status::Ok)
             return sent;
         done += part;
@@ -321,7 +222,7 @@ CTlsChannel::Status CTlsChannel::Send(const std::string& bytes, ULONGLONG deadli
     return Status::Ok;
 }
 
-CTlsChannel::Status CTlsChannel::Receive(char* buffer, int size, int& received, ULONGLONG deadline)
+CTlsChannel::Status CTlsChannel::Receive(char* buffer, int size, int& received, const WaitLimit& limit)
 {
     received = 0;
     while (m_plain.empty() && !m_bEnded)
@@ -336,29 +237,38 @@ CTlsChannel::Status CTlsChannel::Receive(char* buffer, int size, int& received, 
             buffers[2].BufferType = SECBUFFER_EMPTY;
             buffers[3].BufferType = SECBUFFER_EMPTY;
             SecBufferDesc description = {SECBUFFER_VERSION, 4, buffers};
+            // Decrypted in place: the record's type is read first.
+            const unsigned char recordType = static_cast<unsigned char>(m_encrypted[0]);
             const SECURITY_STATUS status = ::DecryptMessage(&m_context, &description, 0, nullptr);
             if (status == SEC_E_OK || status == SEC_I_CONTEXT_EXPIRED || status == SEC_I_RENEGOTIATE)
             {
                 std::vector<char> extra;
+                size_t decrypted = 0;
                 for (const SecBuffer& part : buffers)
                 {
                     const char* bytes = static_cast<const char*>(part.pvBuffer);
                     if (part.BufferType == SECBUFFER_DATA && bytes)
+                    {
                         m_plain.insert(m_plain.end(), bytes, bytes + part.cbBuffer);
+                        decrypted += part.cbBuffer;
+                    }
                     else if (part.BufferType == SECBUFFER_EXTRA && bytes)
+                    {
                         extra.assign(bytes, bytes + part.cbBuffer);
+                    }
                 }
                 m_encrypted.swap(extra);
-                // The server's close_notify: the reply is over.
-                if (status == SEC_I_CONTEXT_EXPIRED)
+                // The server's close_notify: the reply is over, though the
+                // connection may stay open.
+                if (lumetra_tls_stream_ended(status, recordType, static_cast<unsigned long>(decrypted)))
                     m_bEnded = true;
                 if (status == SEC_I_RENEGOTIATE)
                 {
-                    const Status negotiated = Negotiate(deadline);
+                    const Status negotiated = Negotiate(limit);
                     if (negotiated != Status::Ok)
                         return negotiated;
                     // A renegotiation may bring another certificate.
-                    if (!IsTrusted(m_target))
+                    if (!IsTrusted())
                         return Status::Untrusted;
                 }
                 continue;
@@ -366,7 +276,7 @@ CTlsChannel::Status CTlsChannel::Receive(char* buffer, int size, int& received, 
             if (status != SEC_E_INCOMPLETE_MESSAGE)
                 return Status::Failed;
         }
-        const Status read = ReadMore(deadline);
+        const Status read = ReadMore(limit);
         if (read == Status::Failed && m_bClosed && m_encrypted.empty())
         {
             // A server that closes without close_notify (many do after an

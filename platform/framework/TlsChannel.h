@@ -5,14 +5,17 @@
 #define SECURITY_WIN32
 #include <security.h>
 
+#include "platform/framework/SocketWait.h"
+
 #include <string>
 #include <vector>
 
 // TLS through the system's Schannel over a non-blocking socket that the
-// caller connected, with every wait bounded by the caller's deadline. The
-// server's certificate chain and name are checked here: Schannel leaves that
-// to its caller. A connection that breaks is an error, also after the
-// handshake; only a close ends a reply.
+// caller connected, with every wait bounded by the caller's limit. The
+// server's certificate chain and name are checked here, by the program's one
+// check (NetTrust.h): Schannel leaves that to its caller. A connection that
+// breaks is an error, also after the handshake; a reply ends at the server's
+// close_notify or an orderly close, never in the middle of a record.
 class CTlsChannel
 {
 public:
@@ -22,6 +25,7 @@ public:
         TimedOut,
         Failed,    // the connection broke, or TLS failed
         Untrusted, // the certificate is not one for this host
+        GivenUp,   // the limit's giveUp said so
     };
 
     explicit CTlsChannel(SOCKET socket);
@@ -29,21 +33,22 @@ public:
     CTlsChannel(const CTlsChannel&) = delete;
     CTlsChannel& operator=(const CTlsChannel&) = delete;
 
-    Status Handshake(const std::wstring& host, ULONGLONG deadline);
-    Status Send(const std::string& bytes, ULONGLONG deadline);
+    Status Handshake(const std::wstring& host, const WaitLimit& limit);
+    Status Send(const std::string& bytes, const WaitLimit& limit);
     // Some plain bytes into buffer; received is 0 once the server ended.
-    Status Receive(char* buffer, int size, int& received, ULONGLONG deadline);
+    Status Receive(char* buffer, int size, int& received, const WaitLimit& limit);
 
 private:
-    Status Negotiate(ULONGLONG deadline);
+    Status Negotiate(const WaitLimit& limit);
     // Appends what has arrived; Failed when the connection broke or, with
     // m_bClosed set, when the server closed it.
-    Status ReadMore(ULONGLONG deadline);
-    Status SendRaw(const char* bytes, size_t size, ULONGLONG deadline);
-    bool IsTrusted(const std::wstring& host);
+    Status ReadMore(const WaitLimit& limit);
+    Status SendRaw(const char* bytes, size_t size, const WaitLimit& limit);
+    bool IsTrusted();
 
     SOCKET m_socket;
     std::wstring m_target; // the host, as the certificate must name it
+    std::string m_targetUtf8;
     CredHandle m_credentials = {};
     CtxtHandle m_context = {};
     bool m_bHasCredentials = false;

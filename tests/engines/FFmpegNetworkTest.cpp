@@ -2,9 +2,9 @@
 #include <winsock2.h>
 
 #include <windows.h>
-#include <tlhelp32.h>
 
 #include "tests/support/LoopbackHttpServer.h"
+#include "tests/support/ProcessThreads.h"
 #include "tests/engines/FFmpegTestHost.h"
 
 #include <gtest/gtest.h>
@@ -117,21 +117,6 @@ TEST(FFmpegNetwork, LiveStreamWhoseAudioNeverComesStartsWithWhatItHas)
 
 namespace
 {
-
-int ThreadsOfThisProcess()
-{
-    int threads = 0;
-    const HANDLE snapshot = ::CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
-    THREADENTRY32 entry = {};
-    entry.dwSize = sizeof entry;
-    for (BOOL more = ::Thread32First(snapshot, &entry); more; more = ::Thread32Next(snapshot, &entry))
-    {
-        if (entry.th32OwnerProcessID == ::GetCurrentProcessId())
-            ++threads;
-    }
-    ::CloseHandle(snapshot);
-    return threads;
-}
 
 // A UDP port on which nobody sends.
 int QuietUdpPort()

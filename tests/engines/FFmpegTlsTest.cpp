@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include "tests/engines/FFmpegTestHost.h"
+#include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/NoProxy.h"
 #include "tests/support/TlsTestServers.h"
 
@@ -15,6 +16,7 @@ extern "C" {
 }
 
 #include <chrono>
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -60,6 +62,7 @@ TEST_F(FFmpegTls, RefusesEveryCertificateNotForItsServerBeforeTheRequest)
         {"self-signed", "localhost"},   {"untrusted-root", "localhost"}, {"expired", "localhost"},
         {"not-yet-valid", "localhost"}, {"client-auth", "localhost"},    {"code-signing", "localhost"},
         {"not-a-ca", "localhost"},      {"trusted", "127.0.0.1"},        {"address", "localhost"},
+        {"cn-only", "localhost"},
     };
     for (const auto& test : cases)
     {
@@ -85,6 +88,51 @@ TEST_F(FFmpegTls, ANestedOpenIsCheckedToo)
     PumpFor(1000);
     EXPECT_EQ(host.pictures.Count(), 0u);
     EXPECT_EQ(before, s_pServers->Requests("self-signed").size());
+}
+
+// An HLS list whose server ends it and keeps the connection open plays at
+// once, over https (close_notify, the last chunk) and plain http (the last
+// chunk); one whose record is cut in its middle by a reset fails at once.
+// The open's deadline is far, so that only the reply's end can end the
+// list's reading early.
+TEST_F(FFmpegTls, RepliesEndWhereTheServerEndsThem)
+{
+    const std::string segment = Narrow(s_pServers->Url("trusted", "/media/clip.ts"));
+    LoopbackHttpServer plain;
+    const std::string list = "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:4\n#EXT-X-MEDIA-SEQUENCE:0\n"
+                             "#EXTINF:3.0,\n" +
+                             segment + "\n#EXT-X-ENDLIST\n";
+    char size[16];
+    snprintf(size, sizeof size, "%zx", list.size());
+    plain.AddRaw("/chunked.m3u8",
+                 "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n" + std::string(size) + "\r\n" + list +
+                     "\r\n0\r\n\r\n",
+                 true);
+    const struct
+    {
+        std::wstring url;
+        bool bPlays;
+    } cases[] = {
+        {s_pServers->Url("trusted", "/nested.m3u8?segment=" + segment + "&end=close-notify"), true},
+        {s_pServers->Url("trusted", "/nested.m3u8?segment=" + segment + "&end=chunked"), true},
+        {plain.Url("/chunked.m3u8"), true},
+        {s_pServers->Url("trusted", "/nested.m3u8?segment=" + segment + "&end=cut-record"), false},
+    };
+    for (const auto& test : cases)
+    {
+        FFmpegOptions options;
+        options.nOpenTimeoutMs = 30000;
+        options.nNetworkTimeoutMs = 60000;
+        EngineHost host;
+        const auto start = std::chrono::steady_clock::now();
+        auto engine = host.Open(test.url.c_str(), options);
+        EXPECT_LT(SecondsBetween(start, std::chrono::steady_clock::now()), 10.0) << Narrow(test.url);
+        EXPECT_EQ(test.bPlays, engine->IsOpened()) << Narrow(test.url);
+        if (test.bPlays)
+        {
+            EXPECT_TRUE(PumpUntil([&] { return host.pictures.Count() >= 10; }, 5000)) << Narrow(test.url);
+        }
+    }
 }
 
 // A page that is no media, and a body that passes the byte cap: the open

@@ -1,5 +1,6 @@
 #include "platform/framework/HttpGet.h"
 
+#include "tests/support/BlockedNames.h"
 #include "tests/support/LoopbackHttpServer.h"
 
 #include <gtest/gtest.h>
@@ -106,6 +107,11 @@ TEST(HttpGetReplies, AreReadStrictlyWhereItMatters)
          HttpGetResult::Ok, 302, "", nullptr},
         {"/folded-location", "HTTP/1.0 302 Found\r\nLocation: /a\r\n\tb\r\n" + length + "\r\n" + list, true,
          HttpGetResult::Ok, 302, "/a b", nullptr},
+        // A chunked body ends at its last chunk, though the server keeps the
+        // connection open.
+        {"/chunked-held",
+         "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhttp:\r\n13\r\n//radio.example/a\r\n\r\n0\r\n\r\n",
+         true, HttpGetResult::Ok, 200, "", &list},
         // Lengths: the same one twice is one length; two others are none.
         {"/same-lengths", "HTTP/1.0 200 OK\r\n" + length + length + "\r\n" + list, true, HttpGetResult::Ok, 200, "",
          &list},
@@ -154,27 +160,65 @@ TEST(HttpGetReplies, AreReadStrictlyWhereItMatters)
 // lookup left behind holds up no other fetch.
 TEST(HttpGetLookup, ANameServerThatNeverAnswersEndsTheFetchByItsDeadline)
 {
-    const std::shared_ptr<void> release(::CreateEventW(nullptr, TRUE, FALSE, nullptr), ::CloseHandle);
-    SetNameLookupHookForTests([release](const std::wstring& host) {
-        if (host != L"silent.example")
-            return true;
-        ::WaitForSingleObject(release.get(), INFINITE);
-        return false;
-    });
+    const BlockedNames names;
+    const std::string silent = BlockedNames::Name("silent");
     HttpGetLimits limits;
     limits.nDeadline = ::GetTickCount64() + 2000;
     HttpGetReply reply;
     const ULONGLONG start = ::GetTickCount64();
-    EXPECT_EQ(HttpGetResult::TimedOut, HttpGet(false, L"silent.example", 80, L"/list.m3u", "", limits, true, reply));
+    EXPECT_EQ(HttpGetResult::TimedOut,
+              HttpGet(false, std::wstring(silent.begin(), silent.end()), 80, L"/list.m3u", "", limits, true, reply));
     EXPECT_LT(::GetTickCount64() - start, 5000u);
 
     LoopbackHttpServer server;
     server.AddBody("/list.m3u", "http://radio.example/a\r\n");
     EXPECT_EQ(HttpGetResult::Ok, Get(server, "/list.m3u", 3000, reply));
     EXPECT_EQ(200, reply.nStatus);
+}
 
-    SetNameLookupHookForTests(nullptr);
-    ::SetEvent(release.get());
+// A caller that gives up ends the fetch at once, whatever it waits for; it
+// is asked on its own thread. The deadline is far.
+TEST(HttpGetGiveUp, EndsTheFetchAtOnceWhereverItWaits)
+{
+    const BlockedNames names;
+    const std::string silentName = BlockedNames::Name("silent");
+    LoopbackHttpServer server;
+    server.AddSilence("/silent.m3u");
+    server.AddEndless("/slow-head.m3u", "HTTP/1.0 200 OK\r\nX-Slow: ", "a", 20);
+    server.AddTrickle("/slow-body.m3u", "#", 20);
+    const struct
+    {
+        std::wstring host;
+        const char* path;
+    } cases[] = {
+        {std::wstring(silentName.begin(), silentName.end()), "/list.m3u"}, // the name lookup
+        {L"127.0.0.1", "/silent.m3u"},                                     // the head, which never comes
+        {L"127.0.0.1", "/slow-head.m3u"},                                  // a head that never ends
+        {L"127.0.0.1", "/slow-body.m3u"},                                  // a body that never ends
+    };
+    for (const auto& test : cases)
+    {
+        const DWORD caller = ::GetCurrentThreadId();
+        const ULONGLONG start = ::GetTickCount64();
+        int asked = 0;
+        bool bOtherThread = false;
+        HttpGetLimits limits;
+        limits.nDeadline = start + 30000;
+        limits.giveUp = [&] {
+            ++asked;
+            bOtherThread = bOtherThread || ::GetCurrentThreadId() != caller;
+            return ::GetTickCount64() - start >= 500;
+        };
+        HttpGetReply reply;
+        EXPECT_EQ(HttpGetResult::Cancelled,
+                  HttpGet(false, test.host, static_cast<unsigned short>(server.Port()),
+                          std::wstring(test.path, test.path + std::strlen(test.path)), "", limits, true, reply))
+            << test.path;
+        EXPECT_LT(::GetTickCount64() - start, 5000u) << test.path;
+        EXPECT_GT(asked, 1) << test.path;
+        EXPECT_FALSE(bOtherThread) << test.path;
+        EXPECT_TRUE(reply.body.empty()) << test.path;
+    }
 }
 
 // With a name server that never answers (silent-name-server.sh runs one),

@@ -67,6 +67,7 @@ TEST_F(HttpGetTls, RefusesEveryCertificateNotForItsServer)
         {"not-yet-valid", L"localhost"}, {"client-auth", L"localhost"},    {"code-signing", L"localhost"},
         {"not-a-ca", L"localhost"},      {"missing-issuer", L"localhost"}, // its issuer is not fetched
         {"trusted", L"127.0.0.1"},                                         // the name is certified, not the address
+        {"cn-only", L"localhost"}, // the name in the subject's common name alone
     };
     for (const auto& test : cases)
     {
@@ -106,6 +107,53 @@ TEST_F(HttpGetTls, MisbehavingServersEndByTheDeadlineOrTheCaps)
         EXPECT_LT(::GetTickCount64() - start, 5500u) << test.pszObject;
         EXPECT_TRUE(reply.body.empty()) << test.pszObject;
     }
+}
+
+// A reply ends where the server ends it, though the connection stays open:
+// at TLS's close_notify, at the last chunk. A record cut in its middle by a
+// reset is an error at once, never a shorter list.
+TEST_F(HttpGetTls, RepliesEndWhereTheServerEndsThem)
+{
+    const struct
+    {
+        const wchar_t* pszObject;
+        HttpGetResult expected;
+    } cases[] = {
+        {L"/list.m3u?end=close-notify", HttpGetResult::Ok},
+        {L"/list.m3u?end=chunked", HttpGetResult::Ok},
+        {L"/list.m3u?end=cut-record", HttpGetResult::NoConnection},
+    };
+    for (const auto& test : cases)
+    {
+        HttpGetReply reply;
+        const ULONGLONG start = ::GetTickCount64();
+        EXPECT_EQ(test.expected, Get("trusted", test.pszObject, 20000, reply)) << test.pszObject;
+        const ULONGLONG elapsed = ::GetTickCount64() - start;
+        // Far from the deadline: nothing waits for the server to close.
+        EXPECT_LT(elapsed, 10000u) << test.pszObject;
+        if (test.expected == HttpGetResult::Ok)
+        {
+            EXPECT_EQ("#EXTM3U\r\nhttp://127.0.0.1:9/one.mp3\r\n", std::string(reply.body.begin(), reply.body.end()))
+                << test.pszObject;
+        }
+        else
+        {
+            EXPECT_TRUE(reply.body.empty()) << test.pszObject;
+        }
+    }
+}
+
+// Giving up ends a handshake that the server never answers.
+TEST_F(HttpGetTls, GivingUpEndsAHandshakeAtOnce)
+{
+    const ULONGLONG start = ::GetTickCount64();
+    HttpGetLimits limits;
+    limits.nDeadline = start + 30000;
+    limits.giveUp = [start] { return ::GetTickCount64() - start >= 500; };
+    HttpGetReply reply;
+    EXPECT_EQ(HttpGetResult::Cancelled,
+              HttpGet(true, L"localhost", s_pServers->Port("silent"), L"/", "", limits, true, reply));
+    EXPECT_LT(::GetTickCount64() - start, 5000u);
 }
 
 } // namespace

@@ -165,6 +165,27 @@ TEST_F(PlaylistWebTest, MisbehavingServersAreGivenUp)
     }
 }
 
+// A caller that gives up ends the fetch at once, behind a redirect too, and
+// the list counts as given up: it is not tried again as media.
+TEST_F(PlaylistWebTest, AFetchItsCallerGivesUpEndsAtOnceAndIsGivenUp)
+{
+    m_server.AddSilence("/silent.m3u");
+    m_server.AddRaw("/moved.m3u", "HTTP/1.0 302 Found\r\nLocation: /silent.m3u\r\nContent-Length: 0\r\n\r\n");
+    for (const char* path : {"/silent.m3u", "/moved.m3u"})
+    {
+        const ULONGLONG start = GetTickCount64();
+        WebListLimits limits;
+        limits.nTotalTimeoutMs = 30000;
+        limits.giveUp = [start] { return GetTickCount64() - start >= 300; };
+        std::vector<BYTE> bytes;
+        const WebListResult result = FetchWebList(m_server.Url(path).c_str(), bytes, limits);
+        EXPECT_EQ(WebListResult::Cancelled, result) << path;
+        EXPECT_TRUE(IsWebListGivenUp(result)) << path;
+        EXPECT_TRUE(bytes.empty()) << path;
+        EXPECT_LT(GetTickCount64() - start, 5000u) << path;
+    }
+}
+
 // A list from a server not trusted for its name is never read, also behind
 // a redirect from plain http, and is given up: not tried again as media.
 TEST_F(PlaylistWebTest, AListFromAServerNotTrustedForItsNameIsGivenUp)

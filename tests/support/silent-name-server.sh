@@ -3,11 +3,18 @@
 # of its own, /etc/resolv.conf names a loopback address where a server takes
 # every query, over UDP and TCP, and answers none. LUMETRA_SILENT_NAME names a
 # host that only that server could know. Making the namespace takes root
-# rights; without them the run is skipped (exit 77).
+# rights; without them the run is skipped (exit 77), except under CI (CI set),
+# where it fails: CI runs as root, and a skip there would hide that the name
+# lookups went untested with the system's own resolver.
 # Usage: silent-name-server.sh PROGRAM [ARGUMENTS...]
 set -uo pipefail
 if ! unshare -m --propagation private true 2>/dev/null; then
-    echo "no mount namespace can be made here: skipped"
+    if [ -n "${CI:-}" ]; then
+        echo "FAILED: no mount namespace can be made here, so the lookups with a silent" >&2
+        echo "name server cannot run; CI must run them (as root, with unshare)" >&2
+        exit 1
+    fi
+    echo "no mount namespace can be made here: skipped (CI would fail)"
     exit 77
 fi
 work=$(mktemp -d "${TMPDIR:-/tmp}/lumetra-names.XXXXXX")
@@ -59,4 +66,19 @@ fi
 
 printf 'nameserver %s\n' "$address" >"$work/resolv.conf"
 export LUMETRA_SILENT_NAME=media.unanswered.test
-unshare -m --propagation private sh -c 'mount --bind "$0" /etc/resolv.conf && exec "$@"' "$work/resolv.conf" "$@"
+# Into a file, not a pipe: Wine's services may inherit it and outlive the run.
+unshare -m --propagation private sh -c 'mount --bind "$0" /etc/resolv.conf && exec "$@"' "$work/resolv.conf" "$@" \
+    >"$work/output" 2>&1
+status=$?
+cat "$work/output"
+# Here every test of the filter must run: none may skip, and a filter that
+# matches nothing must not pass for one that ran.
+if [ "$status" -eq 0 ] && ! grep -q '^\[  PASSED  \] [1-9]' "$work/output"; then
+    echo "FAILED: no test ran under the silent name server" >&2
+    status=1
+fi
+if [ "$status" -eq 0 ] && grep -q '^\[  SKIPPED \]' "$work/output"; then
+    echo "FAILED: a test skipped itself under the silent name server" >&2
+    status=1
+fi
+exit "$status"

@@ -14,13 +14,21 @@ not-yet-valid, client-auth and code-signing (usages other than serving),
 untrusted-root (issued by a root nobody trusts), self-signed, not-a-ca (a
 leaf issued under the trusted root by a certificate that is no CA),
 missing-issuer (sent without its issuer, which only the silent port would
-give), and silent (accepts and never answers, so a handshake waits there).
+give), cn-only (under the trusted root, naming localhost in its subject's
+common name only, with no alternative names), and silent (accepts and never
+answers, so a handshake waits there).
 
 Paths: /list.m3u a small list; /redirect a redirect to /list.m3u;
 /slow-head a header a byte every half second; /head-flood headers without
 end; /big-body a body of 8 MiB; /reset-midway a list without length cut by
 a reset; /media/NAME the file NAME of MEDIA_DIR; /nested.m3u8?segment=URL
 an HLS list of that one segment.
+
+/list.m3u and /nested.m3u8 take end=close-notify (HTTP/1.0 without length,
+ended by TLS's close_notify while the connection stays open), end=chunked
+(HTTP/1.1 chunked, the connection kept open after the last chunk) or
+end=cut-record (HTTP/1.0 without length, the body's record cut in its middle
+by a reset).
 """
 import os
 import socket
@@ -81,6 +89,11 @@ basicConstraints = CA:FALSE
 keyUsage = critical, digitalSignature, keyEncipherment
 extendedKeyUsage = serverAuth
 subjectAltName = IP:127.0.0.1
+authorityKeyIdentifier = keyid
+[cn_only]
+basicConstraints = CA:FALSE
+keyUsage = critical, digitalSignature, keyEncipherment
+extendedKeyUsage = serverAuth
 authorityKeyIdentifier = keyid
 [client_auth]
 basicConstraints = CA:FALSE
@@ -152,6 +165,7 @@ def make_servers(folder, silent):
         "untrusted-root": (stranger, "server", None, None),
         "not-a-ca": (not_ca, "server", None, None),
         "missing-issuer": (hidden, "issuer_elsewhere", None, None),
+        "cn-only": (root, "cn_only", None, None),
     }
     # The servers share one key: only their certificates differ.
     key = os.path.join(folder, "server-key.pem")
@@ -178,10 +192,93 @@ def context_for(chain, key, folder, kind):
     return context
 
 
+class TlsConnection:
+    """TLS over the raw socket through memory BIOs, so that a reply can end
+    in ways a TLS socket object does not offer: close_notify with the
+    connection left open, a record cut in its middle."""
+
+    def __init__(self, context, raw):
+        self.raw = raw
+        self.incoming = ssl.MemoryBIO()
+        self.outgoing = ssl.MemoryBIO()
+        self.tls = context.wrap_bio(self.incoming, self.outgoing, server_side=True)
+        self._call(self.tls.do_handshake)
+
+    def _flush(self):
+        data = self.outgoing.read()
+        if data:
+            self.raw.sendall(data)
+
+    def _call(self, operation, *args):
+        while True:
+            try:
+                result = operation(*args)
+                self._flush()
+                return result
+            except ssl.SSLWantReadError:
+                self._flush()
+                data = self.raw.recv(65536)
+                if not data:
+                    raise ConnectionError("the client went")
+                self.incoming.write(data)
+
+    def recv(self, size):
+        return self._call(self.tls.read, size)
+
+    def sendall(self, data):
+        view = memoryview(data)
+        while view:
+            view = view[self._call(self.tls.write, view):]
+
+    def close_notify(self):
+        """Sends close_notify and does not wait for the client's."""
+        try:
+            self.tls.unwrap()
+        except ssl.SSLWantReadError:
+            pass
+        self._flush()
+
+    def cut_record(self, data):
+        """Sends the first half of the record that carries data, then resets."""
+        self._flush()
+        self.tls.write(data)
+        record = self.outgoing.read()
+        self.raw.sendall(record[:len(record) // 2])
+        time.sleep(0.5)
+        self.reset()
+
+    def reset(self):
+        self.raw.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+
+
+def send_body(conn, body, end):
+    """Sends a 200 reply of body, ended as end says (see the module's text);
+    False when the connection was reset and is gone."""
+    if end == "close-notify":
+        conn.sendall(b"HTTP/1.0 200 OK\r\n\r\n" + body)
+        conn.close_notify()
+        time.sleep(20)
+        return False
+    if end == "chunked":
+        half = len(body) // 2
+        conn.sendall(b"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n%x\r\n%s\r\n%x\r\n%s\r\n0\r\n\r\n"
+                     % (half, body[:half], len(body) - half, body[half:]))
+        time.sleep(20)
+        return False
+    if end == "cut-record":
+        conn.sendall(b"HTTP/1.0 200 OK\r\n\r\n")
+        conn.cut_record(body)
+        return False
+    conn.sendall(b"HTTP/1.0 200 OK\r\nContent-Length: %d\r\n\r\n" % len(body) + body)
+    return True
+
+
 def reply(conn, path, media):
-    """Sends the reply; False when the connection was reset and is gone."""
-    if path == "/list.m3u":
-        conn.sendall(b"HTTP/1.0 200 OK\r\nContent-Type: audio/x-mpegurl\r\nContent-Length: %d\r\n\r\n" % len(LIST) + LIST)
+    """Sends the reply; False when the connection is not to be closed in order."""
+    query = urllib.parse.parse_qs(path.split("?", 1)[1]) if "?" in path else {}
+    end = query.get("end", [""])[0]
+    if path.split("?")[0] == "/list.m3u":
+        return send_body(conn, LIST, end)
     elif path == "/redirect":
         conn.sendall(b"HTTP/1.0 302 Found\r\nLocation: /list.m3u\r\nContent-Length: 0\r\n\r\n")
     elif path == "/slow-head":
@@ -202,13 +299,13 @@ def reply(conn, path, media):
     elif path == "/reset-midway":
         conn.sendall(b"HTTP/1.0 200 OK\r\n\r\n" + LIST[:12])
         time.sleep(0.5)
-        conn.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+        conn.reset()
         return False
     elif path.startswith("/nested.m3u8?"):
-        segment = urllib.parse.parse_qs(path.split("?", 1)[1]).get("segment", [""])[0].encode()
+        segment = query.get("segment", [""])[0].encode()
         body = (b"#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:4\n#EXT-X-MEDIA-SEQUENCE:0\n"
                 b"#EXTINF:3.0,\n" + segment + b"\n#EXT-X-ENDLIST\n")
-        conn.sendall(b"HTTP/1.0 200 OK\r\nContent-Length: %d\r\n\r\n" % len(body) + body)
+        return send_body(conn, body, end)
     elif path.startswith("/media/") and media and "/" not in path[7:] and "\\" not in path[7:]:
         try:
             with open(os.path.join(media, path[7:]), "rb") as f:
@@ -226,21 +323,22 @@ def serve(kind, context, raw, folder, media):
     last_activity = time.monotonic()
     try:
         raw.settimeout(30)
-        with context.wrap_socket(raw, server_side=True) as conn:
-            request = b""
-            while b"\r\n\r\n" not in request and len(request) < 65536:
-                data = conn.recv(4096)
-                if not data:
-                    return
-                request += data
-            path = request.split(b" ", 2)[1].decode("latin-1")
-            with log_lock, open(os.path.join(folder, "requests"), "a") as log:
-                log.write("%s %s\n" % (kind, path))
-            if reply(conn, path, media):
-                try:
-                    conn.unwrap()
-                except (OSError, ssl.SSLError):
-                    pass
+        conn = TlsConnection(context, raw)
+        request = b""
+        while b"\r\n\r\n" not in request and len(request) < 65536:
+            data = conn.recv(4096)
+            if not data:
+                return
+            request += data
+        path = request.split(b" ", 2)[1].decode("latin-1")
+        with log_lock, open(os.path.join(folder, "requests"), "a") as log:
+            log.write("%s %s\n" % (kind, path))
+        if reply(conn, path, media):
+            conn.close_notify()
+            # Until the client goes: closing first could reset what it has
+            # not read yet.
+            while raw.recv(65536):
+                pass
     except (OSError, ssl.SSLError, IndexError):
         pass
     finally:

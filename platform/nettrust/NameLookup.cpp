@@ -1,0 +1,202 @@
+#include "platform/nettrust/NameLookupHook.h"
+#include "platform/nettrust/NetTrust.h"
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <system_error>
+#include <thread>
+#include <utility>
+
+namespace
+{
+
+constexpr DWORD kGiveUpPollMs = 10;
+
+// Lookups whose thread has not finished, their callers gone or not.
+std::atomic<long> g_nPending{0};
+
+SRWLOCK g_hookLock = SRWLOCK_INIT;
+std::shared_ptr<const NameLookupHook> g_pHook;
+
+// One lookup, shared by its caller and its thread; whichever lets go last
+// frees it.
+struct Lookup
+{
+    std::string node;
+    std::string service;
+    bool bHasService = false;
+    addrinfo hints = {};
+    std::shared_ptr<const NameLookupHook> pHook;
+    HANDLE hDone = nullptr;
+    int nError = 0;
+    addrinfo* pResult = nullptr;
+    std::atomic<int> nRefs{2};
+
+    ~Lookup()
+    {
+        if (pResult)
+            ::freeaddrinfo(pResult);
+        if (hDone)
+            ::CloseHandle(hDone);
+    }
+};
+
+void Release(Lookup* lookup)
+{
+    if (--lookup->nRefs == 0)
+        delete lookup;
+}
+
+void Run(Lookup* lookup)
+{
+    WSADATA data;
+    const bool bStarted = ::WSAStartup(MAKEWORD(2, 2), &data) == 0;
+    addrinfo* result = nullptr;
+    int error = EAI_FAIL;
+    if (bStarted && (!lookup->pHook || (*lookup->pHook)(lookup->node)))
+        error = ::getaddrinfo(lookup->node.c_str(), lookup->bHasService ? lookup->service.c_str() : nullptr,
+                              &lookup->hints, &result);
+    lookup->nError = error;
+    lookup->pResult = result;
+    // The slot is free before the caller hears of the answer.
+    --g_nPending;
+    ::SetEvent(lookup->hDone);
+    Release(lookup);
+    if (bStarted)
+        ::WSACleanup();
+}
+
+// The name as the resolver takes it: a name outside ASCII by its IDNA form
+// (what GetAddrInfoW does for itself), an ASCII one unchanged.
+std::string AsciiName(const char* node)
+{
+    std::string name = node;
+    bool bAscii = true;
+    for (unsigned char c : name)
+        bAscii = bAscii && c < 0x80;
+    if (bAscii)
+        return name;
+    wchar_t wide[512];
+    wchar_t ascii[512];
+    if (::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, node, -1, wide, 512) <= 0)
+        return name;
+    const int length = ::IdnToAscii(0, wide, -1, ascii, 512);
+    if (length <= 0)
+        return name;
+    std::string converted;
+    for (int i = 0; i < length && ascii[i]; ++i)
+        converted += static_cast<char>(ascii[i]);
+    return converted;
+}
+
+int Direct(const char* node, const char* service, const addrinfo* hints, addrinfo** res, int* gai_error)
+{
+    const int error = ::getaddrinfo(node, service, hints, res);
+    if (error == 0)
+        return LUMETRA_LOOKUP_OK;
+    *res = nullptr;
+    *gai_error = error;
+    return LUMETRA_LOOKUP_FAILED;
+}
+
+int LookUp(const char* node, const char* service, const addrinfo* hints, addrinfo** res, int* gai_error,
+           lumetra_give_up_fn give_up, void* opaque)
+{
+    if (give_up && give_up(opaque))
+        return LUMETRA_LOOKUP_GIVEN_UP;
+    // No name server for a local address, nor for a caller who asks for an
+    // address written as such.
+    if (!node || (hints && (hints->ai_flags & AI_NUMERICHOST)))
+        return Direct(node, service, hints, res, gai_error);
+    const addrinfo asked = hints ? *hints : addrinfo{};
+    addrinfo numeric = asked;
+    numeric.ai_flags |= AI_NUMERICHOST;
+    if (::getaddrinfo(node, service, &numeric, res) == 0)
+        return LUMETRA_LOOKUP_OK;
+    *res = nullptr;
+
+    if (++g_nPending > LUMETRA_MAX_PENDING_LOOKUPS)
+    {
+        --g_nPending;
+        *gai_error = EAI_AGAIN;
+        return LUMETRA_LOOKUP_BUSY;
+    }
+    auto lookup = std::make_unique<Lookup>();
+    lookup->node = AsciiName(node);
+    lookup->bHasService = service != nullptr;
+    lookup->service = service ? service : "";
+    lookup->hints = asked;
+    ::AcquireSRWLockShared(&g_hookLock);
+    lookup->pHook = g_pHook;
+    ::ReleaseSRWLockShared(&g_hookLock);
+    lookup->hDone = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    bool bStarted = false;
+    if (lookup->hDone)
+    {
+        try
+        {
+            std::thread(Run, lookup.get()).detach();
+            bStarted = true;
+        }
+        catch (const std::system_error&)
+        {
+        }
+    }
+    if (!bStarted)
+    {
+        --g_nPending;
+        *gai_error = EAI_AGAIN;
+        return LUMETRA_LOOKUP_FAILED;
+    }
+    Lookup* shared = lookup.release();
+
+    while (::WaitForSingleObject(shared->hDone, give_up ? kGiveUpPollMs : INFINITE) != WAIT_OBJECT_0)
+    {
+        if (!give_up || give_up(opaque))
+        {
+            Release(shared);
+            return LUMETRA_LOOKUP_GIVEN_UP;
+        }
+    }
+    int result = LUMETRA_LOOKUP_OK;
+    if (shared->nError != 0)
+    {
+        *gai_error = shared->nError;
+        result = LUMETRA_LOOKUP_FAILED;
+    }
+    *res = std::exchange(shared->pResult, nullptr);
+    Release(shared);
+    return result;
+}
+
+} // namespace
+
+extern "C" int lumetra_getaddrinfo(const char* node, const char* service, const struct addrinfo* hints,
+                                   struct addrinfo** res, int* gai_error, lumetra_give_up_fn give_up, void* opaque)
+{
+    *res = nullptr;
+    *gai_error = 0;
+    WSADATA data;
+    if (::WSAStartup(MAKEWORD(2, 2), &data) != 0)
+    {
+        *gai_error = EAI_FAIL;
+        return LUMETRA_LOOKUP_FAILED;
+    }
+    const int result = LookUp(node, service, hints, res, gai_error, give_up, opaque);
+    ::WSACleanup();
+    return result;
+}
+
+extern "C" int lumetra_pending_lookups(void)
+{
+    return static_cast<int>(g_nPending.load());
+}
+
+void SetNameLookupHookForTests(NameLookupHook hook)
+{
+    auto pHook = hook ? std::make_shared<const NameLookupHook>(std::move(hook)) : nullptr;
+    ::AcquireSRWLockExclusive(&g_hookLock);
+    g_pHook.swap(pHook);
+    ::ReleaseSRWLockExclusive(&g_hookLock);
+}
