@@ -26,12 +26,11 @@ void CopyFileTypes(const CSettings& from, CSettings* pTo)
         pTo->m_pFileAssocs = new CFileAssocs(entry->m_strExtension, entry->m_nFlags, pTo->m_pFileAssocs);
 }
 
-INT_PTR RunSettingsDialog(CLanguageTables* pLanguage, CSettings* pSettings, CWnd* pParent)
+std::unique_ptr<CDialog> CreateSettingsDialog(CLanguageTables* pLanguage, CSettings* pSettings, CWnd* pParent)
 {
     if (!pSettings)
-        return IDCANCEL;
-    CSettingsDialog dialog(pLanguage, pSettings, pParent);
-    return dialog.DoModal();
+        return nullptr;
+    return std::make_unique<CSettingsDialog>(pLanguage, pSettings, pParent);
 }
 
 INT_PTR RunLanguageChooser(CLanguageTables* pLanguage, CSettings* pSettings)
@@ -54,7 +53,7 @@ CSettingsUi GetSettingsDialogs()
 {
     CSettingsUi ui;
     ui.pfnRunUpdateDialog = RunUpdateDialog;
-    ui.pfnRunSettingsDialog = RunSettingsDialog;
+    ui.pfnCreateSettingsDialog = CreateSettingsDialog;
     ui.pfnRunLanguageChooser = RunLanguageChooser;
     return ui;
 }
