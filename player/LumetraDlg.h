@@ -203,6 +203,8 @@ public:
     int GetTopToolBarHeight() const; // 0 unless docked on top
     SIZE GetVideoAreaSize() const;
     RECT GetVideoRect() const; // client coordinates
+    // What a new engine sizes its first picture output to: the video area.
+    RECT GetEngineVideoRect() const;
     void ResizeToVideoSize(int nWidth, int nHeight);
     void RelayoutWindow();
     void LayoutControlRow();
@@ -435,6 +437,9 @@ public:
 
     // Settings and help (LumetraDlgSettings.cpp)
     CSettingsUi m_SettingsUi; // the settings layer's dialogs, from the application
+    // The settings dialog while it is open, else null. The settings layer
+    // builds on this one, so the window knows it by its base class.
+    std::unique_ptr<CDialog> m_pSettingsDlg;
     CPowerManagement m_PowerManagement;
     AddressOpener m_pfnOpenAddress = OpenAddressInBrowser;
     void SuspendPowerManagement();

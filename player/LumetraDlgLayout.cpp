@@ -73,6 +73,11 @@ RECT CLumetraDlg::GetVideoRect() const
     return VideoAreaRect(GetClientSize(), MeasureBars());
 }
 
+RECT CLumetraDlg::GetEngineVideoRect() const
+{
+    return GetVideoRect();
+}
+
 void CLumetraDlg::SetWindowSize(SIZE size)
 {
     SetWindowPos(nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER);

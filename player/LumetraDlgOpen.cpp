@@ -178,7 +178,6 @@ CMedia* CLumetraDlg::CreateFileEngine(const CString& strPath, DWORD nOpenTimeout
 
 FileEngineParams CLumetraDlg::MakeEngineParams(const CString& strPath)
 {
-    const RECT rcVideo = GetVideoRect();
     return {m_pDebugDlg.get(),
             GetResourceInstance(),
             m_hWnd,
@@ -187,8 +186,8 @@ FileEngineParams CLumetraDlg::MakeEngineParams(const CString& strPath)
             strPath,
             m_crBackground,
             reinterpret_cast<HICON>(SendMessage(WM_GETICON, ICON_BIG)),
-            rcVideo,
-            rcVideo};
+            GetEngineVideoRect(),
+            GetVideoRect()};
 }
 
 bool CLumetraDlg::IsEngineUnchanged(unsigned int nGeneration) const

@@ -88,11 +88,21 @@ void CLumetraDlg::ApplyChangedLanguage()
 
 void CLumetraDlg::OnDateiEinstellungen()
 {
-    if (!m_pLanguage || !m_SettingsUi.pfnRunSettingsDialog)
+    if (!m_pLanguage || !m_SettingsUi.pfnCreateSettingsDialog)
         return;
+    // The tray icon's menu reaches the window while the dialog is open: one
+    // settings dialog at a time, brought to the front.
+    if (m_pSettingsDlg)
+    {
+        ::SetForegroundWindow(m_pSettingsDlg->m_hWnd);
+        return;
+    }
     m_pSettings->ClearChangedFlags();
-    const INT_PTR nResult =
-        RunModalDialog([&] { return m_SettingsUi.pfnRunSettingsDialog(m_pLanguage, m_pSettings, this); });
+    m_pSettingsDlg = m_SettingsUi.pfnCreateSettingsDialog(m_pLanguage, m_pSettings, this);
+    if (!m_pSettingsDlg)
+        return;
+    const INT_PTR nResult = RunModalDialog([&] { return m_pSettingsDlg->DoModal(); });
+    m_pSettingsDlg.reset();
     if (nResult != IDOK || m_bTornDown)
         return;
 

@@ -2,6 +2,9 @@
 
 #include <windows.h>
 
+#include <memory>
+
+class CDialog;
 class CLanguageTables;
 class CSettings;
 class CWnd;
@@ -12,9 +15,11 @@ class CWnd;
 // settings command does nothing and a start without a language ends.
 struct CSettingsUi
 {
-    // The settings dialog on the application settings; IDOK after OK, when
-    // the pages' changes and their changed flags are in the settings.
-    INT_PTR (*pfnRunSettingsDialog)(CLanguageTables* pLanguage, CSettings* pSettings, CWnd* pParent) = nullptr;
+    // A new settings dialog on the application settings, for the caller to
+    // run modally; it ends with IDOK after OK, when the pages' changes and
+    // their changed flags are in the settings. Null without settings.
+    std::unique_ptr<CDialog> (*pfnCreateSettingsDialog)(CLanguageTables* pLanguage, CSettings* pSettings,
+                                                        CWnd* pParent) = nullptr;
     // The modal language chooser; IDOK once a language is stored in the
     // settings and loaded into the tables.
     INT_PTR (*pfnRunLanguageChooser)(CLanguageTables* pLanguage, CSettings* pSettings) = nullptr;

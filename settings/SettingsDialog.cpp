@@ -1,7 +1,5 @@
 #include "settings/SettingsDialog.h"
 
-#include <iterator>
-
 #include "core/Allgemein.h"
 #include "core/LanguageTables.h"
 #include "core/Translation.h"
@@ -19,17 +17,6 @@ const COLORREF kTitleBand = RGB(10, 95, 232);
 const COLORREF kTitleText = RGB(255, 255, 255);
 const UINT kShieldPollMs = 40;
 
-// A font of the given size in tenths of a point on the screen.
-HFONT CreatePointFont(int nTenthsOfPoint, const wchar_t* pszFace)
-{
-    HDC hDC = ::GetDC(nullptr);
-    LOGFONTW font = {};
-    font.lfHeight = -::MulDiv(nTenthsOfPoint, ::GetDeviceCaps(hDC, LOGPIXELSY), 720);
-    ::ReleaseDC(nullptr, hDC);
-    lstrcpynW(font.lfFaceName, pszFace, LF_FACESIZE);
-    return ::CreateFontIndirectW(&font);
-}
-
 void CopyFileTypes(const CSettings& from, CSettings* pTo)
 {
     pTo->FreeFileAssociations();
@@ -39,12 +26,11 @@ void CopyFileTypes(const CSettings& from, CSettings* pTo)
         pTo->m_pFileAssocs = new CFileAssocs(entry->m_strExtension, entry->m_nFlags, pTo->m_pFileAssocs);
 }
 
-INT_PTR RunSettingsDialog(CLanguageTables* pLanguage, CSettings* pSettings, CWnd* pParent)
+std::unique_ptr<CDialog> CreateSettingsDialog(CLanguageTables* pLanguage, CSettings* pSettings, CWnd* pParent)
 {
     if (!pSettings)
-        return IDCANCEL;
-    CSettingsDialog dialog(pLanguage, pSettings, pParent);
-    return dialog.DoModal();
+        return nullptr;
+    return std::make_unique<CSettingsDialog>(pLanguage, pSettings, pParent);
 }
 
 INT_PTR RunLanguageChooser(CLanguageTables* pLanguage, CSettings* pSettings)
@@ -67,7 +53,7 @@ CSettingsUi GetSettingsDialogs()
 {
     CSettingsUi ui;
     ui.pfnRunUpdateDialog = RunUpdateDialog;
-    ui.pfnRunSettingsDialog = RunSettingsDialog;
+    ui.pfnCreateSettingsDialog = CreateSettingsDialog;
     ui.pfnRunLanguageChooser = RunLanguageChooser;
     return ui;
 }
@@ -152,26 +138,28 @@ void CSettingsDialog::CopyEditedSettings(const CSettings& workingCopy, CSettings
 
 void CSettingsDialog::DoDataExchange(CDataExchange* pDX)
 {
+    DDX_Control(pDX, IDC_TXT_CATEGORY, m_txtCategory);
+    DDX_Control(pDX, IDC_TREE_SETTINGS, m_treeSettings);
     DDX_Control(pDX, IDC_BUTTON_OK, m_btnOk);
 }
 
 BOOL CSettingsDialog::OnInitDialog()
 {
     CDialog::OnInitDialog();
-    m_hTxtCategory = ::GetDlgItem(m_hWnd, IDC_TXT_CATEGORY);
-    m_hTree = ::GetDlgItem(m_hWnd, IDC_TREE_SETTINGS);
     m_titleBrush.CreateSolidBrush(kTitleBand);
 
-    if (m_titleFont.Attach(CreatePointFont(140, L"Arial")))
-        ::SendMessageW(m_hTxtCategory, WM_SETFONT, reinterpret_cast<WPARAM>(HFONT(m_titleFont)), TRUE);
-    if (m_fontTree.Attach(CreatePointFont(90, L"Arial")))
-        ::SendMessageW(m_hTree, WM_SETFONT, reinterpret_cast<WPARAM>(HFONT(m_fontTree)), TRUE);
+    // Without the title font the title keeps the system font.
+    m_pTitleFont = std::make_unique<CFont>();
+    if (m_pTitleFont->CreatePointFont(140, L"Arial"))
+        m_txtCategory.SetFont(*m_pTitleFont);
+    if (m_fontTree.CreatePointFont(90, L"Arial"))
+        m_treeSettings.SetFont(m_fontTree);
 
     InsertTreeItems();
-    TreeView_Expand(m_hTree, m_hItemFileAssocs, TVE_EXPAND);
-    TreeView_Expand(m_hTree, m_hItemStreaming, TVE_EXPAND);
+    m_treeSettings.Expand(m_hItemFileAssocs, TVE_EXPAND);
+    m_treeSettings.Expand(m_hItemStreaming, TVE_EXPAND);
     // The tree reports the change, which builds and places the General page.
-    TreeView_SelectItem(m_hTree, m_hItemGeneral);
+    m_treeSettings.SelectItem(m_hItemGeneral);
 
     TranslateDialog(m_hWnd, m_pLanguage, L"IDD_SETTINGS_DIALOG");
     SetTimer(ID_Settings_Timer, kShieldPollMs);
@@ -181,13 +169,7 @@ BOOL CSettingsDialog::OnInitDialog()
 void CSettingsDialog::InsertTreeItems()
 {
     auto insert = [this](HTREEITEM hParent, const wchar_t* pszKey) {
-        const CString strText = m_pLanguage ? m_pLanguage->Code(pszKey) : CString();
-        TVINSERTSTRUCTW insert = {};
-        insert.hParent = hParent ? hParent : TVI_ROOT;
-        insert.hInsertAfter = TVI_LAST;
-        insert.item.mask = TVIF_TEXT;
-        insert.item.pszText = const_cast<wchar_t*>(strText.GetString());
-        return TreeView_InsertItem(m_hTree, &insert);
+        return m_treeSettings.InsertItem(m_pLanguage ? m_pLanguage->Code(pszKey) : CString(), hParent);
     };
     m_hItemGeneral = insert(nullptr, L"GENERAL");
     m_hItemVideo = insert(nullptr, L"VIDEO");
@@ -265,36 +247,24 @@ std::unique_ptr<CSettingsPage> CSettingsDialog::CreatePageFor(HTREEITEM hItem)
     return nullptr;
 }
 
-CString CSettingsDialog::GetItemText(HTREEITEM hItem) const
-{
-    wchar_t szText[256] = {};
-    TVITEMW item = {};
-    item.mask = TVIF_TEXT;
-    item.hItem = hItem;
-    item.pszText = szText;
-    item.cchTextMax = static_cast<int>(std::size(szText));
-    TreeView_GetItem(m_hTree, &item);
-    return szText;
-}
-
 CString CSettingsDialog::GetTitleFor(HTREEITEM hItem) const
 {
     if (hItem == m_hItemFileAssocsVideo || hItem == m_hItemFileAssocsAudio || hItem == m_hItemFileAssocsPlaylist)
-        return L" " + GetItemText(m_hItemFileAssocs) + L" - " + GetItemText(hItem);
-    return L" " + GetItemText(hItem);
+        return L" " + m_treeSettings.GetItemText(m_hItemFileAssocs) + L" - " + m_treeSettings.GetItemText(hItem);
+    return L" " + m_treeSettings.GetItemText(hItem);
 }
 
 void CSettingsDialog::OnTvnSelchangedTreeSettings(NMHDR*, LRESULT* pResult)
 {
     *pResult = 0;
-    const HTREEITEM hItem = TreeView_GetSelection(m_hTree);
+    const HTREEITEM hItem = m_treeSettings.GetSelectedItem();
     if (hItem && hItem != m_hItemFileAssocs && hItem != m_hItemStreaming)
     {
         DeletePage();
         std::unique_ptr<CSettingsPage> pPage = CreatePageFor(hItem);
         if (pPage && pPage->Create(pPage->GetTemplateId(), this))
             m_pPage = std::move(pPage);
-        ::SetWindowTextW(m_hTxtCategory, GetTitleFor(hItem));
+        m_txtCategory.SetWindowText(GetTitleFor(hItem));
     }
     PlacePage();
 }
@@ -306,8 +276,8 @@ void CSettingsDialog::PlacePage()
         return;
     RECT rcTree = {};
     RECT rcTitle = {};
-    ::GetWindowRect(m_hTree, &rcTree);
-    ::GetWindowRect(m_hTxtCategory, &rcTitle);
+    m_treeSettings.GetWindowRect(&rcTree);
+    m_txtCategory.GetWindowRect(&rcTitle);
     ScreenToClient(&rcTree);
     ScreenToClient(&rcTitle);
     const int nTitleHeight = rcTitle.bottom - rcTitle.top;
@@ -359,7 +329,7 @@ void CSettingsDialog::OnDestroy()
 
 HBRUSH CSettingsDialog::OnCtlColor(HDC hDC, HWND hWnd, UINT nCtlColor)
 {
-    if (nCtlColor == CTLCOLOR_STATIC && hWnd == m_hTxtCategory)
+    if (nCtlColor == CTLCOLOR_STATIC && hWnd == m_txtCategory.m_hWnd)
     {
         ::SetTextColor(hDC, kTitleText);
         ::SetBkMode(hDC, TRANSPARENT);

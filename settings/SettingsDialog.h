@@ -5,6 +5,8 @@
 #include "core/Settings.h"
 #include "platform/framework/Dialog.h"
 #include "platform/framework/GdiObjects.h"
+#include "platform/framework/Static.h"
+#include "platform/framework/TreeCtrl.h"
 #include "player/SettingsUi.h"
 #include "player/controls/XPButton.h"
 #include "settings/DisplayModes.h"
@@ -63,15 +65,14 @@ private:
     HBRUSH OnCtlColor(HDC hDC, HWND hWnd, UINT nCtlColor);
     std::unique_ptr<CSettingsPage> CreatePageFor(HTREEITEM hItem);
     CString GetTitleFor(HTREEITEM hItem) const;
-    CString GetItemText(HTREEITEM hItem) const;
     void PlacePage();
     void DeletePage();
 
-    HWND m_hTxtCategory = nullptr;
-    HWND m_hTree = nullptr;
+    CStatic m_txtCategory;
+    CTreeCtrl m_treeSettings;
     CSettings* m_pAppSettings; // not owned
     CWnd* m_pParent;
-    CFont m_titleFont;
+    std::unique_ptr<CFont> m_pTitleFont; // null until OnInitDialog
     CFont m_fontTree;
     CBrush m_titleBrush;
     std::unique_ptr<CSettingsPage> m_pPage;

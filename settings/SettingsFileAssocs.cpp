@@ -11,15 +11,27 @@ namespace
 
 const int kExtensionColumnWidth = 110;
 
+// The buttons with a tip, and the language key of each tip.
+const struct
+{
+    int nId;
+    const wchar_t* pszCodeKey;
+} kToolTips[] = {
+    {IDC_BUTTON_ADD, L"ADD"},
+    {IDC_BUTTON_DELETE, L"DELETE"},
+    {IDC_BUTTON_ASSOCIATE_CATEGORY, L"ASSOCALLEXT"},
+    {IDC_BUTTON_UNASSOCIATE_CATEGORY, L"UNASSOCALLEXT"},
+};
+
 HICON LoadSharedIcon(UINT nId)
 {
     return static_cast<HICON>(
         ::LoadImageW(GetResourceInstance(), MAKEINTRESOURCEW(nId), IMAGE_ICON, 16, 16, LR_SHARED));
 }
 
-CFileAssocs* GetRowEntry(HWND hList, int nRow)
+CFileAssocs* GetRowEntry(const CListCtrl& list, int nRow)
 {
-    return reinterpret_cast<CFileAssocs*>(GetListRowData(hList, nRow));
+    return reinterpret_cast<CFileAssocs*>(list.GetItemData(nRow));
 }
 
 } // namespace
@@ -31,6 +43,8 @@ BEGIN_MESSAGE_TABLE(CSettingsFileAssocs, CSettingsPage)
     MSG_BN_CLICKED(IDC_BUTTON_ASSOCIATE_CATEGORY, &CSettingsFileAssocs::OnBnClickedButtonAssociateCategory)
     MSG_BN_CLICKED(IDC_BUTTON_UNASSOCIATE_CATEGORY, &CSettingsFileAssocs::OnBnClickedButtonUnassociateCategory)
     MSG_BN_CLICKED(IDC_BUTTON_STANDARD_SETTINGS, &CSettingsFileAssocs::OnBnClickedButtonStandardSettings)
+    // A tool of a control is named by the control's window handle.
+    MSG_NOTIFY_RANGE(TTN_NEEDTEXTW, 0, UINT_MAX, &CSettingsFileAssocs::OnTtnNeedText)
 END_MESSAGE_TABLE()
 
 CSettingsFileAssocs::CSettingsFileAssocs(CLanguageTables* pLanguage, CSettings* pSettings, int nCategoryMask,
@@ -44,27 +58,30 @@ CSettingsFileAssocs::CSettingsFileAssocs(CLanguageTables* pLanguage, CSettings* 
 {
 }
 
+// The window, with its rows and tool tips, goes while the members that wrap
+// them and the text a tip may be showing still stand.
+CSettingsFileAssocs::~CSettingsFileAssocs()
+{
+    if (m_hWnd)
+        DestroyWindow();
+}
+
 void CSettingsFileAssocs::DoDataExchange(CDataExchange* pDX)
 {
     DDX_Control(pDX, IDC_BUTTON_UNASSOCIATE_CATEGORY, m_btnUnassociateCategory);
     DDX_Control(pDX, IDC_BUTTON_ASSOCIATE_CATEGORY, m_btnAssociateCategory);
     DDX_Control(pDX, IDC_BUTTON_DELETE, m_btnDelete);
     DDX_Control(pDX, IDC_BUTTON_ADD, m_btnAdd);
+    DDX_Control(pDX, IDC_LIST_FILEASSOCS, m_listFileAssocs);
     DDX_Text(pDX, IDC_EDIT_NEWFILEASSOC, m_strNewFileAssoc);
 }
 
 BOOL CSettingsFileAssocs::OnInitDialog()
 {
     CSettingsPage::OnInitDialog();
-    m_hList = ::GetDlgItem(m_hWnd, IDC_LIST_FILEASSOCS);
-    ListView_SetExtendedListViewStyle(m_hList, LVS_EX_FULLROWSELECT | LVS_EX_CHECKBOXES | LVS_EX_GRIDLINES);
-    const CString strHeading = m_pLanguage ? m_pLanguage->Code(L"Extension") : CString();
-    LVCOLUMNW column = {};
-    column.mask = LVCF_FMT | LVCF_TEXT | LVCF_WIDTH;
-    column.fmt = LVCFMT_LEFT;
-    column.cx = kExtensionColumnWidth;
-    column.pszText = const_cast<wchar_t*>(strHeading.GetString());
-    ListView_InsertColumn(m_hList, 0, &column);
+    m_listFileAssocs.SetExtendedStyle(LVS_EX_FULLROWSELECT | LVS_EX_CHECKBOXES | LVS_EX_GRIDLINES);
+    m_listFileAssocs.InsertColumn(0, m_pLanguage ? m_pLanguage->Code(L"Extension") : CString(), LVCFMT_LEFT,
+                                  kExtensionColumnWidth);
 
     FillList(m_nCategoryMask);
 
@@ -75,29 +92,48 @@ BOOL CSettingsFileAssocs::OnInitDialog()
 
     m_hToolTip = ::CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP, CW_USEDEFAULT, CW_USEDEFAULT,
                                    CW_USEDEFAULT, CW_USEDEFAULT, m_hWnd, nullptr, GetResourceInstance(), nullptr);
-    AddToolTip(IDC_BUTTON_ADD, L"ADD");
-    AddToolTip(IDC_BUTTON_DELETE, L"DELETE");
-    AddToolTip(IDC_BUTTON_ASSOCIATE_CATEGORY, L"ASSOCALLEXT");
-    AddToolTip(IDC_BUTTON_UNASSOCIATE_CATEGORY, L"UNASSOCALLEXT");
+    for (const auto& tip : kToolTips)
+        AddToolTip(tip.nId);
 
     TranslatePage(L"IDD_SETTINGS_FILEASSOCS");
     LeavePlacingToDialog();
     return TRUE;
 }
 
-// A button without a text in the language has no tip.
-void CSettingsFileAssocs::AddToolTip(int nId, const wchar_t* pszCodeKey)
+// The tip asks the page for its text each time it shows (OnTtnNeedText).
+void CSettingsFileAssocs::AddToolTip(int nId)
 {
-    const CString strText = m_pLanguage ? m_pLanguage->Code(pszCodeKey) : CString();
-    if (!m_hToolTip || strText.IsEmpty())
+    if (!m_hToolTip)
         return;
     TTTOOLINFOW tool = {};
     tool.cbSize = sizeof(tool);
     tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
     tool.hwnd = m_hWnd;
     tool.uId = reinterpret_cast<UINT_PTR>(::GetDlgItem(m_hWnd, nId));
-    tool.lpszText = const_cast<wchar_t*>(strText.GetString());
+    tool.lpszText = LPSTR_TEXTCALLBACKW;
     ::SendMessageW(m_hToolTip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+}
+
+// A button's tip is its text in the language; any other tool, or a button
+// the language has no text for, is left without one. The text is handed over
+// whole rather than cut to the request's own 80 characters: an external
+// language may have longer tips.
+void CSettingsFileAssocs::OnTtnNeedText(NMHDR* pNMHDR, LRESULT* pResult)
+{
+    *pResult = 0;
+    auto* pRequest = reinterpret_cast<NMTTDISPINFOW*>(pNMHDR);
+    if (!m_pLanguage)
+        return;
+    const HWND hTool = reinterpret_cast<HWND>(pRequest->hdr.idFrom);
+    for (const auto& tip : kToolTips)
+    {
+        if (hTool != ::GetDlgItem(m_hWnd, tip.nId))
+            continue;
+        m_strToolTipText = m_pLanguage->Code(tip.pszCodeKey);
+        if (!m_strToolTipText.IsEmpty())
+            pRequest->lpszText = const_cast<wchar_t*>(m_strToolTipText.GetString());
+        return;
+    }
 }
 
 // Rows go before the entries they show are freed or replaced: the list
@@ -105,7 +141,7 @@ void CSettingsFileAssocs::AddToolTip(int nId, const wchar_t* pszCodeKey)
 void CSettingsFileAssocs::RemoveAllRows()
 {
     m_bFilling = true;
-    ListView_DeleteAllItems(m_hList);
+    m_listFileAssocs.DeleteAllItems();
     m_bFilling = false;
 }
 
@@ -119,13 +155,13 @@ void CSettingsFileAssocs::FillList(int nMask)
             continue;
         LVITEMW item = {};
         item.mask = LVIF_TEXT | LVIF_PARAM;
-        item.iItem = ListView_GetItemCount(m_hList);
+        item.iItem = m_listFileAssocs.GetItemCount();
         item.pszText = const_cast<wchar_t*>(pEntry->m_strExtension.GetString());
         item.lParam = reinterpret_cast<LPARAM>(pEntry);
         // The list sorts: the row's place is the index the insert returns.
-        const int nRow = ListView_InsertItem(m_hList, &item);
+        const int nRow = m_listFileAssocs.InsertItem(item);
         if (nRow >= 0 && (pEntry->m_nFlags & FILEASSOC_ASSOCIATED))
-            ListView_SetCheckState(m_hList, nRow, TRUE);
+            m_listFileAssocs.SetCheck(nRow, TRUE);
     }
     m_bFilling = false;
 }
@@ -136,12 +172,12 @@ void CSettingsFileAssocs::OnLvnItemchangedListFileassocs(NMHDR* pNMHDR, LRESULT*
     if (m_bFilling)
         return;
     const NMLISTVIEW* pNotice = reinterpret_cast<const NMLISTVIEW*>(pNMHDR);
-    if (pNotice->iItem < 0 || pNotice->iItem >= ListView_GetItemCount(m_hList))
+    if (pNotice->iItem < 0 || pNotice->iItem >= m_listFileAssocs.GetItemCount())
         return;
-    CFileAssocs* pEntry = GetRowEntry(m_hList, pNotice->iItem);
+    CFileAssocs* pEntry = GetRowEntry(m_listFileAssocs, pNotice->iItem);
     if (!pEntry)
         return;
-    const bool bTicked = ListView_GetCheckState(m_hList, pNotice->iItem) != FALSE;
+    const bool bTicked = m_listFileAssocs.GetCheck(pNotice->iItem) != FALSE;
     const bool bAssociated = (pEntry->m_nFlags & FILEASSOC_ASSOCIATED) != 0;
     if (bTicked == bAssociated)
         return;
@@ -175,13 +211,13 @@ void CSettingsFileAssocs::OnBnClickedButtonAdd()
 
 void CSettingsFileAssocs::OnBnClickedButtonDelete()
 {
-    for (int nRow = ListView_GetNextItem(m_hList, -1, LVNI_SELECTED); nRow >= 0;
-         nRow = ListView_GetNextItem(m_hList, -1, LVNI_SELECTED))
+    for (int nRow = m_listFileAssocs.GetNextItem(-1, LVNI_SELECTED); nRow >= 0;
+         nRow = m_listFileAssocs.GetNextItem(-1, LVNI_SELECTED))
     {
-        CFileAssocs* pEntry = GetRowEntry(m_hList, nRow);
+        CFileAssocs* pEntry = GetRowEntry(m_listFileAssocs, nRow);
         // The row goes first, while its entry is still alive.
         m_bFilling = true;
-        ListView_DeleteItem(m_hList, nRow);
+        m_listFileAssocs.DeleteItem(nRow);
         m_bFilling = false;
         if (pEntry)
             m_pSettings->RemoveFileAssociationFromCategory(pEntry, m_nCategoryMask);

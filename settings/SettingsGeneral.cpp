@@ -1,7 +1,5 @@
 #include "settings/SettingsPages.h"
 
-#include <iterator>
-
 #include "core/Allgemein.h"
 #include "core/Settings.h"
 #include "platform/framework/DataExchange.h"
@@ -18,11 +16,6 @@ const wchar_t* const kScreenshotTypes[] = {L"jpg", L"bmp"};
 
 const int kNormalPriority = 1;
 const int kToolBarTop = 0;
-
-void AddComboEntry(HWND hCombo, const CString& strText)
-{
-    ::SendMessageW(hCombo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(strText.GetString()));
-}
 
 } // namespace
 
@@ -52,7 +45,10 @@ CSettingsGeneral::~CSettingsGeneral()
 
 void CSettingsGeneral::DoDataExchange(CDataExchange* pDX)
 {
+    DDX_Control(pDX, IDC_TOOLBARPOS, m_cmbToolBarPos);
     DDX_Control(pDX, IDC_GENERAL_SELECTDIR, m_btnSelectDir);
+    DDX_Control(pDX, IDC_PROCESSPRIORITY, m_cmbProcessPriority);
+    DDX_Control(pDX, IDC_GENERAL_SNAPSHOTFILETYPE, m_cmbScreenshotFileType);
     DDX_Check(pDX, IDC_GENERAL_INSTANCE, m_bSingleInstance);
     DDX_Check(pDX, IDC_GENERAL_POWER, m_bDeactivatePower);
     DDX_Text(pDX, IDC_GENERAL_SNAPSHOTDIR, m_strScreenshotDir);
@@ -72,43 +68,33 @@ BOOL CSettingsGeneral::OnInitDialog()
     CSettingsPage::OnInitDialog();
     TranslatePage(L"IDD_SETTINGS_GENERAL");
 
-    const HWND hFileType = ::GetDlgItem(m_hWnd, IDC_GENERAL_SNAPSHOTFILETYPE);
     for (const wchar_t* pszType : kScreenshotTypes)
-        AddComboEntry(hFileType, pszType);
-    LRESULT nType = ::SendMessageW(hFileType, CB_FINDSTRING, static_cast<WPARAM>(-1),
-                                   reinterpret_cast<LPARAM>(m_pSettings->m_strScreenshotFileType.GetString()));
-    ::SendMessageW(hFileType, CB_SETCURSEL, nType == CB_ERR ? 0 : nType, 0);
+        m_cmbScreenshotFileType.AddString(pszType);
+    const int nType = m_cmbScreenshotFileType.FindString(-1, m_pSettings->m_strScreenshotFileType);
+    m_cmbScreenshotFileType.SetCurSel(nType == CB_ERR ? 0 : nType);
 
-    const HWND hPriority = ::GetDlgItem(m_hWnd, IDC_PROCESSPRIORITY);
+    // A stored index outside the entries shows no selection.
     for (const wchar_t* pszKey : kPriorityKeys)
-        AddComboEntry(hPriority, m_pLanguage ? m_pLanguage->Code(pszKey) : CString());
-    ::SendMessageW(hPriority, CB_SETCURSEL, static_cast<WPARAM>(m_pSettings->m_nProcessPriority), 0);
+        m_cmbProcessPriority.AddString(m_pLanguage ? m_pLanguage->Code(pszKey) : CString());
+    m_cmbProcessPriority.SetCurSel(m_pSettings->m_nProcessPriority);
 
-    const HWND hToolBarPos = ::GetDlgItem(m_hWnd, IDC_TOOLBARPOS);
     for (const wchar_t* pszKey : kToolBarPosKeys)
-        AddComboEntry(hToolBarPos, m_pLanguage ? m_pLanguage->Code(pszKey) : CString());
-    ::SendMessageW(hToolBarPos, CB_SETCURSEL, static_cast<WPARAM>(m_pSettings->m_nToolBarPos), 0);
+        m_cmbToolBarPos.AddString(m_pLanguage ? m_pLanguage->Code(pszKey) : CString());
+    m_cmbToolBarPos.SetCurSel(m_pSettings->m_nToolBarPos);
 
     m_btnSelectDir.SetIcon(m_hFolderIcon);
     LeavePlacingToDialog();
     return TRUE;
 }
 
-int CSettingsGeneral::GetSelection(int nId) const
-{
-    return static_cast<int>(::SendDlgItemMessageW(m_hWnd, nId, CB_GETCURSEL, 0, 0));
-}
-
 // Every value of the page is written, whichever control changed.
 void CSettingsGeneral::OnSettingChanged()
 {
     UpdateData(TRUE);
-    const int nPriority = GetSelection(IDC_PROCESSPRIORITY);
-    const int nToolBarPos = GetSelection(IDC_TOOLBARPOS);
-    const int nFileType = GetSelection(IDC_GENERAL_SNAPSHOTFILETYPE);
-    CString strFileType;
-    if (nFileType != CB_ERR && nFileType < static_cast<int>(std::size(kScreenshotTypes)))
-        strFileType = kScreenshotTypes[nFileType];
+    const int nPriority = m_cmbProcessPriority.GetCurSel();
+    const int nToolBarPos = m_cmbToolBarPos.GetCurSel();
+    // Empty when no entry is selected.
+    const CString strFileType = m_cmbScreenshotFileType.GetLBText(m_cmbScreenshotFileType.GetCurSel());
 
     m_pSettings->m_bSingleInstanceMode = m_bSingleInstance;
     m_pSettings->m_bDeactivatePowerManagement = m_bDeactivatePower;

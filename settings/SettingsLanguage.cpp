@@ -4,6 +4,7 @@
 
 #include "core/Allgemein.h"
 #include "core/Settings.h"
+#include "platform/framework/DataExchange.h"
 #include "platform/framework/WinApp.h"
 #include "resources/resource.h"
 
@@ -67,15 +68,15 @@ INT_PTR CSettingsLanguage::DoModal()
     return CSettingsPage::DoModal();
 }
 
-void CSettingsLanguage::DoDataExchange(CDataExchange*)
+void CSettingsLanguage::DoDataExchange(CDataExchange* pDX)
 {
+    DDX_Control(pDX, IDC_LANGUAGELIST, m_listLanguages);
 }
 
 BOOL CSettingsLanguage::OnInitDialog()
 {
     CSettingsPage::OnInitDialog();
-    m_hList = ::GetDlgItem(m_hWnd, IDC_LANGUAGELIST);
-    ListView_SetExtendedListViewStyle(m_hList, LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
+    m_listLanguages.SetExtendedStyle(LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
 
     RECT rcWindow = {};
     GetWindowRect(&rcWindow);
@@ -85,13 +86,7 @@ BOOL CSettingsLanguage::OnInitDialog()
         const CString strHeading = m_bModal      ? CString(kColumns[i].pszChooserHeading)
                                    : m_pLanguage ? m_pLanguage->Code(kColumns[i].pszCodeKey)
                                                  : CString();
-        LVCOLUMNW column = {};
-        column.mask = LVCF_FMT | LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM;
-        column.fmt = LVCFMT_LEFT;
-        column.cx = static_cast<int>(nWidth * kColumns[i].dWidthShare);
-        column.pszText = const_cast<wchar_t*>(strHeading.GetString());
-        column.iSubItem = i;
-        ListView_InsertColumn(m_hList, i, &column);
+        m_listLanguages.InsertColumn(i, strHeading, LVCFMT_LEFT, static_cast<int>(nWidth * kColumns[i].dWidthShare));
     }
 
     m_imageList.Create(16, 16, ILC_COLOR24 | ILC_MASK, 2, 0);
@@ -101,7 +96,7 @@ BOOL CSettingsLanguage::OnInitDialog()
     m_imageList.Add(hFile);
     ::DestroyIcon(hBuiltIn);
     ::DestroyIcon(hFile);
-    ListView_SetImageList(m_hList, m_imageList.GetSafeHandle(), LVSIL_SMALL);
+    m_listLanguages.SetImageList(m_imageList.GetSafeHandle(), LVSIL_SMALL);
 
     ::EnumResourceNamesW(GetResourceInstance(), L"LNG", &CSettingsLanguage::EnumLanguageResourcesProc,
                          reinterpret_cast<LONG_PTR>(this));
@@ -164,21 +159,18 @@ void CSettingsLanguage::InsertRow(CLanguageListItem* pItem, int nImage, const CL
     const CString strName = tables.GetString(L"File", kColumns[0].pszFileKey);
     LVITEMW item = {};
     item.mask = LVIF_TEXT | LVIF_IMAGE | LVIF_PARAM;
-    item.iItem = ListView_GetItemCount(m_hList);
+    item.iItem = m_listLanguages.GetItemCount();
     item.pszText = const_cast<wchar_t*>(strName.GetString());
     item.iImage = nImage;
     item.lParam = reinterpret_cast<LPARAM>(pItem);
     // The list sorts by the name: the row is where the insert says.
-    const int nRow = ListView_InsertItem(m_hList, &item);
+    const int nRow = m_listLanguages.InsertItem(item);
     if (nRow < 0)
         return;
     for (int i = 1; i < static_cast<int>(std::size(kColumns)); ++i)
-    {
-        const CString strText = tables.GetString(L"File", kColumns[i].pszFileKey);
-        ListView_SetItemText(m_hList, nRow, i, const_cast<wchar_t*>(strText.GetString()));
-    }
+        m_listLanguages.SetItemText(nRow, i, tables.GetString(L"File", kColumns[i].pszFileKey));
     if (bSelect)
-        ListView_SetItemState(m_hList, nRow, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+        m_listLanguages.SetItemState(nRow, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
 }
 
 void CSettingsLanguage::SetUpAsChooser()
@@ -220,8 +212,8 @@ void CSettingsLanguage::SetUpAsPage()
 
 CLanguageListItem* CSettingsLanguage::GetSelectedItem() const
 {
-    const int nRow = ListView_GetNextItem(m_hList, -1, LVNI_SELECTED);
-    return nRow < 0 ? nullptr : reinterpret_cast<CLanguageListItem*>(GetListRowData(m_hList, nRow));
+    const int nRow = m_listLanguages.GetNextItem(-1, LVNI_SELECTED);
+    return nRow < 0 ? nullptr : reinterpret_cast<CLanguageListItem*>(m_listLanguages.GetItemData(nRow));
 }
 
 void CSettingsLanguage::StoreChoice(const CLanguageListItem& item)

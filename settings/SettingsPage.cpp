@@ -1,17 +1,7 @@
 #include "settings/SettingsPage.h"
 
-#include <commctrl.h>
-
 #include "core/Translation.h"
 #include "resources/resource.h"
-
-LPARAM GetListRowData(HWND hList, int nRow)
-{
-    LVITEMW item = {};
-    item.mask = LVIF_PARAM;
-    item.iItem = nRow;
-    return ListView_GetItem(hList, &item) ? item.lParam : 0;
-}
 
 void CSettingsPage::TranslatePage(const wchar_t* pszSection)
 {

@@ -5,9 +5,6 @@
 class CLanguageTables;
 class CSettings;
 
-// The item data of a list-view row; 0 when there is no such row.
-LPARAM GetListRowData(HWND hList, int nRow);
-
 // A page of the settings dialog: a child dialog that edits the dialog's
 // working copy as the user changes each control. Enter and Esc inside a page
 // do nothing: a page never closes itself.

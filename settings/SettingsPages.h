@@ -4,7 +4,9 @@
 #include <commctrl.h>
 
 #include "core/LanguageTables.h"
+#include "platform/framework/ComboBox.h"
 #include "platform/framework/ImageList.h"
+#include "platform/framework/ListCtrl.h"
 #include "platform/framework/String.h"
 #include "player/controls/XPButton.h"
 #include "settings/DisplayModes.h"
@@ -30,13 +32,15 @@ protected:
 private:
     void OnSettingChanged();
     void OnBnClickedGeneralSelectdir();
-    int GetSelection(int nId) const;
 
     // General page: data model (SettingsGeneral.cpp)
+    CComboBox m_cmbToolBarPos;
     CXPButton m_btnSelectDir;
+    CComboBox m_cmbProcessPriority;
     int m_bSingleInstance = 0;
     int m_bDeactivatePower = 0;
     CString m_strScreenshotDir;
+    CComboBox m_cmbScreenshotFileType;
     int m_bKeepWindowSize = 0;
     int m_bKeepWindowPos = 0;
     int m_bCenterWindow = 0;
@@ -58,6 +62,7 @@ public:
     void FillDisplaySettings(int nDevice);
 
 protected:
+    void DoDataExchange(CDataExchange* pDX) override;
     BOOL OnInitDialog() override;
 
 private:
@@ -65,9 +70,14 @@ private:
     void OnCbnSelchangeDisplaysettings();
     void OnCbnSelchangeVideoRenderer();
     // The entry the text begins, searched from the second entry on, else the first.
-    void SelectMatchingEntry(int nId, const CString& strText);
+    static void SelectMatchingEntry(CComboBox& combo, const CString& strText);
     // "Current" for the first entry or none, else the entry's text.
-    CString GetChoice(int nId) const;
+    static CString GetChoice(const CComboBox& combo);
+
+    // Video page: data model (SettingsVideo.cpp)
+    CComboBox m_cmbMonitor;
+    CComboBox m_cmbDisplaySettings;
+    CComboBox m_cmbVideoRenderer;
 };
 
 // Every built-in language and every language file beside the program; also
@@ -106,7 +116,7 @@ private:
     void OnBnClickedButtonOk();
 
     // Language page: data model (SettingsLanguage.cpp)
-    HWND m_hList = nullptr;
+    CListCtrl m_listLanguages;
     CWnd* m_pParent;
     bool m_bModal = false;
     CLanguageListItem* m_pItems = nullptr; // owned, newest first
@@ -121,6 +131,7 @@ class CSettingsFileAssocs : public CSettingsPage
 
 public:
     CSettingsFileAssocs(CLanguageTables* pLanguage, CSettings* pSettings, int nCategoryMask, CWnd* pParent);
+    ~CSettingsFileAssocs() override;
 
     int GetCategoryMask() const { return m_nCategoryMask; }
     void FillList(int nMask);
@@ -138,7 +149,8 @@ private:
     void OnBnClickedButtonAssociateCategory();
     void OnBnClickedButtonUnassociateCategory();
     void OnBnClickedButtonStandardSettings();
-    void AddToolTip(int nId, const wchar_t* pszCodeKey);
+    void OnTtnNeedText(NMHDR* pNMHDR, LRESULT* pResult);
+    void AddToolTip(int nId);
     void RemoveAllRows();
 
     // File-type page: data model (SettingsFileAssocs.cpp)
@@ -146,7 +158,7 @@ private:
     CXPButton m_btnAssociateCategory;
     CXPButton m_btnDelete;
     CXPButton m_btnAdd;
-    HWND m_hList = nullptr;
+    CListCtrl m_listFileAssocs;
     CString m_strNewFileAssoc;
     int m_nCategoryMask;
     HICON m_hIconDelete; // shared icons: not destroyed
@@ -157,6 +169,7 @@ private:
     // nothing about the user's ticks.
     bool m_bFilling = false;
     HWND m_hToolTip = nullptr; // destroyed with the page
+    CString m_strToolTipText;  // the tip on show: the tool tip reads it after asking
 };
 
 // Start behaviour, playback delay and jumping range.

@@ -1,6 +1,7 @@
 #include "settings/SettingsPages.h"
 
 #include "core/Settings.h"
+#include "platform/framework/DataExchange.h"
 #include "resources/resource.h"
 
 #include <vector>
@@ -13,12 +14,11 @@ const wchar_t* const kRenderers[] = {L"Video Renderer", L"Video Mixing Renderer 
                                      L"Enhanced Video Renderer"};
 const int kNoDevice = -1;
 
-int AddEntry(HWND hCombo, const CString& strText, LPARAM data = 0)
+int AddEntry(CComboBox& combo, const CString& strText, LPARAM data = 0)
 {
-    const int nIndex =
-        static_cast<int>(::SendMessageW(hCombo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(strText.GetString())));
+    const int nIndex = combo.AddString(strText);
     if (nIndex >= 0)
-        ::SendMessageW(hCombo, CB_SETITEMDATA, nIndex, data);
+        combo.SetItemData(nIndex, static_cast<DWORD_PTR>(data));
     return nIndex;
 }
 
@@ -35,32 +35,37 @@ CSettingsVideo::CSettingsVideo(CLanguageTables* pLanguage, CSettings* pSettings,
 {
 }
 
+void CSettingsVideo::DoDataExchange(CDataExchange* pDX)
+{
+    DDX_Control(pDX, IDC_MONITOR, m_cmbMonitor);
+    DDX_Control(pDX, IDC_DISPLAYSETTINGS, m_cmbDisplaySettings);
+    DDX_Control(pDX, IDC_VIDEO_RENDERER, m_cmbVideoRenderer);
+}
+
 BOOL CSettingsVideo::OnInitDialog()
 {
     CSettingsPage::OnInitDialog();
     TranslatePage(L"IDD_SETTINGS_VIDEO");
     const CString strDontChange = m_pLanguage ? m_pLanguage->Code(L"DONTCHANGE") : CString();
 
-    const HWND hMonitor = ::GetDlgItem(m_hWnd, IDC_MONITOR);
-    ::SendMessageW(hMonitor, CB_SETCURSEL, AddEntry(hMonitor, strDontChange, kNoDevice), 0);
+    m_cmbMonitor.SetCurSel(AddEntry(m_cmbMonitor, strDontChange, kNoDevice));
     int nChosenDevice = kNoDevice;
     for (const CMonitorEntry& monitor : ListMonitors(*m_pDisplay))
     {
-        const int nIndex = AddEntry(hMonitor, monitor.strText, monitor.nDevice);
+        const int nIndex = AddEntry(m_cmbMonitor, monitor.strText, monitor.nDevice);
         // Device names compare exactly.
         if (monitor.strDeviceName == m_pSettings->m_strDisplayDevice)
         {
-            ::SendMessageW(hMonitor, CB_SETCURSEL, nIndex, 0);
+            m_cmbMonitor.SetCurSel(nIndex);
             nChosenDevice = monitor.nDevice;
         }
     }
     FillDisplaySettings(nChosenDevice);
 
-    const HWND hRenderer = ::GetDlgItem(m_hWnd, IDC_VIDEO_RENDERER);
-    AddEntry(hRenderer, m_pLanguage ? m_pLanguage->Code(L"DEFAULT_VIDEO_RENDERER") : CString());
+    AddEntry(m_cmbVideoRenderer, m_pLanguage ? m_pLanguage->Code(L"DEFAULT_VIDEO_RENDERER") : CString());
     for (const wchar_t* pszRenderer : kRenderers)
-        AddEntry(hRenderer, pszRenderer);
-    SelectMatchingEntry(IDC_VIDEO_RENDERER, m_pSettings->m_strVideoRenderer);
+        AddEntry(m_cmbVideoRenderer, pszRenderer);
+    SelectMatchingEntry(m_cmbVideoRenderer, m_pSettings->m_strVideoRenderer);
 
     LeavePlacingToDialog();
     return TRUE;
@@ -68,48 +73,42 @@ BOOL CSettingsVideo::OnInitDialog()
 
 void CSettingsVideo::FillDisplaySettings(int nDevice)
 {
-    const HWND hResolutions = ::GetDlgItem(m_hWnd, IDC_DISPLAYSETTINGS);
-    ::SendMessageW(hResolutions, CB_RESETCONTENT, 0, 0);
-    AddEntry(hResolutions, m_pLanguage ? m_pLanguage->Code(L"DONTCHANGE") : CString());
+    m_cmbDisplaySettings.ResetContent();
+    AddEntry(m_cmbDisplaySettings, m_pLanguage ? m_pLanguage->Code(L"DONTCHANGE") : CString());
     const CString strDevice = GetDisplayDeviceName(*m_pDisplay, nDevice, m_pSettings->m_hMainWnd);
     std::vector<CString> resolutions;
     if (ListResolutions(*m_pDisplay, strDevice, resolutions))
     {
         for (const CString& strResolution : resolutions)
-            AddEntry(hResolutions, strResolution);
+            AddEntry(m_cmbDisplaySettings, strResolution);
     }
-    SelectMatchingEntry(IDC_DISPLAYSETTINGS, m_pSettings->m_strDisplaySettings);
+    SelectMatchingEntry(m_cmbDisplaySettings, m_pSettings->m_strDisplaySettings);
 }
 
 // As the combo box's own search does: from the second entry round to the
 // first, an entry that begins with the text, letter case aside.
-void CSettingsVideo::SelectMatchingEntry(int nId, const CString& strText)
+void CSettingsVideo::SelectMatchingEntry(CComboBox& combo, const CString& strText)
 {
-    const HWND hCombo = ::GetDlgItem(m_hWnd, nId);
-    const LRESULT nFound = ::SendMessageW(hCombo, CB_FINDSTRING, 0, reinterpret_cast<LPARAM>(strText.GetString()));
-    ::SendMessageW(hCombo, CB_SETCURSEL, nFound == CB_ERR ? 0 : nFound, 0);
+    const int nFound = combo.FindString(0, strText);
+    combo.SetCurSel(nFound == CB_ERR ? 0 : nFound);
 }
 
-CString CSettingsVideo::GetChoice(int nId) const
+CString CSettingsVideo::GetChoice(const CComboBox& combo)
 {
-    const HWND hCombo = ::GetDlgItem(m_hWnd, nId);
-    const LRESULT nIndex = ::SendMessageW(hCombo, CB_GETCURSEL, 0, 0);
+    const int nIndex = combo.GetCurSel();
     if (nIndex == CB_ERR || nIndex == 0)
         return kCurrent;
-    std::vector<wchar_t> text(static_cast<size_t>(::SendMessageW(hCombo, CB_GETLBTEXTLEN, nIndex, 0)) + 1);
-    ::SendMessageW(hCombo, CB_GETLBTEXT, nIndex, reinterpret_cast<LPARAM>(text.data()));
-    return text.data();
+    return combo.GetLBText(nIndex);
 }
 
 void CSettingsVideo::OnCbnSelchangeMonitor()
 {
     m_pSettings->m_strDisplayDevice = kCurrent;
     int nDevice = kNoDevice;
-    const HWND hMonitor = ::GetDlgItem(m_hWnd, IDC_MONITOR);
-    const LRESULT nIndex = ::SendMessageW(hMonitor, CB_GETCURSEL, 0, 0);
+    const int nIndex = m_cmbMonitor.GetCurSel();
     if (nIndex != CB_ERR)
     {
-        const int nChosen = static_cast<int>(::SendMessageW(hMonitor, CB_GETITEMDATA, nIndex, 0));
+        const int nChosen = static_cast<int>(m_cmbMonitor.GetItemData(nIndex));
         DISPLAY_DEVICEW device = {};
         if (nChosen >= 0 && m_pDisplay->GetDevice(static_cast<DWORD>(nChosen), device))
         {
@@ -124,12 +123,12 @@ void CSettingsVideo::OnCbnSelchangeMonitor()
 
 void CSettingsVideo::OnCbnSelchangeDisplaysettings()
 {
-    m_pSettings->m_strDisplaySettings = GetChoice(IDC_DISPLAYSETTINGS);
+    m_pSettings->m_strDisplaySettings = GetChoice(m_cmbDisplaySettings);
     m_pSettings->m_bVideoChanged = 1;
 }
 
 void CSettingsVideo::OnCbnSelchangeVideoRenderer()
 {
-    m_pSettings->m_strVideoRenderer = GetChoice(IDC_VIDEO_RENDERER);
+    m_pSettings->m_strVideoRenderer = GetChoice(m_cmbVideoRenderer);
     m_pSettings->m_bVideoChanged = 1;
 }

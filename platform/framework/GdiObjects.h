@@ -37,6 +37,8 @@ class CFont : public CGdiObjectT<HFONT>
 {
 public:
     BOOL CreateFontIndirect(const LOGFONTW* font) { return Attach(::CreateFontIndirectW(font)); }
+    // A font of the size in tenths of a point on the screen.
+    BOOL CreatePointFont(int tenthsOfPoint, const wchar_t* faceName);
 };
 
 class CBrush : public CGdiObjectT<HBRUSH>

@@ -21,6 +21,16 @@ int CListCtrl::InsertColumn(int column, const wchar_t* heading, int format, int 
     return static_cast<int>(SendMessage(LVM_INSERTCOLUMNW, column, reinterpret_cast<LPARAM>(&col)));
 }
 
+DWORD CListCtrl::SetExtendedStyle(DWORD exStyle)
+{
+    return static_cast<DWORD>(SendMessage(LVM_SETEXTENDEDLISTVIEWSTYLE, 0, exStyle));
+}
+
+HIMAGELIST CListCtrl::SetImageList(HIMAGELIST imageList, int kind)
+{
+    return reinterpret_cast<HIMAGELIST>(SendMessage(LVM_SETIMAGELIST, kind, reinterpret_cast<LPARAM>(imageList)));
+}
+
 int CListCtrl::GetItemCount() const
 {
     return static_cast<int>(SendMessage(LVM_GETITEMCOUNT));
@@ -39,6 +49,11 @@ BOOL CListCtrl::RedrawItems(int first, int last)
 int CListCtrl::InsertItem(const LVITEMW& item)
 {
     return static_cast<int>(SendMessage(LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)));
+}
+
+BOOL CListCtrl::DeleteItem(int index)
+{
+    return static_cast<BOOL>(SendMessage(LVM_DELETEITEM, index));
 }
 
 BOOL CListCtrl::DeleteAllItems()
@@ -69,6 +84,22 @@ CString CListCtrl::GetItemText(int index, int subItem) const
     }
 }
 
+BOOL CListCtrl::SetItemText(int index, int subItem, const wchar_t* text)
+{
+    LVITEMW item = {};
+    item.iSubItem = subItem;
+    item.pszText = const_cast<wchar_t*>(text ? text : L"");
+    return static_cast<BOOL>(SendMessage(LVM_SETITEMTEXTW, index, reinterpret_cast<LPARAM>(&item)));
+}
+
+DWORD_PTR CListCtrl::GetItemData(int index) const
+{
+    LVITEMW item = {};
+    item.mask = LVIF_PARAM;
+    item.iItem = index;
+    return GetItem(item) ? static_cast<DWORD_PTR>(item.lParam) : 0;
+}
+
 UINT CListCtrl::GetItemState(int index, UINT mask) const
 {
     return static_cast<UINT>(SendMessage(LVM_GETITEMSTATE, index, mask));
@@ -80,6 +111,17 @@ BOOL CListCtrl::SetItemState(int index, UINT state, UINT mask)
     item.state = state;
     item.stateMask = mask;
     return static_cast<BOOL>(SendMessage(LVM_SETITEMSTATE, index, reinterpret_cast<LPARAM>(&item)));
+}
+
+// The check box is state image 1 (clear) or 2 (ticked).
+BOOL CListCtrl::GetCheck(int index) const
+{
+    return static_cast<BOOL>(GetItemState(index, LVIS_STATEIMAGEMASK) >> 12) - 1;
+}
+
+BOOL CListCtrl::SetCheck(int index, BOOL check)
+{
+    return SetItemState(index, INDEXTOSTATEIMAGEMASK(check ? 2 : 1), LVIS_STATEIMAGEMASK);
 }
 
 int CListCtrl::GetNextItem(int start, UINT flags) const

@@ -151,6 +151,8 @@ protected:                                                                      
 #define MSG_EN_CHANGE(id, fn) MSG_CONTROL(EN_CHANGE, id, fn)
 #define MSG_NOTIFY(code, id, fn)                                                                                       \
     {WM_NOTIFY, WM_NOTIFY, static_cast<UINT>(code), (id), (id), &msgmap::Notify<ThisClass, fn>},
+#define MSG_NOTIFY_RANGE(code, first, last, fn)                                                                        \
+    {WM_NOTIFY, WM_NOTIFY, static_cast<UINT>(code), (first), (last), &msgmap::Notify<ThisClass, fn>},
 #define MSG_MESSAGE(message, fn) {(message), (message), 0, 0, 0, &msgmap::Message<ThisClass, fn>},
 #define MSG_WM_TIMER(fn) {WM_TIMER, WM_TIMER, 0, 0, 0, &msgmap::Timer<ThisClass, fn>},
 #define MSG_WM_PAINT(fn) {WM_PAINT, WM_PAINT, 0, 0, 0, &msgmap::Command<ThisClass, fn>},

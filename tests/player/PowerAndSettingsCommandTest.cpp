@@ -198,11 +198,31 @@ std::wstring WindowText(HWND hWnd)
 // Stands in for the settings dialog: makes the test's edits and answers.
 std::function<INT_PTR(CSettings*)> g_fakeDialog;
 int g_nDialogRuns = 0;
+const CDialog* g_pRunningDialog = nullptr;
 
-INT_PTR FakeSettingsDialog(CLanguageTables*, CSettings* pSettings, CWnd*)
+class FakeSettingsDialog : public CDialog
 {
-    ++g_nDialogRuns;
-    return g_fakeDialog(pSettings);
+public:
+    explicit FakeSettingsDialog(CSettings* pSettings)
+        : m_pSettings(pSettings)
+    {
+    }
+    INT_PTR DoModal() override
+    {
+        ++g_nDialogRuns;
+        g_pRunningDialog = this;
+        const INT_PTR nResult = g_fakeDialog(m_pSettings);
+        g_pRunningDialog = nullptr;
+        return nResult;
+    }
+
+private:
+    CSettings* m_pSettings;
+};
+
+std::unique_ptr<CDialog> CreateFakeSettingsDialog(CLanguageTables*, CSettings* pSettings, CWnd*)
+{
+    return std::make_unique<FakeSettingsDialog>(pSettings);
 }
 
 class SettingsCommand : public MainWindowFixture
@@ -214,7 +234,7 @@ protected:
         CLumetraApp::RegisterMainWindowClass();
         dlg = std::make_unique<CLumetraDlg>(nullptr, &language, &settings);
         ASSERT_TRUE(dlg->Create(IDD_LUMETRA_DIALOG));
-        dlg->m_SettingsUi.pfnRunSettingsDialog = FakeSettingsDialog;
+        dlg->m_SettingsUi.pfnCreateSettingsDialog = CreateFakeSettingsDialog;
         g_nDialogRuns = 0;
         settings.m_bPersistent = 1; // saves into the fixture's scratch registry
         Pump();
@@ -270,6 +290,36 @@ TEST_F(SettingsCommand, CancelAppliesAndSavesNothingOkAppliesThenSaves)
     ASSERT_TRUE(dlg->m_PlaylistDlg.m_hWnd);
     EXPECT_EQ(WindowText(dlg->m_PlaylistDlg.m_hWnd), L"Playliste");
     EXPECT_EQ(WindowText(GetDlgItem(dlg->m_PlaylistDlg.m_hWnd, IDC_ADD)), L"Hinzuf\u00fcgen");
+}
+
+// The tray icon's menu reaches the window while the dialog is open.
+TEST_F(SettingsCommand, HoldsItsSettingsDialogWhileItIsOpenAndOpensNoSecondOne)
+{
+    OpenWindowWithLanguage();
+    EXPECT_EQ(nullptr, dlg->m_pSettingsDlg);
+    CLumetraDlg* pWindow = dlg.get();
+    const CDialog* pHeld = nullptr;
+    g_fakeDialog = [&](CSettings*) {
+        pHeld = pWindow->m_pSettingsDlg.get();
+        EXPECT_EQ(pHeld, g_pRunningDialog);
+        pWindow->SendMessage(WM_COMMAND, IDM_DATEI_EINSTELLUNGEN);
+        EXPECT_EQ(pWindow->m_pSettingsDlg.get(), pHeld);
+        return static_cast<INT_PTR>(IDCANCEL);
+    };
+    Command(IDM_DATEI_EINSTELLUNGEN);
+    EXPECT_EQ(1, g_nDialogRuns);
+    EXPECT_NE(nullptr, pHeld);
+    EXPECT_EQ(nullptr, dlg->m_pSettingsDlg);
+
+    // After OK as well.
+    g_fakeDialog = [&](CSettings*) {
+        pHeld = pWindow->m_pSettingsDlg.get();
+        return static_cast<INT_PTR>(IDOK);
+    };
+    Command(IDM_DATEI_EINSTELLUNGEN);
+    EXPECT_EQ(2, g_nDialogRuns);
+    EXPECT_NE(nullptr, pHeld);
+    EXPECT_EQ(nullptr, dlg->m_pSettingsDlg);
 }
 
 // Where the system offers default programs the elevated instance registers

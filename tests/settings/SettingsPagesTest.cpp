@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "core/Allgemein.h"
+#include "tests/core/LanguageText.h"
 
 namespace
 {
@@ -384,6 +385,56 @@ TEST_F(FileTypePages, TicksCategoryButtonsAndRestore)
     defaults.ResetFileAssociationsToDefault();
     EXPECT_EQ(Types(), FileTypes(defaults));
     EXPECT_EQ(ListRows(hList).size(), 4u); // m3u, ram, pls, lmp
+}
+
+// The tip shown for a control of a page, asked of the tool tip that has it.
+std::wstring ToolTipOf(HWND hPage, HWND hControl)
+{
+    struct Search
+    {
+        TTTOOLINFOW tool;
+        HWND hToolTip;
+    } search = {};
+    search.tool.cbSize = sizeof(search.tool);
+    search.tool.hwnd = hPage;
+    search.tool.uId = reinterpret_cast<UINT_PTR>(hControl);
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND hWnd, LPARAM lParam) {
+            auto* pSearch = reinterpret_cast<Search*>(lParam);
+            wchar_t szClass[64] = {};
+            GetClassNameW(hWnd, szClass, 64);
+            TTTOOLINFOW tool = pSearch->tool;
+            if (lstrcmpiW(szClass, TOOLTIPS_CLASSW) == 0 &&
+                SendMessageW(hWnd, TTM_GETTOOLINFOW, 0, reinterpret_cast<LPARAM>(&tool)))
+                pSearch->hToolTip = hWnd;
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    if (!search.hToolTip)
+        return L"<no tool>";
+    std::wstring text(1024, L'\0');
+    search.tool.lpszText = &text[0];
+    SendMessageW(search.hToolTip, TTM_GETTEXTW, text.size(), reinterpret_cast<LPARAM>(&search.tool));
+    text.resize(wcslen(text.c_str()));
+    return text;
+}
+
+TEST_F(FileTypePages, IconButtonsTipTheTextsOfTheLanguageInUse)
+{
+    // An external language may say more than the 80 characters a tip's
+    // request carries itself.
+    ASSERT_EQ(S_OK, LoadLanguageText(language,
+                                     "[Code]\nADD=Add one\nDELETE=" + std::string(120, 'x') + "\nASSOCALLEXT=All\n"));
+    OpenPage(FILEASSOC_VIDEO);
+    const std::pair<int, std::wstring> tips[] = {
+        {IDC_BUTTON_ADD, L"Add one"},
+        {IDC_BUTTON_DELETE, std::wstring(120, L'x')},
+        {IDC_BUTTON_ASSOCIATE_CATEGORY, L"All"},
+        {IDC_BUTTON_UNASSOCIATE_CATEGORY, L""}, // no text in the language, no tip
+    };
+    for (const auto& tip : tips)
+        EXPECT_EQ(ToolTipOf(hPage, GetDlgItem(hPage, tip.first)), tip.second) << tip.first;
 }
 
 // Language page and chooser --------------------------------------------------
