@@ -155,6 +155,9 @@ std::string Narrow(const std::wstring& text)
     return std::string(text.begin(), text.end());
 }
 
+constexpr const char* kVobSubIndex = "# VobSub index file, v7 (do not modify this line!)\n"
+                                     "size: 720x480\nid: en, index: 0\ntimestamp: 00:00:01:000, filepos: 000000000\n";
+
 } // namespace
 
 // Whatever a source does while it is opened, the open ends by its deadline
@@ -176,6 +179,9 @@ TEST(FFmpegNetwork, MisbehavingSourcesEndTheOpenByItsDeadline)
     server.AddSilence("/silent.ts");
     server.AddBody("/self.m3u8",
                    "#EXTM3U\n#EXT-X-STREAM-INF:BANDWIDTH=1000\n" + Narrow(server.Url("/self.m3u8")) + "\n");
+    // A VobSub index whose pictures file never comes.
+    server.AddBody("/subs.idx", kVobSubIndex);
+    server.AddSilence("/subs.sub");
     const std::string silentHostPort = "127.0.0.1:" + std::to_string(silentHost.Port());
     // Noise may pass for some format, and the self-naming list for one
     // without segments: cut short, they are still failed opens.
@@ -184,6 +190,7 @@ TEST(FFmpegNetwork, MisbehavingSourcesEndTheOpenByItsDeadline)
         Narrow(server.Url("/noise.ts")),      Narrow(server.Url("/silent.ts")),
         Narrow(server.Url("/self.m3u8")),     "rtsp://" + silentHostPort + "/live",
         "mmsh://" + silentHostPort + "/live", "udp://127.0.0.1:" + std::to_string(QuietUdpPort()),
+        Narrow(server.Url("/subs.idx")),
     };
     FFmpegOptions options;
     options.nOpenTimeoutMs = 2000;
