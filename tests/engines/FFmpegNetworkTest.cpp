@@ -221,6 +221,21 @@ TEST(FFmpegNetwork, MisbehavingSourcesEndTheOpenByItsDeadline)
         }
 }
 
+// A list read as one of its own variants names itself again: it is read a
+// few times, not for as long as the open may take.
+TEST(FFmpegNetwork, HlsListThatNamesItselfIsReadAFewTimes)
+{
+    LoopbackHttpServer server;
+    server.AddBody("/self.m3u8",
+                   "#EXTM3U\n#EXT-X-STREAM-INF:BANDWIDTH=1000\n" + Narrow(server.Url("/self.m3u8")) + "\n");
+    FFmpegOptions options;
+    options.nOpenTimeoutMs = 2000;
+    EngineHost host;
+    auto engine = host.Open(server.Url("/self.m3u8").c_str(), options);
+    EXPECT_FALSE(engine->IsOpened());
+    EXPECT_LE(server.Requests().size(), 4u);
+}
+
 // The deadline is for the open only: a live stream plays on past it.
 TEST(FFmpegNetwork, LiveStreamPlaysOnPastTheOpenDeadline)
 {
