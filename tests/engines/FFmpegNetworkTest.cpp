@@ -4,6 +4,7 @@
 #include <windows.h>
 #include <tlhelp32.h>
 
+#include "engines/FFmpegOpener.h"
 #include "tests/support/LoopbackHttpServer.h"
 #include "tests/engines/FFmpegTestHost.h"
 
@@ -213,11 +214,16 @@ TEST(FFmpegNetwork, MisbehavingSourcesEndTheOpenByItsDeadline)
             const auto closing = std::chrono::steady_clock::now();
             engine.reset();
             EXPECT_LT(SecondsBetween(closing, std::chrono::steady_clock::now()), 5.0) << address;
-            // Nothing of the open lives on.
+            // Nothing of the open lives on: an open that waited where the
+            // deadline does not reach would still be running. One left
+            // behind at its deadline ends a moment later.
+            EXPECT_TRUE(PumpUntil([] { return FFmpegOpener::AbandonedOpensRunning() == 0; }, 3000)) << address;
             if (round == 1)
                 threadsAfterFirstRound = ThreadsOfThisProcess();
             else
-                EXPECT_LE(ThreadsOfThisProcess(), threadsAfterFirstRound) << address;
+                EXPECT_TRUE(PumpUntil([&] { return ThreadsOfThisProcess() <= threadsAfterFirstRound; }, 1000))
+                    << address << ": " << ThreadsOfThisProcess() << " threads, " << threadsAfterFirstRound
+                    << " after the first round";
         }
 }
 
