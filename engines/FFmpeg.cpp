@@ -1,17 +1,14 @@
 #include "engines/FFmpeg.h"
 
-#include "core/Allgemein.h"
 #include "engines/FFmpegOpenError.h"
+#include "engines/FFmpegOpener.h"
 #include "engines/PictureConverter.h"
 
 #include <climits>
-#include <cstring>
-#include <utility>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
-#include <libavutil/avstring.h>
 }
 #include <SDL.h>
 
@@ -25,134 +22,6 @@ constexpr int kRefillTarget = 40;
 
 // A prefill that takes longer starts with what it has.
 constexpr auto kPrefillTimeout = std::chrono::seconds(3);
-
-// Probing a local file reads this much of it: enough for every stream a
-// file declares and its frame rate, and far quicker to a first picture than
-// FFmpeg's 5 to 7 s for containers without a header (MPEG-PS and -TS).
-constexpr long long kLocalAnalyzeMicroseconds = 1000000;
-
-// What the player may open. Addresses from web playlists and other programs
-// end up here, so FFmpeg must not follow one into local files or into
-// composite protocols (concat, subfile, pipe...) that name further sources.
-constexpr const char* kStreamingProtocols =
-    "http,https,tcp,tls,httpproxy,crypto,udp,rtp,rtmp,rtmps,rtmpt,rtmpts,ffrtmphttp,mmsh,mmst";
-
-bool IsLocalFile(const std::string& url)
-{
-    const char* protocol = avio_find_protocol_name(url.c_str());
-    return protocol && strcmp(protocol, "file") == 0;
-}
-
-// The name that FFmpeg's file protocol hands to the system for a URL that
-// reaches a local file, also through the crypto protocol HLS puts in front
-// of an encrypted segment; false for every other protocol.
-bool GetLocalFileName(const char* url, CString& name)
-{
-    while (av_strstart(url, "crypto+", &url) || av_strstart(url, "crypto:", &url))
-    {
-    }
-    const char* protocol = avio_find_protocol_name(url);
-    if (!protocol || strcmp(protocol, "file") != 0)
-        return false;
-    av_strstart(url, "file:", &url);
-    // FFmpeg opens a name that is no UTF-8 in the ANSI code page.
-    const bool utf8 = ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, url, -1, nullptr, 0) > 0;
-    name = utf8 ? CString::FromUtf8(url) : CString::FromCodePage(CP_ACP, url);
-    return true;
-}
-
-// Only files on a disk, however a URL spells its way to something else: a
-// device, a pipe or a console is read for as long as it likes, past every
-// deadline (FFmpeg asks its interrupt callback only between reads).
-bool ReachesOnlyDiskFiles(const char* url)
-{
-    CString name;
-    return !GetLocalFileName(url, name) || CAllgemein::IsDiskFile(name);
-}
-
-using IoOpen = int (*)(AVFormatContext*, AVIOContext**, const char*, int, AVDictionary**);
-
-// How FFmpeg itself opens an input that a container names.
-IoOpen DefaultIoOpen()
-{
-    static const IoOpen open = [] {
-        AVFormatContext* format = avformat_alloc_context();
-        const IoOpen result = format ? format->io_open : nullptr;
-        avformat_free_context(format);
-        return result;
-    }();
-    return open;
-}
-
-// Every input that a container names (HLS segments, the entries of a concat
-// list, the pictures of an image sequence) is opened here.
-int OpenNamedInput(AVFormatContext* format, AVIOContext** pInput, const char* url, int flags, AVDictionary** options)
-{
-    if (!ReachesOnlyDiskFiles(url))
-        return AVERROR(ENOENT);
-    const IoOpen open = DefaultIoOpen();
-    return open ? open(format, pInput, url, flags, options) : AVERROR(ENOMEM);
-}
-
-bool IsVideo(const AVStream* stream)
-{
-    return stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO && !(stream->disposition & AV_DISPOSITION_ATTACHED_PIC);
-}
-
-// The container's header gives every video stream's size and frame rate,
-// and no stream can turn up later.
-bool HeaderDescribesAllVideo(const AVFormatContext* format)
-{
-    if (format->ctx_flags & AVFMTCTX_NOHEADER)
-        return false;
-    bool bAnyVideo = false;
-    for (unsigned i = 0; i < format->nb_streams; ++i)
-    {
-        const AVStream* stream = format->streams[i];
-        if (!IsVideo(stream))
-            continue;
-        const AVCodecParameters* parameters = stream->codecpar;
-        if (parameters->width <= 0 || parameters->height <= 0 || stream->avg_frame_rate.num <= 0 ||
-            stream->avg_frame_rate.den <= 0 || stream->r_frame_rate.num <= 0 || stream->r_frame_rate.den <= 0)
-            return false;
-        bAnyVideo = true;
-    }
-    return bAnyVideo;
-}
-
-// A decoder list, in FFmpeg's comma-separated form, of every decoder for the
-// codec of a stream that is not video; never empty, since an empty list
-// would allow every decoder.
-std::string NonVideoDecoders(const AVFormatContext* format)
-{
-    std::string list = "-";
-    void* iterator = nullptr;
-    while (const AVCodec* codec = av_codec_iterate(&iterator))
-    {
-        if (!av_codec_is_decoder(codec))
-            continue;
-        for (unsigned i = 0; i < format->nb_streams; ++i)
-        {
-            const AVStream* stream = format->streams[i];
-            if (!IsVideo(stream) && stream->codecpar->codec_id == codec->id)
-            {
-                list += std::string(",") + codec->name;
-                break;
-            }
-        }
-    }
-    return list;
-}
-
-std::string AllowedProtocols(const std::string& url)
-{
-    // A local file may name streams (a saved playlist); a remote one may not
-    // name local files.
-    std::string allowed = kStreamingProtocols;
-    if (IsLocalFile(url))
-        allowed = "file," + allowed;
-    return allowed;
-}
 
 } // namespace
 
@@ -233,6 +102,8 @@ FFmpeg::~FFmpeg()
     // reader blocked on a dead connection will never deliver.
     m_bStopVideo = true;
     m_bStopDemux = true;
+    if (m_pOpener)
+        m_pOpener->RequestStop();
     if (m_pVideoThread)
         SDL_WaitThread(m_pVideoThread, nullptr);
     if (m_pDemuxThread)
@@ -257,23 +128,7 @@ FFmpeg::~FFmpeg()
 int FFmpeg::OpenMedia()
 {
     // FFmpeg takes file names in UTF-8, so every path Windows can hold opens.
-    const std::string url = m_strPath.ToUtf8();
-    m_bLocalSource = IsLocalFile(url);
-    int nTimeoutMs = m_options.nOpenTimeoutMs;
-    if (nTimeoutMs <= 0)
-        nTimeoutMs = m_bLocalSource ? FFmpegOptions::kLocalOpenTimeoutMs : FFmpegOptions::kWebOpenTimeoutMs;
-    m_openDeadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(nTimeoutMs);
-    m_bOpening = true;
-    int result = OpenInputFile(url);
-    if (result == 0)
-        result = FindStreamInfo();
-    m_bOpening = false;
-    m_pInput = nullptr;
-
-    // Cut short, the open may still have found a format and even streams,
-    // but not what the media holds.
-    if (m_bOpenCut)
-        return AVERROR_EXIT;
+    const int result = FFmpegOpener::Open(m_strPath.ToUtf8(), m_options, &m_pOpener, &m_pFormatCtx);
     if (result < 0)
         return result;
     ChooseStreams();
@@ -284,97 +139,8 @@ int FFmpeg::OpenMedia()
     return 0;
 }
 
-int FFmpeg::OpenInputFile(const std::string& url)
-{
-    m_pFormatCtx = avformat_alloc_context();
-    if (!m_pFormatCtx)
-        return AVERROR(ENOMEM);
-    m_pFormatCtx->interrupt_callback = {InterruptCallback, this};
-    m_pFormatCtx->io_open = OpenNamedInput;
-    if (!ReachesOnlyDiskFiles(url.c_str()))
-        return AVERROR(ENOENT);
-
-    AVDictionary* options = nullptr;
-    av_dict_set(&options, "protocol_whitelist", AllowedProtocols(url).c_str(), 0);
-    av_dict_set_int(&options, "rw_timeout", m_options.nNetworkTimeoutMs * 1000LL, 0);
-    // A demuxer that makes its own connections (RTSP) has no input to open.
-    if (avio_find_protocol_name(url.c_str()))
-    {
-        AVDictionary* inputOptions = nullptr;
-        av_dict_copy(&inputOptions, options, 0);
-        const int opened =
-            avio_open2(&m_pInput, url.c_str(), AVIO_FLAG_READ, &m_pFormatCtx->interrupt_callback, &inputOptions);
-        av_dict_free(&inputOptions);
-        if (opened < 0)
-        {
-            av_dict_free(&options);
-            return opened;
-        }
-        m_pFormatCtx->pb = m_pInput;
-    }
-    if (m_bLocalSource)
-        av_dict_set_int(&options, "analyzeduration", kLocalAnalyzeMicroseconds, 0);
-    const int result = avformat_open_input(&m_pFormatCtx, url.c_str(), nullptr, &options);
-    av_dict_free(&options);
-    if (result < 0)
-    {
-        // The container is gone, the input is still ours. Closing it may
-        // call the interrupt callback, which must not find it any more.
-        AVIOContext* input = std::exchange(m_pInput, nullptr);
-        avio_closep(&input);
-        return result;
-    }
-    // From here FFmpeg closes the input with the container, as one it had
-    // opened itself (HLS, for one, takes new cookies only from such inputs).
-    if (m_pInput)
-        m_pFormatCtx->flags &= ~AVFMT_FLAG_CUSTOM_IO;
-    return 0;
-}
-
-int FFmpeg::FindStreamInfo()
-{
-    // Probing decodes a video stream's first picture (for H.264 a whole key
-    // frame, on one thread) only to learn its pixel format, which the
-    // engine's own decoder learns from that same picture anyway. When a
-    // local file's header already gives every video stream's size and frame
-    // rate, probing may open only the other streams' decoders, and reads no
-    // more than it would with them all.
-    const bool bSkipVideoDecoding = m_bLocalSource && HeaderDescribesAllVideo(m_pFormatCtx);
-    if (bSkipVideoDecoding)
-        m_pFormatCtx->codec_whitelist = av_strdup(NonVideoDecoders(m_pFormatCtx).c_str());
-    const int result = avformat_find_stream_info(m_pFormatCtx, nullptr);
-    if (bSkipVideoDecoding)
-        av_freep(&m_pFormatCtx->codec_whitelist);
-    return result;
-}
-
-// FFmpeg asks this between reads and while it waits for a network answer,
-// for every protocol and for the nested inputs of a demuxer (HLS variants
-// and segments, RTSP's connection) alike, also while it closes them.
-int FFmpeg::InterruptCallback(void* pEngine)
-{
-    FFmpeg* engine = static_cast<FFmpeg*>(pEngine);
-    return engine->m_bStopDemux || engine->OpenTakesTooLong() ? 1 : 0;
-}
-
-// Only the constructor's thread opens, so nothing here needs a lock. Once
-// cut, the open stays cut.
-bool FFmpeg::OpenTakesTooLong()
-{
-    if (!m_bOpening)
-        return false;
-    if (!m_bOpenCut)
-        m_bOpenCut = std::chrono::steady_clock::now() >= m_openDeadline ||
-                     (!m_bLocalSource && m_pInput && m_pInput->bytes_read > m_options.nMaxOpenBytes);
-    return m_bOpenCut;
-}
-
-// FFmpeg may ask the interrupt callback while it closes (a TLS close
-// notify): nothing it frees on the way is counted any more.
 void FFmpeg::CloseInput()
 {
-    m_bOpening = false;
-    m_pInput = nullptr;
     avformat_close_input(&m_pFormatCtx);
 }
 

@@ -8,17 +8,16 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <string>
 
 struct AVCodecContext;
 struct AVFormatContext;
-struct AVIOContext;
 struct AVFrame;
 struct AVPacket;
 struct AVStream;
 struct SDL_Overlay;
 struct SDL_Surface;
 struct SDL_Thread;
+class FFmpegOpener;
 class PictureConverter;
 class VideoPacer;
 
@@ -44,7 +43,10 @@ struct FFmpegOptions
     // stays silent, an HLS list that names itself. A local file is read as
     // far as its demuxer needs (a Matroska file's attachments, an AVI's
     // index, an MP4's sample tables), and only a disk that answers slowly
-    // meets its bound, which leaves the window answering within 30 s.
+    // meets its bound, which leaves the window answering within 30 s. The
+    // constructor waits no longer whatever FFmpeg does: the open runs on a
+    // thread of its own, and one that overstays, blocked in a read of a
+    // network share say, is left to end alone and counts as failed.
     static constexpr int kWebOpenTimeoutMs = 8000;
     static constexpr int kLocalOpenTimeoutMs = 20000;
 
@@ -59,10 +61,16 @@ struct FFmpegOptions
     // can keep a demuxer searching for a start code for ever. A local file
     // has no such cap.
     long long nMaxOpenBytes = 32LL << 20;
+    // Asked on the constructing thread every 10 to 20 ms while it waits for
+    // the open: true ends the wait at once, and the open counts as cut.
+    std::function<bool()> giveUp;
     // Called on the video thread after each picture shown.
     std::function<void(const FFmpegShownPicture&)> onPictureShown;
     // Reads the next packet in place of av_read_frame (same contract).
     std::function<int(AVFormatContext*, AVPacket*)> readPacket;
+    // Called on the open's own thread before anything is opened, within the
+    // open's bound: a test blocks there as a read from a slow disk would.
+    std::function<void()> beforeOpen;
 };
 
 // Plays media files and web addresses through FFmpeg: a reader thread fills
@@ -122,13 +130,9 @@ private:
 
     // Opening and reading (FFmpeg.cpp).
     int OpenMedia();
-    int OpenInputFile(const std::string& url);
-    int FindStreamInfo();
     void ChooseStreams();
     void CloseInput();
     AVCodecContext* OpenStreamDecoder(std::atomic<int>& nStreamIndex);
-    static int InterruptCallback(void* pEngine);
-    bool OpenTakesTooLong();
     void WaitForPrefill();
     bool VideoQueueFull() const;
 
@@ -143,19 +147,10 @@ private:
     SDL_Thread* m_pVideoThread = nullptr;
     std::atomic<bool> m_bStopDemux{false};
     std::atomic<bool> m_bStopVideo{false};
-    // While the constructor opens and probes, on its own thread.
-    bool m_bOpening = false;
-    bool m_bLocalSource = false;
-    std::chrono::steady_clock::time_point m_openDeadline;
-    // Set when the deadline or the byte cap ended the open.
-    bool m_bOpenCut = false;
+    // The open, which may outlive the engine; its interrupt callback serves
+    // the container for as long as it lives.
+    std::shared_ptr<FFmpegOpener> m_pOpener;
     AVFormatContext* m_pFormatCtx = nullptr;
-    // The main input, opened by the engine itself so that the open can count
-    // what it reads: FFmpeg frees an input it opened before it closes the
-    // connection under it, and a TLS close still asks the interrupt
-    // callback. Owned here until the container has opened with it, and
-    // counted only while opening.
-    AVIOContext* m_pInput = nullptr;
     AVStream* m_pVideoStream = nullptr;
     AVStream* m_pAudioStream = nullptr;
     PacketQueue m_audioQueue{PacketQueue::Storage::CountOnly};

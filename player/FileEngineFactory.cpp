@@ -9,6 +9,7 @@ CMedia* CreateFFmpegEngine(const FileEngineParams& params)
 {
     FFmpegOptions options;
     options.nOpenTimeoutMs = static_cast<int>(params.nOpenTimeoutMs);
+    options.giveUp = params.giveUp;
     return new FFmpeg(params.pDebugDlg, params.hInstance, params.hOwner, params.pSettings, params.strTitle,
                       params.strPath, params.crBackground, params.hIcon, params.rcClient, params.rcVideoArea, options);
 }

@@ -4,6 +4,8 @@
 
 #include "platform/framework/String.h"
 
+#include <functional>
+
 class CDebugDlg;
 class CMedia;
 class CSettings;
@@ -23,6 +25,9 @@ struct FileEngineParams
     RECT rcVideoArea;
     // How long opening may take at most; 0: the engine's own limit.
     DWORD nOpenTimeoutMs = 0;
+    // Asked every 10 to 20 ms while the engine waits for its open: true ends
+    // the wait at once, and the open fails.
+    std::function<bool()> giveUp;
 };
 
 // Makes the engine that every media file and web address plays in; the caller

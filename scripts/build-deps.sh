@@ -70,6 +70,12 @@ build_ffmpeg() {
     # A concat list's files are opened through the caller's opener too.
     run_logged "patching FFmpeg's concat demuxer" "$work/logs/ffmpeg-patch-concat.log" \
         patch -p1 -i "$root/scripts/patches/ffmpeg-concat-nested-open.patch"
+    # So is a VobSub index's pictures file, with the caller's interrupt callback.
+    run_logged "patching FFmpeg's VobSub reader" "$work/logs/ffmpeg-patch-vobsub.log" \
+        patch -p1 -i "$root/scripts/patches/ffmpeg-vobsub-nested-open.patch"
+    # An HLS list read as a variant names no further variants.
+    run_logged "patching FFmpeg's HLS reader" "$work/logs/ffmpeg-patch-hls.log" \
+        patch -p1 -i "$root/scripts/patches/ffmpeg-hls-variants-once.patch"
     # Every https open checks the server's certificate as our own TLS client
     # does: Wine's Schannel checks nothing.
     run_logged "patching FFmpeg's TLS" "$work/logs/ffmpeg-patch-tls.log" \

@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include "engines/FFmpegOpener.h"
 #include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/ProcessThreads.h"
 #include "tests/engines/FFmpegTestHost.h"
@@ -140,6 +141,32 @@ std::string Narrow(const std::wstring& text)
     return std::string(text.begin(), text.end());
 }
 
+// A text file in the temporary folder, removed with this.
+class ScratchFile
+{
+public:
+    ScratchFile(const wchar_t* extension, const std::string& text)
+    {
+        wchar_t folder[MAX_PATH], name[MAX_PATH];
+        GetTempPathW(MAX_PATH, folder);
+        GetTempFileNameW(folder, L"lum", 0, name);
+        m_strPath = CString(name) + extension;
+        MoveFileW(name, m_strPath);
+        const HANDLE file = CreateFileW(m_strPath, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        DWORD written = 0;
+        WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+        CloseHandle(file);
+    }
+    ~ScratchFile() { DeleteFileW(m_strPath); }
+    const CString& Path() const { return m_strPath; }
+
+private:
+    CString m_strPath;
+};
+
+constexpr const char* kVobSubIndex = "# VobSub index file, v7 (do not modify this line!)\n"
+                                     "size: 720x480\nid: en, index: 0\ntimestamp: 00:00:01:000, filepos: 000000000\n";
+
 } // namespace
 
 // Whatever a source does while it is opened, the open ends by its deadline
@@ -161,14 +188,41 @@ TEST(FFmpegNetwork, MisbehavingSourcesEndTheOpenByItsDeadline)
     server.AddSilence("/silent.ts");
     server.AddBody("/self.m3u8",
                    "#EXTM3U\n#EXT-X-STREAM-INF:BANDWIDTH=1000\n" + Narrow(server.Url("/self.m3u8")) + "\n");
+    // Inputs that a source names, each on a server that never answers: an
+    // HLS variant, key and segment, and a VobSub index's pictures.
+    server.AddBody("/variant.m3u8",
+                   "#EXTM3U\n#EXT-X-STREAM-INF:BANDWIDTH=1000\n" + Narrow(server.Url("/silent.m3u8")) + "\n");
+    server.AddSilence("/silent.m3u8");
+    server.AddBody("/key.m3u8", "#EXTM3U\n#EXT-X-TARGETDURATION:4\n#EXT-X-KEY:METHOD=AES-128,URI=\"" +
+                                    Narrow(server.Url("/silent.key")) + "\"\n#EXTINF:3.0,\n" +
+                                    Narrow(server.Url("/never.ts")) + "\n#EXT-X-ENDLIST\n");
+    server.AddSilence("/silent.key");
+    server.AddBody("/segment.m3u8", HlsPlaylist(Narrow(server.Url("/silent.ts"))));
+    server.AddBody("/subs.idx", kVobSubIndex);
+    server.AddSilence("/subs.sub");
     const std::string silentHostPort = "127.0.0.1:" + std::to_string(silentHost.Port());
+    // A local session description of a stream that never sends.
+    const std::string description = "v=0\r\no=- 0 0 IN IP4 127.0.0.1\r\ns=quiet\r\nc=IN IP4 127.0.0.1\r\nt=0 0\r\n"
+                                    "m=video " +
+                                    std::to_string(QuietUdpPort()) + " RTP/AVP 96\r\na=rtpmap:96 H264/90000\r\n";
+    const ScratchFile sdp(L".sdp", description);
     // Noise may pass for some format, and the self-naming list for one
     // without segments: cut short, they are still failed opens.
     const std::string cases[] = {
-        Narrow(server.Url("/trickle.ts")),    Narrow(server.Url("/slow-head.ts")),
-        Narrow(server.Url("/noise.ts")),      Narrow(server.Url("/silent.ts")),
-        Narrow(server.Url("/self.m3u8")),     "rtsp://" + silentHostPort + "/live",
-        "mmsh://" + silentHostPort + "/live", "udp://127.0.0.1:" + std::to_string(QuietUdpPort()),
+        Narrow(server.Url("/trickle.ts")),
+        Narrow(server.Url("/slow-head.ts")),
+        Narrow(server.Url("/noise.ts")),
+        Narrow(server.Url("/silent.ts")),
+        Narrow(server.Url("/self.m3u8")),
+        Narrow(server.Url("/variant.m3u8")),
+        Narrow(server.Url("/key.m3u8")),
+        Narrow(server.Url("/segment.m3u8")),
+        Narrow(server.Url("/subs.idx")),
+        "rtsp://" + silentHostPort + "/live",
+        "mmsh://" + silentHostPort + "/live",
+        "udp://127.0.0.1:" + std::to_string(QuietUdpPort()),
+        "sap://127.0.0.1:" + std::to_string(QuietUdpPort()),
+        sdp.Path().ToUtf8(),
     };
     FFmpegOptions options;
     options.nOpenTimeoutMs = 2000;
@@ -191,12 +245,32 @@ TEST(FFmpegNetwork, MisbehavingSourcesEndTheOpenByItsDeadline)
             const auto closing = std::chrono::steady_clock::now();
             engine.reset();
             EXPECT_LT(SecondsBetween(closing, std::chrono::steady_clock::now()), 5.0) << address;
-            // Nothing of the open lives on.
+            // Nothing of the open lives on: an open that waited where the
+            // deadline does not reach would still be running. One left
+            // behind at its deadline ends a moment later.
+            EXPECT_TRUE(PumpUntil([] { return FFmpegOpener::AbandonedOpensRunning() == 0; }, 3000)) << address;
             if (round == 1)
                 threadsAfterFirstRound = ThreadsOfThisProcess();
             else
-                EXPECT_LE(ThreadsOfThisProcess(), threadsAfterFirstRound) << address;
+                EXPECT_TRUE(PumpUntil([&] { return ThreadsOfThisProcess() <= threadsAfterFirstRound; }, 1000))
+                    << address << ": " << ThreadsOfThisProcess() << " threads, " << threadsAfterFirstRound
+                    << " after the first round";
         }
+}
+
+// A list read as one of its own variants names itself again: it is read a
+// few times, not for as long as the open may take.
+TEST(FFmpegNetwork, HlsListThatNamesItselfIsReadAFewTimes)
+{
+    LoopbackHttpServer server;
+    server.AddBody("/self.m3u8",
+                   "#EXTM3U\n#EXT-X-STREAM-INF:BANDWIDTH=1000\n" + Narrow(server.Url("/self.m3u8")) + "\n");
+    FFmpegOptions options;
+    options.nOpenTimeoutMs = 2000;
+    EngineHost host;
+    auto engine = host.Open(server.Url("/self.m3u8").c_str(), options);
+    EXPECT_FALSE(engine->IsOpened());
+    EXPECT_LE(server.Requests().size(), 4u);
 }
 
 // The deadline is for the open only: a live stream plays on past it.
@@ -239,28 +313,15 @@ TEST(FFmpegNetwork, LocalListOfASilentServerEndsByTheLocalBound)
 {
     LoopbackHttpServer server;
     server.AddSilence("/segment.ts");
-    wchar_t folder[MAX_PATH], list[MAX_PATH];
-    GetTempPathW(MAX_PATH, folder);
-    GetTempFileNameW(folder, L"hls", 0, list);
-    const CString path = CString(list) + L".m3u8";
-    MoveFileW(list, path);
-    {
-        const std::string text = "#EXTM3U\n#EXT-X-TARGETDURATION:4\n#EXTINF:3.0,\n" +
-                                 Narrow(server.Url("/segment.ts")) + "\n#EXT-X-ENDLIST\n";
-        const HANDLE file = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-        DWORD written = 0;
-        WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
-        CloseHandle(file);
-    }
+    const ScratchFile list(L".m3u8", "#EXTM3U\n#EXT-X-TARGETDURATION:4\n#EXTINF:3.0,\n" +
+                                         Narrow(server.Url("/segment.ts")) + "\n#EXT-X-ENDLIST\n");
     FFmpegOptions options;
     options.nOpenTimeoutMs = 2000;
     options.nNetworkTimeoutMs = 60000;
     EngineHost host;
     const auto start = std::chrono::steady_clock::now();
-    auto engine = host.Open(path, options);
+    auto engine = host.Open(list.Path(), options);
     EXPECT_LT(SecondsBetween(start, std::chrono::steady_clock::now()), 6.0);
     EXPECT_FALSE(engine->IsOpened());
     EXPECT_GE(server.ConnectionCount(), 1);
-    engine.reset();
-    DeleteFileW(path);
 }

@@ -78,16 +78,23 @@ TEST_F(FFmpegTls, RefusesEveryCertificateNotForItsServerBeforeTheRequest)
 }
 
 // An HLS list from a trusted server whose segment lies on one that is not:
-// the segment is never asked for.
+// the segment is never asked for. The same list with a trusted segment plays.
 TEST_F(FFmpegTls, ANestedOpenIsCheckedToo)
 {
-    const std::string segment = Narrow(s_pServers->Url("self-signed", "/media/clip.ts"));
-    const size_t before = s_pServers->Requests("self-signed").size();
+    {
+        const std::string segment = Narrow(s_pServers->Url("self-signed", "/media/clip.ts"));
+        const size_t before = s_pServers->Requests("self-signed").size();
+        EngineHost host;
+        auto engine = host.Open(s_pServers->Url("trusted", "/nested.m3u8?segment=" + segment).c_str());
+        PumpFor(1000);
+        EXPECT_EQ(host.pictures.Count(), 0u);
+        EXPECT_EQ(before, s_pServers->Requests("self-signed").size());
+    }
+    const std::string segment = Narrow(s_pServers->Url("trusted", "/media/clip.ts"));
     EngineHost host;
     auto engine = host.Open(s_pServers->Url("trusted", "/nested.m3u8?segment=" + segment).c_str());
-    PumpFor(1000);
-    EXPECT_EQ(host.pictures.Count(), 0u);
-    EXPECT_EQ(before, s_pServers->Requests("self-signed").size());
+    ASSERT_TRUE(engine->IsOpened());
+    EXPECT_TRUE(PumpUntil([&] { return host.pictures.Count() >= 10; }, 5000));
 }
 
 // An HLS list whose server ends it and keeps the connection open plays at

@@ -79,6 +79,11 @@ head -c 16 /dev/zero > key.ts
 printf '#EXTM3U\n#EXT-X-TARGETDURATION:4\n#EXT-X-KEY:METHOD=AES-128,URI="key.ts",IV=0x%032d\n#EXTINF:3.0,\n%s\n#EXT-X-ENDLIST\n' \
     0 "$segment" > pipe-crypto.m3u8
 printf 'ffconcat version 1.0\nfile COM1\n' > port.ffconcat
+# A VobSub index whose pictures file, named after it, is a device that Wine
+# opens and whose reads never return: a pseudo-terminal nobody writes to.
+printf '# VobSub index file, v7 (do not modify this line!)\nsize: 720x480\nid: en, index: 0\ntimestamp: 00:00:01:000, filepos: 000000000\n' \
+    > device.idx
+ln -sfn /dev/ptmx device.sub
 
 # What a demuxer reads whole at open, past 32 MiB as in real files: fonts
 # attached to a Matroska file, a cover picture in an MP3's tag.

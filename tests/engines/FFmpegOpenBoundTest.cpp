@@ -1,0 +1,168 @@
+// The open's bound, held by the engine's own wait whatever FFmpeg does.
+#include <winsock2.h>
+
+#include <windows.h>
+
+#include "engines/FFmpegOpener.h"
+#include "tests/support/LoopbackHttpServer.h"
+#include "tests/engines/FFmpegTestHost.h"
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace
+{
+
+// Holds every open that reaches it until the test lets them go, as a read
+// from a disk or a share that stopped answering would.
+class Gate
+{
+public:
+    void Pass()
+    {
+        std::unique_lock<std::mutex> lock(m_lock);
+        m_changed.wait(lock, [this] { return m_bOpen; });
+    }
+    void Open()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            m_bOpen = true;
+        }
+        m_changed.notify_all();
+    }
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    bool m_bOpen = false;
+};
+
+// The gate may outlive the test in an open left behind: the open owns it too.
+FFmpegOptions HeldAt(const std::shared_ptr<Gate>& gate, int nOpenTimeoutMs)
+{
+    FFmpegOptions options;
+    options.nOpenTimeoutMs = nOpenTimeoutMs;
+    options.beforeOpen = [gate] { gate->Pass(); };
+    return options;
+}
+
+bool NoOpenLeftRunning()
+{
+    return PumpUntil([] { return FFmpegOpener::AbandonedOpensRunning() == 0; }, 5000);
+}
+
+} // namespace
+
+// The bounds the player uses: a web source that sends nothing ends near 8 s.
+TEST(FFmpegDefaultBounds, WebSourceThatSendsNothingEndsNearItsBound)
+{
+    LoopbackHttpServer server;
+    server.AddSilence("/silent.ts");
+    FFmpegOptions options;
+    // Longer than the bound: only the open's bound may end it.
+    options.nNetworkTimeoutMs = 60000;
+    EngineHost host;
+    const auto start = std::chrono::steady_clock::now();
+    auto engine = host.Open(server.Url("/silent.ts").c_str(), options);
+    const double seconds = SecondsBetween(start, std::chrono::steady_clock::now());
+    EXPECT_GE(seconds, FFmpegOptions::kWebOpenTimeoutMs / 1000.0 - 0.5);
+    EXPECT_LT(seconds, 11.0);
+    EXPECT_FALSE(engine->IsOpened());
+    engine.reset();
+    EXPECT_TRUE(NoOpenLeftRunning());
+}
+
+// ... and a local file whose disk is slow is not held to it.
+TEST(FFmpegDefaultBounds, SlowLocalFileIsNotCutAtTheWebBound)
+{
+    SKIP_WITHOUT_FIXTURES();
+    FFmpegOptions options;
+    options.beforeOpen = [] { Sleep(FFmpegOptions::kWebOpenTimeoutMs + 2000); };
+    EngineHost host;
+    auto engine = host.Open(FixturePath(L"clip.mkv"), options);
+    ASSERT_TRUE(engine->IsOpened());
+    EXPECT_TRUE(engine->HasVideo());
+    EXPECT_TRUE(PumpUntil([&] { return host.pictures.Count() >= 3; }, 5000));
+}
+
+// An open that blocks where no interrupt callback reaches it: the
+// constructor returns by the bound with the engine not opened, and the open
+// frees what it holds once it returns.
+TEST(FFmpegOpenBound, OpenBlockedOutsideFFmpegEndsByItsBound)
+{
+    SKIP_WITHOUT_FIXTURES();
+    auto gate = std::make_shared<Gate>();
+    {
+        EngineHost host;
+        const auto start = std::chrono::steady_clock::now();
+        auto engine = host.Open(FixturePath(L"clip.mkv"), HeldAt(gate, 1500));
+        EXPECT_LT(SecondsBetween(start, std::chrono::steady_clock::now()), 3.0);
+        EXPECT_FALSE(engine->IsOpened());
+        EXPECT_FALSE(FFmpegTestProbe::ReaderRuns(*engine));
+        EXPECT_NE(host.trace.Text().Find(L"FFMPEG:Error opening file::Code:"), -1);
+        EXPECT_EQ(FFmpegOpener::AbandonedOpensRunning(), 1);
+    }
+    // The engine is gone; the open ends when its read returns.
+    gate->Open();
+    EXPECT_TRUE(NoOpenLeftRunning());
+}
+
+// Opens stuck for good must not pile up threads: beyond a few, an open
+// fails at once, and once they end, opens work again.
+TEST(FFmpegOpenBound, OpensStuckForGoodAreCapped)
+{
+    SKIP_WITHOUT_FIXTURES();
+    ASSERT_TRUE(NoOpenLeftRunning());
+    auto gate = std::make_shared<Gate>();
+    for (int i = 0; i < FFmpegOpener::kMaxAbandonedOpens; ++i)
+    {
+        EngineHost host;
+        auto engine = host.Open(FixturePath(L"clip.mkv"), HeldAt(gate, 300));
+        EXPECT_FALSE(engine->IsOpened());
+    }
+    EXPECT_EQ(FFmpegOpener::AbandonedOpensRunning(), FFmpegOpener::kMaxAbandonedOpens);
+    {
+        EngineHost host;
+        const auto start = std::chrono::steady_clock::now();
+        auto engine = host.Open(FixturePath(L"clip.mkv"));
+        EXPECT_LT(SecondsBetween(start, std::chrono::steady_clock::now()), 1.0);
+        EXPECT_FALSE(engine->IsOpened());
+    }
+    gate->Open();
+    ASSERT_TRUE(NoOpenLeftRunning());
+    EngineHost host;
+    auto engine = host.Open(FixturePath(L"clip.mkv"));
+    EXPECT_TRUE(engine->IsOpened());
+}
+
+// The window's give-up hook: asked on the constructing thread while it
+// waits, it ends the wait at once and the open fails.
+TEST(FFmpegOpenBound, GiveUpEndsTheWaitPromptly)
+{
+    LoopbackHttpServer server;
+    server.AddSilence("/silent.ts");
+    const DWORD constructingThread = GetCurrentThreadId();
+    std::vector<DWORD> askedOn;
+    const auto start = std::chrono::steady_clock::now();
+    FFmpegOptions options;
+    options.giveUp = [&] {
+        askedOn.push_back(GetCurrentThreadId());
+        return std::chrono::steady_clock::now() - start >= std::chrono::milliseconds(300);
+    };
+    EngineHost host;
+    auto engine = host.Open(server.Url("/silent.ts").c_str(), options);
+    EXPECT_LT(SecondsBetween(start, std::chrono::steady_clock::now()), 1.0);
+    EXPECT_FALSE(engine->IsOpened());
+    EXPECT_NE(host.trace.Text().Find(L"FFMPEG:Error opening file::Code:"), -1);
+    // About every 15 ms over 300 ms, on the constructing thread alone.
+    EXPECT_GE(askedOn.size(), 5u);
+    for (DWORD thread : askedOn)
+        EXPECT_EQ(thread, constructingThread);
+    engine.reset();
+    EXPECT_TRUE(NoOpenLeftRunning());
+}
