@@ -1,10 +1,12 @@
 #include "player/LumetraDlg.h"
 
 #include "core/Allgemein.h"
+#include "core/FileAddress.h"
 #include "core/PopupMenu.h"
 #include "core/Settings.h"
 #include "engines/FFmpeg.h"
 #include "engines/VideoWindow.h"
+#include "engines/WebAddress.h"
 #include "platform/framework/ToolBarCtrl.h"
 #include "platform/framework/WinApp.h"
 #include "player/CmdLineInfo.h"
@@ -24,13 +26,6 @@ const UINT kOpenMediaButtons[] = {IDTBB_FASTBACKWARD, IDTBB_FASTFORWARD, IDTBB_P
 
 // Commands that need a picture.
 const UINT kVideoViewCommands[] = {IDM_ANSICHT_ORIGINAL, IDM_ANSICHT_VOLLBILD, IDM_AUDIO_AUDIOTRACKOEFFNEN};
-
-// An address other than "file:", which names a file on a disk and gets a
-// local file's bounds.
-bool IsWebAddress(const CString& strPath)
-{
-    return strPath.Find(L"://") >= 0 && strPath.Left(5).CompareNoCase(L"file:") != 0;
-}
 
 } // namespace
 
@@ -290,18 +285,20 @@ void CLumetraDlg::OpenCommandLineMedia()
 {
     if (!m_pCmdLineInfo || m_pCmdLineInfo->m_strFileName.IsEmpty())
         return;
+    // Desktops and browsers hand on a file as a "file://" address.
+    const CString strName = LocalPathOfFileAddress(m_pCmdLineInfo->m_strFileName);
     bool bGivenUp = false;
-    if (LoadPlaylistShowingWait(m_pCmdLineInfo->m_strFileName, &bGivenUp))
+    if (LoadPlaylistShowingWait(strName, &bGivenUp))
     {
         UpdatePlaylistCommands(TRUE);
         return;
     }
     if (bGivenUp)
         return;
-    if (m_pCmdLineInfo->m_strFileName.Find(L"://") < 0 && CAllgemein::DirectoryExists(m_pCmdLineInfo->m_strFileName))
-        OpenDiscFolder(m_pCmdLineInfo->m_strFileName);
+    if (!IsWebAddress(strName) && CAllgemein::DirectoryExists(strName))
+        OpenDiscFolder(strName);
     else
-        CreatePlaylist(m_pCmdLineInfo->m_strFileName);
+        CreatePlaylist(strName);
     if (!m_pCmdLineInfo->GetAudio().IsEmpty())
         AttachAudioTrack(m_pCmdLineInfo->GetAudio());
 }

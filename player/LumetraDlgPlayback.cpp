@@ -5,6 +5,7 @@
 #include "core/Settings.h"
 #include "engines/DVD.h"
 #include "engines/VideoWindow.h"
+#include "engines/WebAddress.h"
 #include "platform/framework/ToolBarCtrl.h"
 #include "player/CodecDialog.h"
 #include "player/CountdownDialogs.h"
@@ -297,7 +298,7 @@ void CLumetraDlg::OpenNeighbourFile(bool bNext)
     if (m_Playlist.GetCount() == 0)
         return;
     const CString strPath = m_Playlist.GetPath(1);
-    if (strPath.Find(L"://") >= 0)
+    if (IsWebAddress(strPath))
         return;
     const CString strFolder = CAllgemein::GetFolder(strPath); // with its backslash
     if (strFolder.IsEmpty())

@@ -3,6 +3,7 @@
 #include "engines/FFmpeg.h"
 #include "tests/engines/FFmpegTestHost.h"
 #include "player/CmdLineInfo.h"
+#include "player/LumetraApp.h"
 #include "player/OpenBudget.h"
 #include "player/RemoteControl.h"
 #include "player/WebList.h"
@@ -11,6 +12,9 @@
 #include "tests/support/RegistryValues.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <string>
 
 namespace
 {
@@ -252,12 +256,90 @@ TEST_F(OpenMedia, NothingToPlayAndNoDiskFilePassToTheNextEntry)
     EXPECT_EQ(Title(), MediaTitle(clip, L" - PLAY"));
     DeleteFileW(listPath);
 
-    // A device alone on the command line leaves the window idle.
+    // A device alone on the command line of a start leaves the window idle.
+    dlg->CloseMedia(true);
+    dlg->m_Playlist.Clear();
     info.m_strFileName = L"file://./COM1";
     dlg->OpenCommandLineMedia();
     dlg->m_pCmdLineInfo = nullptr;
     EXPECT_EQ(dlg->m_pMedia, nullptr);
     EXPECT_EQ(Title(), IdleTitle());
+}
+
+// A path as other players write it: "file:///" and the path in UTF-8 with
+// forward slashes, percent-encoded but for letters, digits and -._~:/.
+std::wstring FileAddressOf(const CString& path, const char* pszPrefix = "file:///")
+{
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string address = pszPrefix;
+    for (const char ch : path.ToUtf8())
+    {
+        const unsigned char byte = static_cast<unsigned char>(ch);
+        if (ch == '\\')
+            address += '/';
+        else if (std::isalnum(byte) && byte < 0x80)
+            address += ch;
+        else if (std::strchr("-._~:/", ch) && ch != '\0')
+            address += ch;
+        else
+            address += {'%', kHex[byte >> 4], kHex[byte & 15]};
+    }
+    return CString::FromUtf8(address).GetString();
+}
+
+// Files named by "file://" addresses, as other players write them into lists
+// and desktops hand them on, open in the real engine as the path they name,
+// on every road; one that names a device is refused like the device.
+TEST_F(OpenMedia, FileAddressesOpenAsThePathTheyNameOnEveryRoad)
+{
+    SKIP_WITHOUT_FIXTURES();
+    OpenWindow();
+    const CString clip = FixturePath(L"three-\u043a\u0430\u0434\u0440\u0430-\u4e09.mkv");
+    CCmdLineInfo info(nullptr);
+    dlg->m_pCmdLineInfo = &info;
+
+    // A list named by its address, whose entries are addresses too.
+    std::wstring drive = FileAddressOf(clip);
+    drive.replace(drive.find(L':', 6), 1, L"|");
+    wchar_t folder[MAX_PATH], list[MAX_PATH];
+    GetTempPathW(MAX_PATH, folder);
+    GetTempFileNameW(folder, L"adr", 0, list);
+    const CString listPath = CString(list) + L" list.m3u";
+    {
+        const std::string text = "file://./COM1\r\n" +
+                                 CString(FileAddressOf(FixturePath(L"gone.mkv")).c_str()).ToUtf8() + "\r\n" +
+                                 CString(drive.c_str()).ToUtf8() + "\r\n";
+        const HANDLE file = CreateFileW(listPath, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        DWORD written = 0;
+        WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+        CloseHandle(file);
+    }
+    info.m_strFileName = FileAddressOf(listPath, "file://localhost/").c_str();
+    dlg->OpenCommandLineMedia();
+    EXPECT_EQ(PlaylistPaths(), (Paths{L"\\\\.\\COM1", FixturePath(L"gone.mkv").GetString(), clip.GetString()}));
+    ASSERT_NE(dlg->m_pFFmpeg, nullptr);
+    EXPECT_EQ(Title(), MediaTitle(clip, L" - PLAY"));
+    DeleteFileW(listPath);
+    DeleteFileW(list);
+
+    // One file on the command line.
+    dlg->CloseMedia(true);
+    info.m_strFileName = FileAddressOf(clip).c_str();
+    dlg->OpenCommandLineMedia();
+    EXPECT_EQ(PlaylistPaths(), Paths{clip.GetString()});
+    EXPECT_EQ(Title(), MediaTitle(clip, L" - PLAY"));
+
+    // Handed over by a second start.
+    dlg->CloseMedia(true);
+    dlg->m_Playlist.Clear();
+    dlg->m_dwHandOverTick -= 120000;
+    CCmdLineInfo secondStart(nullptr);
+    secondStart.ParseCommandLine(L"Lumetra.exe " + CString(FileAddressOf(clip).c_str()));
+    CLumetraApp::HandOverCommandLine(dlg->m_hWnd, secondStart);
+    ASSERT_TRUE(PumpUntil([&] { return dlg->m_pFFmpeg != nullptr; }, 10000));
+    EXPECT_EQ(PlaylistPaths(), Paths{clip.GetString()});
+    EXPECT_EQ(Title(), MediaTitle(clip, L" - PLAY"));
+    dlg->m_pCmdLineInfo = nullptr;
 }
 
 // An HLS list that names itself holds the open to its deadline: a failed
