@@ -41,26 +41,33 @@ void CLumetraDlg::OpenPlaylistItem(unsigned int nPosition)
 
     // The new media plays at the speed the old one did.
     const double dRate = m_pMedia ? m_pMedia->GetRate() : 1.0;
-    const OpenBudget budget(m_pfnTickCount());
-    for (;;)
+    // Entries that fail slowly share one budget: a list of dead addresses
+    // gives up rather than wait for each in turn.
+    OpenBudget budget(m_pfnTickCount());
+    for (;; ++nPosition)
     {
-        // Entries that fail slowly share one budget: a list of dead
-        // addresses gives up rather than wait for each in turn.
-        const CString strPath = m_Playlist.GetPath(static_cast<int>(nPosition));
-        const DWORD nTimeoutMs = budget.NextTimeout(m_pfnTickCount(), IsWebAddress(strPath));
-        if (nTimeoutMs == 0 || IsQuitPending())
+        const ULONGLONG nStartMs = m_pfnTickCount();
+        if (budget.IsSpent(nStartMs) || IsQuitPending())
             break;
-        m_Playlist.SetCurrentIndex(static_cast<int>(nPosition));
-        const OpenOutcome outcome = MediaFileOpen(strPath, nTimeoutMs);
-        ++nPosition;
-        if (outcome == OpenOutcome::Superseded)
-            return;
-        if (m_pMedia)
+        const CString strPath = m_Playlist.GetPath(static_cast<int>(nPosition));
+        const bool bWebAddress = IsWebAddress(strPath);
+        // A web address past the web window is skipped: the local files
+        // after it still get their turn.
+        const DWORD nTimeoutMs = budget.NextTimeout(nStartMs, bWebAddress);
+        if (nTimeoutMs > 0)
         {
-            m_pMedia->SetRate(dRate);
-            return;
+            m_Playlist.SetCurrentIndex(static_cast<int>(nPosition));
+            const OpenOutcome outcome = MediaFileOpen(strPath, nTimeoutMs);
+            if (outcome == OpenOutcome::Superseded)
+                return;
+            if (m_pMedia)
+            {
+                m_pMedia->SetRate(dRate);
+                return;
+            }
+            budget.CountFailure(nStartMs, m_pfnTickCount(), bWebAddress);
         }
-        if (nPosition > nCount)
+        if (nPosition >= nCount)
             break;
     }
     EnterIdleState();
