@@ -168,11 +168,6 @@ FFmpeg::FFmpeg(CDebugDlg* pDebugDlg, HINSTANCE hInstance, HWND hOwner, CSettings
     avformat_network_init();
 
     CreateVideoWindow();
-    char windowId[64];
-    snprintf(windowId, sizeof windowId, "SDL_WINDOWID=%lld",
-             static_cast<long long>(reinterpret_cast<INT_PTR>(GetVideoWindow())));
-    SDL_putenv(windowId);
-    SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO);
 
     m_strPath = strPath;
     const int result = OpenMedia();
@@ -186,6 +181,15 @@ FFmpeg::FFmpeg(CDebugDlg* pDebugDlg, HINSTANCE hInstance, HWND hOwner, CSettings
         return;
     }
     m_bOpened = true;
+
+    // Only media that opened starts SDL: starting and ending it costs far
+    // more than a file that is gone, of which a list may name thousands.
+    char windowId[64];
+    snprintf(windowId, sizeof windowId, "SDL_WINDOWID=%lld",
+             static_cast<long long>(reinterpret_cast<INT_PTR>(GetVideoWindow())));
+    SDL_putenv(windowId);
+    SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO);
+
     m_nReaderVideoStream = m_nVideoStream;
     m_nReaderAudioStream = m_nAudioStream;
 
