@@ -390,8 +390,10 @@ void FFmpeg::ChooseStreams()
         const AVMediaType type = stream->codecpar->codec_type;
         // A cover picture comes as a video stream of one packet: it is not
         // the video, and waiting for more of its packets would read the
-        // whole file.
-        if (type == AVMEDIA_TYPE_VIDEO && m_nVideoStream < 0 && !(stream->disposition & AV_DISPOSITION_ATTACHED_PIC))
+        // whole file. Nor is a stream this build has no decoder for: the
+        // input then plays as sound alone, or not at all.
+        if (type == AVMEDIA_TYPE_VIDEO && m_nVideoStream < 0 && !(stream->disposition & AV_DISPOSITION_ATTACHED_PIC) &&
+            avcodec_find_decoder(stream->codecpar->codec_id))
         {
             m_nVideoStream = static_cast<int>(i);
             m_pVideoStream = stream;
