@@ -47,15 +47,17 @@ void CLumetraDlg::OpenPlaylistItem(unsigned int nPosition)
     for (;; ++nPosition)
     {
         const ULONGLONG nStartMs = m_pfnTickCount();
-        if (budget.IsSpent(nStartMs) || IsQuitPending())
+        if (budget.IsSpent(nStartMs))
             break;
         const CString strPath = m_Playlist.GetPath(static_cast<int>(nPosition));
         const bool bWebAddress = IsWebAddress(strPath);
-        // A web address past the web window is skipped: the local files
-        // after it still get their turn.
+        // A web address past the web window is skipped, at next to no cost:
+        // the local files after it still get their turn.
         const DWORD nTimeoutMs = budget.NextTimeout(nStartMs, bWebAddress);
         if (nTimeoutMs > 0)
         {
+            if (IsQuitPending())
+                break;
             m_Playlist.SetCurrentIndex(static_cast<int>(nPosition));
             const OpenOutcome outcome = MediaFileOpen(strPath, nTimeoutMs);
             if (outcome == OpenOutcome::Superseded)
