@@ -186,7 +186,8 @@ fi
 
 # Long local lists through the player itself: open to the first picture of a
 # red clip named alone, at the top of lists of 5,000, 20,000 and 100,000
-# entries, and after 500 entries that do not exist, in the same session.
+# entries, and after 500 and 5,000 entries that do not exist, in the same
+# session.
 if has lists && [ -x "$player_bench_exe" ]; then
     echo "== Player: long lists (open to first picture; the clip alone is the reference)"
     make_clip red-320.mp4 -f lavfi -i color=c=red:size=320x240:rate=25:duration=30 -c:v libx264 -preset veryfast \
@@ -200,9 +201,12 @@ if has lists && [ -x "$player_bench_exe" ]; then
     for n in 5000 20000 100000; do
         C=$clip awk -v n=$n 'BEGIN { for (i = 0; i < n; i++) printf "%s\r\n", ENVIRON["C"] }' >"$clips/list-$n.m3u"
     done
-    C=$clip D=$(win "$clips") awk 'BEGIN { for (i = 0; i < 500; i++) printf "%s\\missing-%03d.mp4\r\n", ENVIRON["D"], i
-                                          printf "%s\r\n", ENVIRON["C"] }' >"$clips/missing-500.m3u"
+    for n in 500 5000; do
+        C=$clip D=$(win "$clips") awk -v n=$n 'BEGIN { for (i = 0; i < n; i++) printf "%s\\missing-%04d.mp4\r\n", ENVIRON["D"], i
+                                                     printf "%s\r\n", ENVIRON["C"] }' >"$clips/missing-$n.m3u"
+    done
     "$WINE64" "$player_bench_exe" "$(win "$build/Lumetra.exe")" 3 "clip=$clip" \
         "list-5000=$(win "$clips/list-5000.m3u")" "list-20000=$(win "$clips/list-20000.m3u")" \
-        "list-100000=$(win "$clips/list-100000.m3u")" "missing-500=$(win "$clips/missing-500.m3u")" </dev/null || true
+        "list-100000=$(win "$clips/list-100000.m3u")" "missing-500=$(win "$clips/missing-500.m3u")" \
+        "missing-5000=$(win "$clips/missing-5000.m3u")" </dev/null || true
 fi

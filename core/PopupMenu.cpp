@@ -36,16 +36,21 @@ const CPopupMenu* CPopupMenu::Lookup(const wchar_t* name) const
     return nullptr;
 }
 
-void CPopupMenu::EnablePopup(const wchar_t* name, BOOL enable) const
+bool CPopupMenu::EnablePopup(const wchar_t* name, BOOL enable) const
 {
     const CPopupMenu* node = Lookup(name);
     if (node == nullptr)
-        return;
+        return false;
     const UINT flags = MF_BYPOSITION | (enable ? MF_ENABLED : MF_GRAYED);
+    bool changed = false;
     if (node->m_hMenuBarParent != nullptr)
-        EnableMenuItem(node->m_hMenuBarParent, node->m_nMenuBarPos, flags);
+    {
+        const int previous = EnableMenuItem(node->m_hMenuBarParent, node->m_nMenuBarPos, flags);
+        changed = previous != -1 && ((previous & MF_GRAYED) != 0) != !enable;
+    }
     if (node->m_hContextMenuParent != nullptr)
         EnableMenuItem(node->m_hContextMenuParent, node->m_nContextMenuPos, flags);
+    return changed;
 }
 
 bool CPopupMenu::IsPopupAt(const wchar_t* name, HMENU hMenu, int nPos) const

@@ -24,7 +24,8 @@ public:
     CPopupMenu& operator=(const CPopupMenu&) = delete;
 
     // Enables (non-zero) or grays (0) the item in both menus.
-    void EnablePopup(const wchar_t* name, BOOL enable) const;
+    // True when the sub-menu's state in the menu bar changed.
+    bool EnablePopup(const wchar_t* name, BOOL enable) const;
     bool IsPopupAt(const wchar_t* name, HMENU hMenu, int nPos) const;
     HMENU GetPopup(const wchar_t* name, int side) const;
     HMENU GetMenuBarPopup(const wchar_t* name) const { return GetPopup(name, MenuBar); }

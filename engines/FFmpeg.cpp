@@ -37,11 +37,6 @@ FFmpeg::FFmpeg(CDebugDlg* pDebugDlg, HINSTANCE hInstance, HWND hOwner, CSettings
     avformat_network_init();
 
     CreateVideoWindow();
-    char windowId[64];
-    snprintf(windowId, sizeof windowId, "SDL_WINDOWID=%lld",
-             static_cast<long long>(reinterpret_cast<INT_PTR>(GetVideoWindow())));
-    SDL_putenv(windowId);
-    SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO);
 
     m_strPath = strPath;
     const int result = OpenMedia();
@@ -55,6 +50,15 @@ FFmpeg::FFmpeg(CDebugDlg* pDebugDlg, HINSTANCE hInstance, HWND hOwner, CSettings
         return;
     }
     m_bOpened = true;
+
+    // Only media that opened starts SDL: starting and ending it costs far
+    // more than a file that is gone, of which a list may name thousands.
+    char windowId[64];
+    snprintf(windowId, sizeof windowId, "SDL_WINDOWID=%lld",
+             static_cast<long long>(reinterpret_cast<INT_PTR>(GetVideoWindow())));
+    SDL_putenv(windowId);
+    SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO);
+
     m_nReaderVideoStream = m_nVideoStream;
     m_nReaderAudioStream = m_nAudioStream;
 
@@ -152,8 +156,10 @@ void FFmpeg::ChooseStreams()
         const AVMediaType type = stream->codecpar->codec_type;
         // A cover picture comes as a video stream of one packet: it is not
         // the video, and waiting for more of its packets would read the
-        // whole file.
-        if (type == AVMEDIA_TYPE_VIDEO && m_nVideoStream < 0 && !(stream->disposition & AV_DISPOSITION_ATTACHED_PIC))
+        // whole file. Nor is a stream this build has no decoder for: the
+        // input then plays as sound alone, or not at all.
+        if (type == AVMEDIA_TYPE_VIDEO && m_nVideoStream < 0 && !(stream->disposition & AV_DISPOSITION_ATTACHED_PIC) &&
+            avcodec_find_decoder(stream->codecpar->codec_id))
         {
             m_nVideoStream = static_cast<int>(i);
             m_pVideoStream = stream;

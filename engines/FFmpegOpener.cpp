@@ -2,6 +2,7 @@
 
 #include "core/Allgemein.h"
 #include "engines/FFmpeg.h"
+#include "engines/WebAddress.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -33,8 +34,7 @@ constexpr const char* kStreamingProtocols =
 
 bool IsLocalFile(const std::string& url)
 {
-    const char* protocol = avio_find_protocol_name(url.c_str());
-    return protocol && strcmp(protocol, "file") == 0;
+    return !IsWebAddress(url.c_str());
 }
 
 // The name that FFmpeg's file protocol hands to the system for a URL that

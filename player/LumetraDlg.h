@@ -171,7 +171,8 @@ public:
     void AttachSubMenu(const wchar_t* pszName, UINT nCommand, UINT nMenuResource, HMENU hMenuBarParent, int nMenuBarPos,
                        HMENU hContextMenuParent, int nContextMenuPos);
     void CheckMenuItemBoth(UINT nFlags, UINT nCommand);
-    void EnableMenuItemBoth(UINT nFlags, UINT nCommand);
+    // True when the item's state in the menu bar changed.
+    bool EnableMenuItemBoth(UINT nFlags, UINT nCommand);
     void ShowContextMenu();
     void CreatePopupMenuStreams();
 

@@ -23,6 +23,12 @@ void PlaceControl(CWnd& control, const RECT& rc)
 {
     if (!control.m_hWnd)
         return;
+    // A control in its place already keeps its picture.
+    RECT rcNow = {};
+    ::GetWindowRect(control.m_hWnd, &rcNow);
+    ::MapWindowPoints(nullptr, ::GetParent(control.m_hWnd), reinterpret_cast<POINT*>(&rcNow), 2);
+    if (::EqualRect(&rcNow, &rc))
+        return;
     control.SetWindowPos(nullptr, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top, SWP_NOZORDER);
     control.Invalidate();
     control.UpdateWindow();
@@ -78,8 +84,14 @@ RECT CLumetraDlg::GetEngineVideoRect() const
     return GetVideoRect();
 }
 
+// The size it has already is not set again: the system would lay the frame
+// out anew, which is slow, for nothing.
 void CLumetraDlg::SetWindowSize(SIZE size)
 {
+    RECT rc = {};
+    ::GetWindowRect(m_hWnd, &rc);
+    if (rc.right - rc.left == size.cx && rc.bottom - rc.top == size.cy)
+        return;
     SetWindowPos(nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER);
 }
 

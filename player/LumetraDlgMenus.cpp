@@ -40,10 +40,12 @@ void CLumetraDlg::CheckMenuItemBoth(UINT nFlags, UINT nCommand)
     m_ContextMenu.CheckMenuItem(nCommand, nFlags);
 }
 
-void CLumetraDlg::EnableMenuItemBoth(UINT nFlags, UINT nCommand)
+bool CLumetraDlg::EnableMenuItemBoth(UINT nFlags, UINT nCommand)
 {
-    ::EnableMenuItem(m_pMenuBar, nCommand, nFlags);
+    const int nPrevious = ::EnableMenuItem(m_pMenuBar, nCommand, nFlags);
     m_ContextMenu.EnableMenuItem(nCommand, nFlags);
+    const UINT kState = MF_GRAYED | MF_DISABLED;
+    return nPrevious != -1 && (static_cast<UINT>(nPrevious) & kState) != (nFlags & kState);
 }
 
 // The menu's loop may change full screen (a graph event, a remote command):

@@ -1,10 +1,12 @@
 #include "player/LumetraDlg.h"
 
 #include "core/Allgemein.h"
+#include "core/FileAddress.h"
 #include "core/PopupMenu.h"
 #include "core/Settings.h"
 #include "engines/FFmpeg.h"
 #include "engines/VideoWindow.h"
+#include "engines/WebAddress.h"
 #include "platform/framework/ToolBarCtrl.h"
 #include "platform/framework/WinApp.h"
 #include "player/CmdLineInfo.h"
@@ -25,13 +27,6 @@ const UINT kOpenMediaButtons[] = {IDTBB_FASTBACKWARD, IDTBB_FASTFORWARD, IDTBB_P
 // Commands that need a picture.
 const UINT kVideoViewCommands[] = {IDM_ANSICHT_ORIGINAL, IDM_ANSICHT_VOLLBILD, IDM_AUDIO_AUDIOTRACKOEFFNEN};
 
-// An address other than "file:", which names a file on a disk and gets a
-// local file's bounds.
-bool IsWebAddress(const CString& strPath)
-{
-    return strPath.Find(L"://") >= 0 && strPath.Left(5).CompareNoCase(L"file:") != 0;
-}
-
 } // namespace
 
 void CLumetraDlg::OpenPlaylistItem(unsigned int nPosition)
@@ -46,26 +41,35 @@ void CLumetraDlg::OpenPlaylistItem(unsigned int nPosition)
 
     // The new media plays at the speed the old one did.
     const double dRate = m_pMedia ? m_pMedia->GetRate() : 1.0;
-    const OpenBudget budget(m_pfnTickCount());
-    for (;;)
+    // Entries that fail slowly share one budget: a list of dead addresses
+    // gives up rather than wait for each in turn.
+    OpenBudget budget(m_pfnTickCount());
+    for (;; ++nPosition)
     {
-        // Entries that fail slowly share one budget: a list of dead
-        // addresses gives up rather than wait for each in turn.
-        const CString strPath = m_Playlist.GetPath(static_cast<int>(nPosition));
-        const DWORD nTimeoutMs = budget.NextTimeout(m_pfnTickCount(), IsWebAddress(strPath));
-        if (nTimeoutMs == 0 || IsQuitPending())
+        const ULONGLONG nStartMs = m_pfnTickCount();
+        if (budget.IsSpent(nStartMs))
             break;
-        m_Playlist.SetCurrentIndex(static_cast<int>(nPosition));
-        const OpenOutcome outcome = MediaFileOpen(strPath, nTimeoutMs);
-        ++nPosition;
-        if (outcome == OpenOutcome::Superseded)
-            return;
-        if (m_pMedia)
+        const CString strPath = m_Playlist.GetPath(static_cast<int>(nPosition));
+        const bool bWebAddress = IsWebAddress(strPath);
+        // A web address past the web window is skipped, at next to no cost:
+        // the local files after it still get their turn.
+        const DWORD nTimeoutMs = budget.NextTimeout(nStartMs, bWebAddress);
+        if (nTimeoutMs > 0)
         {
-            m_pMedia->SetRate(dRate);
-            return;
+            if (IsQuitPending())
+                break;
+            m_Playlist.SetCurrentIndex(static_cast<int>(nPosition));
+            const OpenOutcome outcome = MediaFileOpen(strPath, nTimeoutMs);
+            if (outcome == OpenOutcome::Superseded)
+                return;
+            if (m_pMedia)
+            {
+                m_pMedia->SetRate(dRate);
+                return;
+            }
+            budget.CountFailure(nStartMs, m_pfnTickCount(), bWebAddress);
         }
-        if (nPosition > nCount)
+        if (nPosition >= nCount)
             break;
     }
     EnterIdleState();
@@ -289,18 +293,20 @@ void CLumetraDlg::OpenCommandLineMedia()
 {
     if (!m_pCmdLineInfo || m_pCmdLineInfo->m_strFileName.IsEmpty())
         return;
+    // Desktops and browsers hand on a file as a "file://" address.
+    const CString strName = LocalPathOfFileAddress(m_pCmdLineInfo->m_strFileName);
     bool bGivenUp = false;
-    if (LoadPlaylistShowingWait(m_pCmdLineInfo->m_strFileName, &bGivenUp))
+    if (LoadPlaylistShowingWait(strName, &bGivenUp))
     {
         UpdatePlaylistCommands(TRUE);
         return;
     }
     if (bGivenUp)
         return;
-    if (m_pCmdLineInfo->m_strFileName.Find(L"://") < 0 && CAllgemein::DirectoryExists(m_pCmdLineInfo->m_strFileName))
-        OpenDiscFolder(m_pCmdLineInfo->m_strFileName);
+    if (!IsWebAddress(strName) && CAllgemein::DirectoryExists(strName))
+        OpenDiscFolder(strName);
     else
-        CreatePlaylist(m_pCmdLineInfo->m_strFileName);
+        CreatePlaylist(strName);
     if (!m_pCmdLineInfo->GetAudio().IsEmpty())
         AttachAudioTrack(m_pCmdLineInfo->GetAudio());
 }

@@ -5,6 +5,7 @@
 #include "core/Settings.h"
 #include "engines/DVD.h"
 #include "engines/VideoWindow.h"
+#include "engines/WebAddress.h"
 #include "platform/framework/ToolBarCtrl.h"
 #include "player/CodecDialog.h"
 #include "player/CountdownDialogs.h"
@@ -244,23 +245,27 @@ void CLumetraDlg::EnterIdleState()
 
 void CLumetraDlg::ResetMediaMenus()
 {
+    bool bChanged = false;
     for (UINT nCommand : kOpenMediaCommands)
-        EnableMenuItemBoth(MF_GRAYED, nCommand);
+        bChanged |= EnableMenuItemBoth(MF_GRAYED, nCommand);
     for (UINT nCommand : kOtherMediaCommands)
-        EnableMenuItemBoth(MF_GRAYED, nCommand);
+        bChanged |= EnableMenuItemBoth(MF_GRAYED, nCommand);
     if (m_Playlist.GetCount() == 0)
     {
-        EnableMenuItemBoth(MF_GRAYED, IDM_PLAYLIST_SPEICHERN);
+        bChanged |= EnableMenuItemBoth(MF_GRAYED, IDM_PLAYLIST_SPEICHERN);
         for (UINT nCommand : kPlaylistEntryCommands)
-            EnableMenuItemBoth(MF_GRAYED, nCommand);
+            bChanged |= EnableMenuItemBoth(MF_GRAYED, nCommand);
     }
     CheckMenuItemBoth(MF_UNCHECKED, IDM_AUDIO_AUDIOTRACKOEFFNEN);
     if (m_pPopupMenus)
     {
         for (const wchar_t* pszName : kMediaSubMenus)
-            m_pPopupMenus->EnablePopup(pszName, false);
+            bChanged |= m_pPopupMenus->EnablePopup(pszName, false);
     }
-    DrawMenuBar();
+    // Menus that are reset already (every entry of a list that fails to
+    // open resets them) are not drawn again: drawing the bar is slow.
+    if (bChanged)
+        DrawMenuBar();
 
     for (UINT nButton : kMediaButtons)
         SetToolBarButtonEnabled(nButton, false);
@@ -297,7 +302,7 @@ void CLumetraDlg::OpenNeighbourFile(bool bNext)
     if (m_Playlist.GetCount() == 0)
         return;
     const CString strPath = m_Playlist.GetPath(1);
-    if (strPath.Find(L"://") >= 0)
+    if (IsWebAddress(strPath))
         return;
     const CString strFolder = CAllgemein::GetFolder(strPath); // with its backslash
     if (strFolder.IsEmpty())

@@ -3,6 +3,7 @@
 #include "core/Allgemein.h"
 #include "core/Settings.h"
 #include "engines/DVD.h"
+#include "engines/WebAddress.h"
 #include "platform/framework/FileDialog.h"
 #include "player/FECFileDialog.h"
 #include "player/FileFilters.h"
@@ -109,7 +110,7 @@ bool CLumetraDlg::LoadPlaylistShowingWait(const CString& strPath, bool* pbGivenU
 {
     bool bGivenUp = false;
     bool bLoaded = false;
-    if (strPath.Find(L"://") >= 0 && IsQuitPending())
+    if (IsWebAddress(strPath) && IsQuitPending())
     {
         bGivenUp = true;
     }

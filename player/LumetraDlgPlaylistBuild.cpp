@@ -1,6 +1,8 @@
 #include "player/LumetraDlg.h"
 
 #include "core/Allgemein.h"
+#include "core/FileAddress.h"
+#include "engines/WebAddress.h"
 #include "player/MediaCommands.h"
 #include "resources/resource.h"
 
@@ -35,7 +37,9 @@ std::vector<CString> FindMatchingFiles(const CString& strPattern, bool& bFound)
 void CLumetraDlg::CreatePlaylist(CString strPath)
 {
     DebugTrace(L"MAIN_CreatePlaylist::Init(Single)");
-    if (strPath.Find(L"://") >= 0)
+    // A "file://" address given as a stream names a file here too.
+    strPath = LocalPathOfFileAddress(strPath);
+    if (IsWebAddress(strPath))
     {
         ReplacePlaylist();
         m_Playlist.AddEntry(strPath);

@@ -4,11 +4,13 @@
 #include <vector>
 
 #include "core/Allgemein.h"
+#include "core/FileAddress.h"
 #include "core/Settings.h"
 #include "engines/DirectShow.h"
 #include "engines/Media.h"
 #include "engines/VideoWindow.h"
 #include "engines/VolumeUnits.h"
+#include "engines/WebAddress.h"
 #include "player/CmdLineInfo.h"
 #include "player/CountdownDialogs.h"
 #include "player/DiscFolder.h"
@@ -170,19 +172,21 @@ void CLumetraDlg::ReceiveHandOverText(int nCode, LPARAM lParam)
     const CString strText = TakeAtomText(lParam);
     if (nCode == kHandOverFile)
     {
+        // Desktops and browsers hand on a file as a "file://" address.
+        const CString strName = LocalPathOfFileAddress(strText);
         // A list or a folder is known only once its options have come too:
         // it may replace the playlist, which a plain path never does.
         m_strHandOverPath.Empty();
-        if (GetPlaylistKind(strText) != PlaylistKind::None ||
-            (strText.Find(L"://") < 0 && CAllgemein::DirectoryExists(strText)))
+        if (GetPlaylistKind(strName) != PlaylistKind::None ||
+            (!IsWebAddress(strName) && CAllgemein::DirectoryExists(strName)))
         {
-            m_strHandOverPath = strText;
+            m_strHandOverPath = strName;
             m_nHandOverIndex = -1;
             return;
         }
         // The list view follows in the hand-over work: refilling it for every
         // file of a burst costs the square of the burst's length.
-        m_nHandOverIndex = m_Playlist.AddEntry(strText);
+        m_nHandOverIndex = m_Playlist.AddEntry(strName);
         if (m_nHandOverIndex > 0)
         {
             m_bHandOverListChanged = true;
@@ -212,7 +216,7 @@ bool CLumetraDlg::TakeHandedOverPath(const CString& strPath)
         m_nHandOverIndex = -1;
         return false;
     }
-    if (strPath.Find(L"://") < 0 && CAllgemein::DirectoryExists(strPath))
+    if (!IsWebAddress(strPath) && CAllgemein::DirectoryExists(strPath))
     {
         const CString strFolder = CAllgemein::AddTrailingBackslash(strPath);
         m_nHandOverIndex = -1;

@@ -2,6 +2,7 @@
 
 #include "core/Allgemein.h"
 #include "core/StdioFileEx.h"
+#include "engines/WebAddress.h"
 #include "platform/framework/File.h"
 #include "platform/xml/XmlDocument.h"
 #include "player/Playlist.h"
@@ -94,7 +95,7 @@ int LoadPlaylist(CPlaylist& playlist, CString path, WebListResult* pFetchResult)
     if (kind == PlaylistKind::None)
         return 0;
 
-    const bool web = path.Find(L"://") >= 0;
+    const bool web = IsWebAddress(path);
     // A relative path names another file once the current folder has moved, and
     // every file dialog moves it: Save would write there, and the list's
     // relative entries would point there.

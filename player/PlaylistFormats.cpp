@@ -1,6 +1,7 @@
 #include "player/PlaylistFormats.h"
 
 #include "core/Allgemein.h"
+#include "core/FileAddress.h"
 #include "platform/xml/XmlDocument.h"
 
 #include <climits>
@@ -50,7 +51,9 @@ public:
                 m_entries.push_back(entry);
             return;
         }
-        m_entries.push_back(IsRelativeEntry(entry) ? m_strFolder + entry : entry);
+        // Other players write files as "file://" addresses.
+        const CString path = LocalPathOfFileAddress(entry);
+        m_entries.push_back(IsRelativeEntry(path) ? m_strFolder + path : path);
     }
 
     bool IsFull() const { return m_entries.size() >= kMaxPlaylistEntries; }

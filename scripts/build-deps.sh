@@ -31,7 +31,8 @@ prefix=$work/prefix
 
 if [ ! -f "$work/src/.fetched" ]; then
     rm -f "$work"/src/*
-    "$root/scripts/fetch-sources.sh" "$work/src" ffmpeg libsdl1.2 libjpeg-turbo pugixml libdvdread libdvdnav libyuv
+    "$root/scripts/fetch-sources.sh" "$work/src" ffmpeg libsdl1.2 libjpeg-turbo pugixml libdvdread libdvdnav libyuv \
+        zlib
     touch "$work/src/.fetched"
 fi
 
@@ -96,9 +97,22 @@ build_ffmpeg() {
         --cc=$host-gcc-posix --cxx=$host-g++-posix \
         --enable-static --disable-shared --disable-programs --disable-doc \
         --disable-encoders --disable-muxers --disable-avdevice --disable-avfilter \
-        --disable-postproc --disable-debug
+        --disable-postproc --disable-debug \
+        --enable-zlib --extra-cflags="-I$prefix/include" --extra-ldflags="-L$prefix/lib"
     run_logged "building FFmpeg" "$work/logs/ffmpeg-build.log" make -j"$jobs"
     run_logged "installing FFmpeg" "$work/logs/ffmpeg-install.log" make install
+}
+
+# PNG and other zlib-coded pictures, zlib-compressed Matroska tracks and MOV
+# headers: FFmpeg's decoders and demuxers for them need it. Only the static
+# library.
+build_zlib() {
+    local dir; dir=$(unpack zlib)
+    cd "$dir"
+    run_logged "configuring zlib" "$work/logs/zlib-configure.log" \
+        env CHOST=$host CC=$host-gcc-posix ./configure --static --prefix="$prefix"
+    run_logged "building zlib" "$work/logs/zlib-build.log" make -j"$jobs" libz.a
+    run_logged "installing zlib" "$work/logs/zlib-install.log" make install
 }
 
 build_sdl() {
@@ -178,8 +192,8 @@ build_dvdnav() {
     autotools_cross libdvdnav "$dir"
 }
 
-# libyuv before SDL, which is built against it.
-for lib in libyuv sdl jpeg pugixml dvdread dvdnav ffmpeg; do
+# libyuv before SDL and zlib before FFmpeg, which are built against them.
+for lib in libyuv sdl jpeg pugixml dvdread dvdnav zlib ffmpeg; do
     build "$lib"
 done
 

@@ -11,7 +11,16 @@ build=${1:-$root/build}
 targets=()
 for target in "$@"; do targets+=(--target "$target"); done
 "$root/scripts/install-packages.sh"
-deps=$("$root/scripts/build-deps.sh" | tee /dev/stderr | tail -n 1)
+# Its progress goes on to stderr line by line, in order, through the open
+# descriptor: "tee /dev/stderr" would open a log file again from its start.
+deps=$("$root/scripts/build-deps.sh" | {
+    last=
+    while IFS= read -r line; do
+        printf '%s\n' "$line" >&2
+        last=$line
+    done
+    printf '%s\n' "$last"
+})
 step "Configuring in $build"
 mkdir -p "$build"
 run_logged "configuring the project" "$build/configure.log" \

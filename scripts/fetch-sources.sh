@@ -45,6 +45,17 @@ run_logged "apt-get update (deb-src)" "$apt_dir/update.log" apt-get "${apt_opts[
 cd "$dest"
 for pkg in "$@"; do
     step "Downloading source package $pkg"
-    run_logged "apt-get source $pkg" "$apt_dir/source-$pkg.log" \
-        apt-get "${apt_opts[@]}" source --download-only "$pkg"
+    apt-get "${apt_opts[@]}" source --download-only "$pkg" >"$apt_dir/source-$pkg.log" 2>&1 && continue
+    # A mirror may not carry the newest version's files yet (a security
+    # update): the newest older version the signed index lists serves then.
+    fetched=
+    for version in $(apt-cache "${apt_opts[@]}" showsrc "$pkg" | awk '$1 == "Version:" { print $2 }' | sort -urV); do
+        rm -f "$pkg"_*
+        if apt-get "${apt_opts[@]}" source --download-only "$pkg=$version" >>"$apt_dir/source-$pkg.log" 2>&1; then
+            echo "warning: $pkg $version taken, the newest version could not be downloaded" >&2
+            fetched=1
+            break
+        fi
+    done
+    [ -n "$fetched" ] || { tail -n 40 "$apt_dir/source-$pkg.log" >&2; die "apt-get source $pkg failed"; }
 done

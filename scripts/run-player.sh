@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Sets everything up, builds, and runs Lumetra.exe under wine64. Arguments go
-# to the program unchanged (a media file by its Windows path, for instance
-# Z:\home\me\clip.avi: a leading "/" marks an option).
+# to the program unchanged (a media file by its Windows path, quoted for bash,
+# for instance 'Z:\home\me\clip.avi': a leading "/" marks an option).
 #
 # With a reachable display the player shows on it and the script ends when the
 # player is closed. Without one (or with LUMETRA_HEADLESS=1) it runs under Xvfb:
@@ -56,6 +56,18 @@ player_windows() {
             (( 0x$style & 0x10000000 )) && echo "$handle $class $style $rest"
         done || true
 }
+
+# A first start asks for the language in a chooser that nobody here can
+# answer; "/language:" stores one before the chooser would show.
+language_given=
+for argument in "$@"; do
+    if [[ ${argument,,} == *language:* ]]; then language_given=1; fi
+done
+if [ -z "$language_given" ] &&
+    ! "$WINE64" reg query "$settings_key" /v LanguageType </dev/null >/dev/null 2>&1; then
+    echo "No language is stored in $LUMETRA_WINEPREFIX yet: the player starts with its language chooser," \
+        "which only a display can answer. Pass /language:english (or another language of /?) to store one."
+fi
 
 log=$build/lumetra-run.log
 step "Running Lumetra.exe under Xvfb (display $DISPLAY, log $log)"

@@ -362,9 +362,12 @@ void CWnd::CheckDlgButton(int id, UINT check)
     ::CheckDlgButton(m_hWnd, id, check);
 }
 
+// An unchanged text is not set again: a caption that is set redraws the
+// frame, which costs more than the comparison.
 void CWnd::SetWindowText(const wchar_t* text)
 {
-    ::SetWindowTextW(m_hWnd, text);
+    if (WindowTextOf(m_hWnd) != CString(text))
+        ::SetWindowTextW(m_hWnd, text);
 }
 
 void CWnd::GetWindowText(CString& text) const

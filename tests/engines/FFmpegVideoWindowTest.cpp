@@ -65,7 +65,7 @@ TEST_P(FFmpegSolidColourTest, ClipFillsTheWindowWithItsColour)
     ExpectRedEverywhere(hVideo);
 }
 
-INSTANTIATE_TEST_SUITE_P(Containers, FFmpegSolidColourTest, testing::Values(L"red.mkv", L"red444.mp4"));
+INSTANTIATE_TEST_SUITE_P(Containers, FFmpegSolidColourTest, testing::Values(L"red.mkv", L"red444.mp4", L"red-png.mkv"));
 
 TEST(FFmpegVideoWindow, UncoveredOrRestoredWindowShowsTheLastPictureAgain)
 {

@@ -17,6 +17,9 @@ ff -i clip.mkv -c copy clip.ts
 
 # One solid colour: what the engine draws can be checked in the window's pixels.
 ff -f lavfi -i "color=c=red:size=160x120:rate=25:duration=2" "${h264[@]}" -pix_fmt yuv420p red.mkv
+# The same coded as PNG pictures with an alpha channel, as screen recorders
+# and editors export it.
+ff -f lavfi -i "color=c=red:size=160x120:rate=25:duration=2" -c:v png -pix_fmt rgba red-png.mkv
 # The same in 4:4:4 with a sound track, in MP4: its header tells size and rate
 # but not the pixel format, which the engine then learns from the pictures.
 ff -f lavfi -i "color=c=red:size=160x120:rate=25:duration=2" -f lavfi -i "$(tone 2)" "${h264[@]}" \
@@ -51,9 +54,12 @@ rm longgop.ts
 ff -f lavfi -i "$(video 160x120 0.12)" "${h264[@]}" -pix_fmt yuv420p -frames:v 3 three.mkv
 cp three.mkv "three-кадра-三.mkv"
 
-# A video track whose codec no decoder knows: the H.264 codec id renamed in place.
+# A video track whose codec no decoder knows: the H.264 codec id renamed in
+# place, with a sound track and alone.
 cp clip.mkv undecodable.mkv
 perl -pi -e 's{V_MPEG4/ISO/AVC}{V_UNDECODABLE_X}g' undecodable.mkv
+cp three.mkv undecodable-alone.mkv
+perl -pi -e 's{V_MPEG4/ISO/AVC}{V_UNDECODABLE_X}g' undecodable-alone.mkv
 
 # The picture size and then the pixel format change in mid-stream: joined MPEG-TS parts.
 ff -f lavfi -i "$(video 160x120 1)" "${h264[@]}" -pix_fmt yuv420p part1.ts

@@ -3,6 +3,7 @@
 #include "engines/FFmpeg.h"
 #include "tests/engines/FFmpegTestHost.h"
 #include "player/CmdLineInfo.h"
+#include "player/LumetraApp.h"
 #include "player/OpenBudget.h"
 #include "player/RemoteControl.h"
 #include "player/WebList.h"
@@ -11,6 +12,9 @@
 #include "tests/support/RegistryValues.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <string>
 
 namespace
 {
@@ -146,30 +150,171 @@ ULONGLONG WINAPI FakeTickCount()
     return g_nFakeTickMs;
 }
 
-TEST_F(OpenMedia, EntriesThatFailSlowlyShareOneBudget)
+// An entry the walk tried: when, after the walk's start, and for how long.
+struct TriedEntry
 {
-    OpenWindowWithEngines();
-    SetPlaylist({L"http://a/1", L"http://a/2", L"http://a/3", L"http://a/4", L"http://a/5", L"http://a/6"});
-    lab.failingPaths = {L"http://a/1", L"http://a/2", L"http://a/3", L"http://a/4", L"http://a/5", L"http://a/6"};
-    dlg->m_pfnTickCount = FakeTickCount;
-    // Each address holds its open to the end of the time it was given.
-    lab.onCreate = [](const FileEngineParams& params) { g_nFakeTickMs += params.nOpenTimeoutMs; };
-    dlg->OpenPlaylistItem(1);
-    EXPECT_EQ(lab.createdPaths, (Paths{L"http://a/1", L"http://a/2"}));
-    EXPECT_EQ(lab.openTimeouts,
-              (std::vector<DWORD>{OpenBudget::kWebEntryMs, OpenBudget::kWebTotalMs - OpenBudget::kWebEntryMs}));
-    EXPECT_EQ(dlg->m_pMedia, nullptr);
-    EXPECT_EQ(Title(), IdleTitle());
+    std::wstring path;
+    ULONGLONG nStartMs;
+    DWORD nGrantedMs;
+    DWORD nTookMs;
+};
 
-    // Entries that fail at once are all tried.
-    lab.onCreate = nullptr;
-    lab.createdPaths.clear();
-    dlg->OpenPlaylistItem(1);
-    EXPECT_EQ(lab.createdPaths.size(), 6u);
+// What an entry does with the time it is given, by its name: "hold" fails
+// at the end of its time (a server that never answers), "refused" fails
+// after 60 ms, "missing" after 2 ms, "slow" opens after 15 s if it may take
+// that long; any other name opens at once.
+DWORD TimeTaken(const std::wstring& path, DWORD nGrantedMs, bool& bOpens)
+{
+    bOpens = false;
+    if (path.find(L"hold") != std::wstring::npos)
+        return nGrantedMs;
+    if (path.find(L"refused") != std::wstring::npos)
+        return 60;
+    if (path.find(L"missing") != std::wstring::npos)
+        return 2;
+    if (path.find(L"slow") != std::wstring::npos)
+    {
+        bOpens = nGrantedMs >= 15000;
+        return std::min<DWORD>(nGrantedMs, 15000);
+    }
+    bOpens = true;
+    return 0;
+}
 
-    // A quit waiting in the queue: nothing more is opened.
-    lab.failingPaths.clear();
-    lab.createdPaths.clear();
+bool IsWebName(const std::wstring& path)
+{
+    return path.find(L"://") != std::wstring::npos && path.rfind(L"file:", 0) != 0;
+}
+
+// However entries fail, the window answers again within 30 s: every entry's
+// time ends within it. A web address gets no more than the engine gives one
+// alone, and only within the web window, which addresses that fail at once
+// do not use up; a local file gets no more than its own bound.
+void ExpectWithinTheRule(const std::vector<TriedEntry>& tried)
+{
+    ULONGLONG nSlowWebMs = 0;
+    for (const TriedEntry& entry : tried)
+    {
+        SCOPED_TRACE(CString(entry.path.c_str()).ToUtf8());
+        EXPECT_LE(entry.nStartMs + entry.nGrantedMs, 30000u);
+        if (IsWebName(entry.path))
+        {
+            EXPECT_LE(entry.nGrantedMs, static_cast<DWORD>(FFmpegOptions::kWebOpenTimeoutMs));
+            EXPECT_LE(nSlowWebMs + entry.nGrantedMs, OpenBudget::kWebTotalMs);
+            if (entry.nTookMs > OpenBudget::kAtOnceMs)
+                nSlowWebMs += entry.nTookMs;
+        }
+        else
+        {
+            EXPECT_LE(entry.nGrantedMs, static_cast<DWORD>(FFmpegOptions::kLocalOpenTimeoutMs));
+        }
+    }
+}
+
+class OpenWalk : public OpenMedia
+{
+protected:
+    void SetUp() override
+    {
+        OpenMedia::SetUp();
+        OpenWindowWithEngines();
+        dlg->m_pfnTickCount = FakeTickCount;
+    }
+
+    // Opens the playlist from entry 1, each entry taking its time on the fake clock.
+    std::vector<TriedEntry> Walk(const std::vector<std::wstring>& paths)
+    {
+        dlg->m_Playlist.Clear();
+        for (const std::wstring& path : paths)
+            dlg->m_Playlist.AddEntry(path.c_str());
+        const ULONGLONG nStartMs = g_nFakeTickMs;
+        std::vector<TriedEntry> tried;
+        lab.onCreate = [&](const FileEngineParams& params) {
+            const std::wstring path = params.strPath.GetString();
+            bool bOpens = false;
+            const DWORD nTookMs = TimeTaken(path, params.nOpenTimeoutMs, bOpens);
+            tried.push_back({path, g_nFakeTickMs - nStartMs, params.nOpenTimeoutMs, nTookMs});
+            g_nFakeTickMs += nTookMs;
+            if (bOpens)
+                lab.failingPaths.erase(path);
+            else
+                lab.failingPaths.insert(path);
+        };
+        dlg->OpenPlaylistItem(1);
+        lab.onCreate = nullptr;
+        return tried;
+    }
+
+    static std::vector<std::wstring> Names(const wchar_t* pszPattern, int nCount)
+    {
+        std::vector<std::wstring> names;
+        for (int n = 1; n <= nCount; ++n)
+            names.push_back(pszPattern + std::to_wstring(n));
+        return names;
+    }
+    static std::vector<std::wstring> Join(std::initializer_list<std::vector<std::wstring>> parts)
+    {
+        std::vector<std::wstring> all;
+        for (const auto& part : parts)
+            all.insert(all.end(), part.begin(), part.end());
+        return all;
+    }
+};
+
+TEST_F(OpenWalk, EveryEntryThatFailsAtOnceIsTriedWithinTheRule)
+{
+    const struct
+    {
+        const char* pszWalk;
+        std::vector<std::wstring> paths;
+        const wchar_t* pszOpened; // null: none, the window idle
+        size_t nTried;            // 0: not checked
+    } walks[] = {
+        {"silent servers, then a local clip", Join({Names(L"http://hold/", 3), {L"Z:\\clip.mkv"}}), L"Z:\\clip.mkv", 0},
+        {"a web address past the web window is skipped, the local files after it are not",
+         Join({Names(L"http://hold/", 4), {L"Z:\\missing.mkv", L"http://hold/5", L"Z:\\clip.mkv"}}), L"Z:\\clip.mkv",
+         0},
+        {"refused addresses do not use up the web window",
+         Join({Names(L"http://refused/", 200), {L"http://radio/live"}}), L"http://radio/live", 201},
+        {"refused addresses, then a local clip", Join({Names(L"http://refused/", 200), {L"Z:\\clip.mkv"}}),
+         L"Z:\\clip.mkv", 201},
+        {"files that are gone, then a clip", Join({Names(L"Z:\\moved\\missing-", 5000), {L"Z:\\clip.mkv"}}),
+         L"Z:\\clip.mkv", 5001},
+        {"a slow disk, also named by a file address", {L"Z:\\slow.mkv"}, L"Z:\\slow.mkv", 1},
+        {"a slow disk named by a file address", {L"file:///Z:/slow.mkv"}, L"file:///Z:/slow.mkv", 1},
+        {"every entry holds to the end of its time",
+         {L"http://hold/1", L"Z:\\hold-a.mkv", L"http://hold/2", L"Z:\\hold-b.mkv", L"Z:\\hold-c.mkv"},
+         nullptr,
+         0},
+    };
+    for (const auto& walk : walks)
+    {
+        SCOPED_TRACE(walk.pszWalk);
+        const std::vector<TriedEntry> tried = Walk(walk.paths);
+        ExpectWithinTheRule(tried);
+        ASSERT_FALSE(tried.empty());
+        if (walk.nTried)
+        {
+            EXPECT_EQ(tried.size(), walk.nTried);
+        }
+        if (walk.pszOpened)
+        {
+            EXPECT_EQ(tried.back().path, walk.pszOpened);
+            EXPECT_EQ(Title(), MediaTitle(walk.pszOpened, L" - PLAY"));
+        }
+        else
+        {
+            EXPECT_EQ(dlg->m_pMedia, nullptr);
+            EXPECT_EQ(Title(), IdleTitle());
+            EXPECT_LT(tried.size(), walk.paths.size()) << "the walk ends when its time is spent";
+        }
+    }
+}
+
+// A quit waiting in the queue: nothing more is opened.
+TEST_F(OpenWalk, AQuitWaitingEndsTheWalk)
+{
+    SetPlaylist({L"http://a/1", L"Z:\\b.mkv"});
     dlg->PostMessage(WM_PLAYER_REMOTE, static_cast<WPARAM>(RemoteCode::Quit));
     dlg->OpenPlaylistItem(1);
     EXPECT_TRUE(lab.createdPaths.empty());
@@ -177,41 +322,6 @@ TEST_F(OpenMedia, EntriesThatFailSlowlyShareOneBudget)
     EXPECT_TRUE(PeekMessageW(&msg, dlg->m_hWnd, WM_PLAYER_REMOTE, WM_PLAYER_REMOTE, PM_REMOVE));
     dlg->OpenPlaylistItem(1);
     EXPECT_EQ(lab.createdPaths, Paths{L"http://a/1"});
-}
-
-// A local file, which a slow disk may take long to open, gets a bound of
-// its own, also after web addresses spent theirs; the walk as a whole still
-// ends in time.
-TEST_F(OpenMedia, LocalFilesGetTheirOwnBoundWithinTheWalk)
-{
-    OpenWindowWithEngines();
-    dlg->m_pfnTickCount = FakeTickCount;
-    // A file that takes 15 s, longer than any web address may, still opens,
-    // also named by a "file:" address.
-    lab.onCreate = [](const FileEngineParams& params) {
-        g_nFakeTickMs += std::min<DWORD>(params.nOpenTimeoutMs, 15000);
-    };
-    for (const wchar_t* path : {L"Z:\\slow.mkv", L"file:///Z:/slow.mkv"})
-    {
-        SetPlaylist({path});
-        lab.openTimeouts.clear();
-        dlg->OpenPlaylistItem(1);
-        EXPECT_EQ(lab.openTimeouts, std::vector<DWORD>{OpenBudget::kLocalEntryMs}) << path;
-        EXPECT_EQ(Title(), MediaTitle(path, L" - PLAY")) << path;
-    }
-
-    // Every entry holds its open to the end of its time and fails.
-    const auto walk = {L"http://a/1", L"Z:\\a.mkv", L"http://a/2", L"Z:\\b.mkv", L"Z:\\c.mkv"};
-    SetPlaylist(walk);
-    lab.failingPaths = std::set<std::wstring>(walk.begin(), walk.end());
-    lab.openTimeouts.clear();
-    lab.createdPaths.clear();
-    lab.onCreate = [](const FileEngineParams& params) { g_nFakeTickMs += params.nOpenTimeoutMs; };
-    dlg->OpenPlaylistItem(1);
-    EXPECT_EQ(lab.createdPaths, (Paths{L"http://a/1", L"Z:\\a.mkv"}));
-    EXPECT_EQ(lab.openTimeouts,
-              (std::vector<DWORD>{OpenBudget::kWebEntryMs, OpenBudget::kTotalMs - OpenBudget::kWebEntryMs}));
-    EXPECT_EQ(Title(), IdleTitle());
 }
 
 // Through the real engine: an entry with nothing to see or hear, and names
@@ -252,12 +362,90 @@ TEST_F(OpenMedia, NothingToPlayAndNoDiskFilePassToTheNextEntry)
     EXPECT_EQ(Title(), MediaTitle(clip, L" - PLAY"));
     DeleteFileW(listPath);
 
-    // A device alone on the command line leaves the window idle.
+    // A device alone on the command line of a start leaves the window idle.
+    dlg->CloseMedia(true);
+    dlg->m_Playlist.Clear();
     info.m_strFileName = L"file://./COM1";
     dlg->OpenCommandLineMedia();
     dlg->m_pCmdLineInfo = nullptr;
     EXPECT_EQ(dlg->m_pMedia, nullptr);
     EXPECT_EQ(Title(), IdleTitle());
+}
+
+// A path as other players write it: "file:///" and the path in UTF-8 with
+// forward slashes, percent-encoded but for letters, digits and -._~:/.
+std::wstring FileAddressOf(const CString& path, const char* pszPrefix = "file:///")
+{
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string address = pszPrefix;
+    for (const char ch : path.ToUtf8())
+    {
+        const unsigned char byte = static_cast<unsigned char>(ch);
+        if (ch == '\\')
+            address += '/';
+        else if (std::isalnum(byte) && byte < 0x80)
+            address += ch;
+        else if (std::strchr("-._~:/", ch) && ch != '\0')
+            address += ch;
+        else
+            address += {'%', kHex[byte >> 4], kHex[byte & 15]};
+    }
+    return CString::FromUtf8(address).GetString();
+}
+
+// Files named by "file://" addresses, as other players write them into lists
+// and desktops hand them on, open in the real engine as the path they name,
+// on every road; one that names a device is refused like the device.
+TEST_F(OpenMedia, FileAddressesOpenAsThePathTheyNameOnEveryRoad)
+{
+    SKIP_WITHOUT_FIXTURES();
+    OpenWindow();
+    const CString clip = FixturePath(L"three-\u043a\u0430\u0434\u0440\u0430-\u4e09.mkv");
+    CCmdLineInfo info(nullptr);
+    dlg->m_pCmdLineInfo = &info;
+
+    // A list named by its address, whose entries are addresses too.
+    std::wstring drive = FileAddressOf(clip);
+    drive.replace(drive.find(L':', 6), 1, L"|");
+    wchar_t folder[MAX_PATH], list[MAX_PATH];
+    GetTempPathW(MAX_PATH, folder);
+    GetTempFileNameW(folder, L"adr", 0, list);
+    const CString listPath = CString(list) + L" list.m3u";
+    {
+        const std::string text = "file://./COM1\r\n" +
+                                 CString(FileAddressOf(FixturePath(L"gone.mkv")).c_str()).ToUtf8() + "\r\n" +
+                                 CString(drive.c_str()).ToUtf8() + "\r\n";
+        const HANDLE file = CreateFileW(listPath, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        DWORD written = 0;
+        WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+        CloseHandle(file);
+    }
+    info.m_strFileName = FileAddressOf(listPath, "file://localhost/").c_str();
+    dlg->OpenCommandLineMedia();
+    EXPECT_EQ(PlaylistPaths(), (Paths{L"\\\\.\\COM1", FixturePath(L"gone.mkv").GetString(), clip.GetString()}));
+    ASSERT_NE(dlg->m_pFFmpeg, nullptr);
+    EXPECT_EQ(Title(), MediaTitle(clip, L" - PLAY"));
+    DeleteFileW(listPath);
+    DeleteFileW(list);
+
+    // One file on the command line.
+    dlg->CloseMedia(true);
+    info.m_strFileName = FileAddressOf(clip).c_str();
+    dlg->OpenCommandLineMedia();
+    EXPECT_EQ(PlaylistPaths(), Paths{clip.GetString()});
+    EXPECT_EQ(Title(), MediaTitle(clip, L" - PLAY"));
+
+    // Handed over by a second start.
+    dlg->CloseMedia(true);
+    dlg->m_Playlist.Clear();
+    dlg->m_dwHandOverTick -= 120000;
+    CCmdLineInfo secondStart(nullptr);
+    secondStart.ParseCommandLine(L"Lumetra.exe " + CString(FileAddressOf(clip).c_str()));
+    CLumetraApp::HandOverCommandLine(dlg->m_hWnd, secondStart);
+    ASSERT_TRUE(PumpUntil([&] { return dlg->m_pFFmpeg != nullptr; }, 10000));
+    EXPECT_EQ(PlaylistPaths(), Paths{clip.GetString()});
+    EXPECT_EQ(Title(), MediaTitle(clip, L" - PLAY"));
+    dlg->m_pCmdLineInfo = nullptr;
 }
 
 // An HLS list that names itself holds the open to its deadline: a failed

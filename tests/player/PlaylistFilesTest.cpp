@@ -203,6 +203,17 @@ TEST_F(PlaylistFilesTest, ListsWrittenByOtherPlayersLoadAsExpected)
          "<entry><ref href=\"\"/></entry>\r\n"
          "<entry><ref HREF=\"\\\\server\\share\\three.wma\"/></entry></ASX>",
          {L"http://radio.example/one", f + L"two.wma", L"\\\\server\\share\\three.wma"}},
+        // File addresses, in every kind of list.
+        {L"addresses.m3u",
+         "file:///Z:/media/clip.avi\r\nfile:///Z:/My%20Videos/%C3%9Cber.avi\r\nfile://localhost/Z:/a.avi\r\n"
+         "file:///Z|/b.avi\r\nfile://server/share/c.avi\r\n",
+         {L"Z:\\media\\clip.avi",
+          L"Z:\\My Videos\\\x00DC"
+          L"ber.avi",
+          L"Z:\\a.avi", L"Z:\\b.avi", L"\\\\server\\share\\c.avi"}},
+        {L"addresses.pls", "[playlist]\r\nFile1=file:///C:/a%20b.mp3\r\n", {L"C:\\a b.mp3"}},
+        {L"addresses.asx", "<asx><entry><ref href=\"file:///C:/a.wma\"/></entry></asx>", {L"C:\\a.wma"}},
+        {L"addresses.lmp", "<lumetra><playlist><media>file:///C:/a.avi</media></playlist></lumetra>", {L"C:\\a.avi"}},
     };
     for (const auto& list : lists)
     {
