@@ -54,6 +54,11 @@ constexpr UINT WM_PLAYER_TRAYICON = WM_APP + 6;
 // Keys the main window re-posts to itself (virtual key, key data).
 constexpr UINT WM_PLAYER_KEYDOWN = WM_APP + 2;
 constexpr UINT WM_PLAYER_KEYUP = WM_APP + 3;
+// Posted by the main window to itself: the window work of the hand-overs
+// received until then, done once however many came in a burst. A message of
+// its own, so that it never stands in front of the hand-overs queued behind
+// it when the window looks for them.
+constexpr UINT WM_PLAYER_HANDOVER_WORK = WM_APP + 7;
 
 // The program's main window, run modally by the application: its modal loop
 // is the program's message loop. It owns the current engine, the menus, the
@@ -296,6 +301,10 @@ public:
     // A close or quit waits in the queue, or the dialog is ending: nothing
     // more is fetched or opened, so the window can go.
     bool IsQuitPending() const;
+    // A quit is pending, or a second start has handed over a list or a
+    // folder that will replace the playlist: a fetch or an open that waits
+    // meanwhile ends, and the list walk stops. Asked on the window's thread.
+    bool IsWaitGivenUp();
 
     // Playback control, closing and end of media
     // Takes the engine's state; an engine that writes none leaves the window's.
@@ -652,6 +661,11 @@ private:
     void DoHandOverWork();
     // A hand-over message that will not be handled: its atom is deleted.
     static void DropHandOverMessage(WPARAM wParam, LPARAM lParam);
+    // The first hand-over waiting in the queue brings a list or a folder, or
+    // continues one; it is looked at, not taken.
+    bool IsReplacingHandOverWaiting();
+    CString m_strLookedAtHandOver; // the last text looked at, and whether it replaces
+    bool m_bLookedAtHandOverReplaces = false;
     CString m_strHandOverPath;      // a list or folder from code 1001, taken at the end
     CString m_strHandOverDvdFolder; // for the hand-over work to open
     int m_nHandOverOpen = -1;       // the position the hand-over work opens; -1 none

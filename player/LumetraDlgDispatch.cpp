@@ -90,6 +90,9 @@ LRESULT CLumetraDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             return 0;
         OnPlayerNotify(static_cast<int>(wParam), lParam);
         break;
+    case WM_PLAYER_HANDOVER_WORK:
+        DoHandOverWork();
+        break;
     case WM_PLAYER_REMOTE:
         if (IsRemoteQuery(static_cast<int>(wParam)))
             return AnswerRemoteQuery(static_cast<int>(wParam));

@@ -56,7 +56,7 @@ void CLumetraDlg::OpenPlaylistItem(unsigned int nPosition)
         const DWORD nTimeoutMs = budget.NextTimeout(nStartMs, bWebAddress);
         if (nTimeoutMs > 0)
         {
-            if (IsQuitPending())
+            if (IsWaitGivenUp())
                 break;
             m_Playlist.SetCurrentIndex(static_cast<int>(nPosition));
             const OpenOutcome outcome = MediaFileOpen(strPath, nTimeoutMs);
@@ -191,7 +191,9 @@ FileEngineParams CLumetraDlg::MakeEngineParams(const CString& strPath)
             m_crBackground,
             reinterpret_cast<HICON>(SendMessage(WM_GETICON, ICON_BIG)),
             GetEngineVideoRect(),
-            GetVideoRect()};
+            GetVideoRect(),
+            0,
+            [this] { return IsWaitGivenUp(); }};
 }
 
 bool CLumetraDlg::IsEngineUnchanged(unsigned int nGeneration) const
@@ -213,6 +215,11 @@ bool CLumetraDlg::IsQuitPending() const
     // The first remote command waiting, when it is the quit.
     return ::PeekMessageW(&msg, m_hWnd, WM_PLAYER_REMOTE, WM_PLAYER_REMOTE, nFlags) &&
            RemoteControlCommand(static_cast<int>(msg.wParam)).command == PlayerCommand::Quit;
+}
+
+bool CLumetraDlg::IsWaitGivenUp()
+{
+    return IsQuitPending() || IsReplacingHandOverWaiting();
 }
 
 // Only opens before the first paint get here: the /wndpos: option places the

@@ -110,7 +110,7 @@ bool CLumetraDlg::LoadPlaylistShowingWait(const CString& strPath, bool* pbGivenU
 {
     bool bGivenUp = false;
     bool bLoaded = false;
-    if (IsWebAddress(strPath) && IsQuitPending())
+    if (IsWebAddress(strPath) && IsWaitGivenUp())
     {
         bGivenUp = true;
     }
@@ -119,7 +119,7 @@ bool CLumetraDlg::LoadPlaylistShowingWait(const CString& strPath, bool* pbGivenU
         // A list from the web keeps the window busy until it arrives.
         CWaitCursor wait;
         WebListResult fetched = WebListResult::Ok;
-        bLoaded = LoadPlaylist(m_Playlist, strPath, &fetched) != 0;
+        bLoaded = LoadPlaylist(m_Playlist, strPath, &fetched, [this] { return IsWaitGivenUp(); }) != 0;
         bGivenUp = !bLoaded && (IsWebListGivenUp(fetched) || IsQuitPending());
     }
     if (pbGivenUp)

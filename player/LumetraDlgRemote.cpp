@@ -161,8 +161,6 @@ void CLumetraDlg::OnPlayerNotify(int nCode, LPARAM lParam)
     }
     else if (nCode == kHandOverEnd && lParam == 0)
         EndHandOver();
-    else if (nCode == kHandOverWork)
-        DoHandOverWork();
 }
 
 // Every hand-over replaces all five texts, empty ones included: a second
@@ -267,7 +265,7 @@ void CLumetraDlg::ScheduleHandOverWork()
 {
     if (m_bHandOverWorkPosted)
         return;
-    m_bHandOverWorkPosted = PostMessage(WM_PLAYER_NOTIFY, static_cast<WPARAM>(kHandOverWork), 0) != FALSE;
+    m_bHandOverWorkPosted = PostMessage(WM_PLAYER_HANDOVER_WORK, 0, 0) != FALSE;
     if (!m_bHandOverWorkPosted)
         DoHandOverWork();
 }
@@ -308,6 +306,38 @@ void CLumetraDlg::DoHandOverWork()
     m_bInHandOverWork = false;
     if (m_bHandOverListChanged || m_bHandOverEnded)
         ScheduleHandOverWork();
+}
+
+// Five second starts with slow lists must not be waited for one after the
+// other: each list replaces the playlist, so only the last one counts. The
+// first hand-over message queued is looked at, not taken; a notice of the
+// playlist window in front of it hides it, which only a user at that window
+// can cause.
+bool CLumetraDlg::IsReplacingHandOverWaiting()
+{
+    MSG msg = {};
+    if (!::PeekMessageW(&msg, m_hWnd, WM_PLAYER_NOTIFY, WM_PLAYER_NOTIFY, PM_NOREMOVE | PM_NOYIELD | PM_QS_POSTMESSAGE))
+        return false;
+    const int nCode = static_cast<int>(msg.wParam);
+    // The rest of a hand-over whose list or folder came already.
+    if (nCode != kHandOverFile)
+        return (nCode == kHandOverEnd || (nCode > kHandOverFile && nCode <= kHandOverNoMute)) &&
+               !m_strHandOverPath.IsEmpty();
+
+    wchar_t szName[kAtomNameBuffer] = {};
+    const ATOM atom = static_cast<ATOM>(msg.lParam);
+    if (!atom || !::GlobalGetAtomNameW(atom, szName, kAtomNameBuffer))
+        return false;
+    // Looked at every few milliseconds while the wait lasts: a folder is
+    // asked of the disk once.
+    if (m_strLookedAtHandOver != szName)
+    {
+        m_strLookedAtHandOver = szName;
+        const CString strName = LocalPathOfFileAddress(m_strLookedAtHandOver);
+        m_bLookedAtHandOverReplaces = GetPlaylistKind(strName) != PlaylistKind::None ||
+                                      (!IsWebAddress(strName) && CAllgemein::DirectoryExists(strName));
+    }
+    return m_bLookedAtHandOverReplaces;
 }
 
 void CLumetraDlg::DropHandOverMessage(WPARAM wParam, LPARAM lParam)
@@ -378,6 +408,7 @@ bool CLumetraDlg::IsIgnoredAfterTeardown(UINT message, WPARAM wParam)
     case WM_PLAYER_KEYDOWN:
     case WM_PLAYER_KEYUP:
     case WM_PLAYER_NOTIFY:
+    case WM_PLAYER_HANDOVER_WORK:
     case WM_PLAYER_REMOTE:
     case WM_PLAYER_TRAYICON:
     case WM_MBUTTONDOWN:

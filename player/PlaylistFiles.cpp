@@ -89,7 +89,7 @@ bool WriteReplacing(const CString& path, const CString& text)
 
 } // namespace
 
-int LoadPlaylist(CPlaylist& playlist, CString path, WebListResult* pFetchResult)
+int LoadPlaylist(CPlaylist& playlist, CString path, WebListResult* pFetchResult, const std::function<bool()>& giveUp)
 {
     const PlaylistKind kind = GetPlaylistKind(path);
     if (kind == PlaylistKind::None)
@@ -107,7 +107,9 @@ int LoadPlaylist(CPlaylist& playlist, CString path, WebListResult* pFetchResult)
     try
     {
         std::vector<BYTE> bytes;
-        const WebListResult fetched = web ? FetchWebList(path, bytes) : WebListResult::Ok;
+        WebListLimits limits;
+        limits.giveUp = giveUp;
+        const WebListResult fetched = web ? FetchWebList(path, bytes, limits) : WebListResult::Ok;
         if (pFetchResult)
             *pFetchResult = fetched;
         const bool read = web ? fetched == WebListResult::Ok : ReadLocalList(path, bytes);

@@ -2,6 +2,8 @@
 
 #include "platform/framework/String.h"
 
+#include <functional>
+
 class CPlaylist;
 enum class WebListResult;
 
@@ -14,8 +16,10 @@ enum class WebListResult;
 // read. Only an lmp leaves its full path as the playlist's file name; any
 // other list clears it, so a later Save cannot overwrite an unrelated lmp.
 // pFetchResult, when given, receives how the fetch of a web list went (Ok
-// for a local list).
-int LoadPlaylist(CPlaylist& playlist, CString path, WebListResult* pFetchResult = nullptr);
+// for a local list); giveUp, when given, is asked while the fetch waits and
+// ends it at once with Cancelled.
+int LoadPlaylist(CPlaylist& playlist, CString path, WebListResult* pFetchResult = nullptr,
+                 const std::function<bool()>& giveUp = nullptr);
 
 // Writes the playlist to its file name as an lmp. 0 when there is no file name
 // or the file could not be written (the old file is then left as it was);

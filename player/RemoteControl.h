@@ -69,9 +69,6 @@ enum HandOverCode : int
     kHandOverNoBorder = 4008,
     kHandOverMute = 4009,
     kHandOverNoMute = 4010,
-    // Posted by the window to itself: the window work of the hand-overs
-    // received until then, done once however many came in a burst.
-    kHandOverWork = 5000,
 };
 
 // The end of a hand-over plays the file it brought only when the previous

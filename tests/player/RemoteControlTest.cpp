@@ -4,12 +4,14 @@
 #include "core/FileAssocs.h"
 #include "player/CmdLineInfo.h"
 #include "player/RemoteControl.h"
+#include "player/WebList.h"
 #include "tests/player/PlaylistTestSupport.h"
 #include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/NoProxy.h"
 #include "tests/support/RegistryValues.h"
 #include "tests/support/TlsTestServers.h"
 
+#include <algorithm>
 #include <atomic>
 #include <string>
 #include <thread>
@@ -432,6 +434,92 @@ TEST_F(RemoteControl, ABurstOfHandOversIsWorkedOffOnce)
     EXPECT_TRUE(dlg->m_bLoop);
     EXPECT_LE(s_nRefills, 3) << "the list view was refilled for every hand-over";
     EXPECT_EQ(::GlobalFindAtomW(L"Z:\\burst59.mkv"), 0);
+}
+
+// Second starts 0.3 s apart, each handing over a list that would hold the
+// window for a whole wait (a server that answers nothing, or an entry whose
+// open takes its whole bound): each list replaces the playlist, so the window
+// waits for none of them but the last, which becomes the playlist and plays.
+TEST_F(RemoteControl, ABurstOfSlowHandOversCostsOneWaitAndTheLastWins)
+{
+    ClearProxyEnvironment();
+    LoopbackHttpServer silent;
+    silent.AddSilence("/slow.m3u");
+    ScratchFolder folder(L"handover-burst");
+    const std::wstring slowOpenList = folder.Add(L"slow.m3u", "Z:\\slow.mkv\r\n");
+    const std::wstring lastList = folder.Add(L"last.m3u", "Z:\\last.mkv\r\n");
+    const DWORD nOneWaitMs = WebListLimits().nTotalTimeoutMs;
+    const struct
+    {
+        const char* name;
+        std::wstring slowList;
+    } rows[] = {
+        {"lists fetched from a silent server", silent.Url("/slow.m3u")},
+        {"lists whose entry opens slowly", slowOpenList},
+    };
+    OpenWindowWithCommandLine();
+    dlg->m_pfnGetDoubleClickTime = &RemoteControl::NoDoubleClickTime;
+    for (const auto& row : rows)
+    {
+        SetPlaylist({L"Z:\\a.mkv"});
+        lab.createdPaths.clear();
+        lab.failingPaths = {L"Z:\\slow.mkv"};
+        // An open that takes its whole bound unless the window gives it up.
+        int nOpensGivenUp = 0;
+        lab.onCreate = [nOneWaitMs, &nOpensGivenUp](const FileEngineParams& params) {
+            if (params.strPath != L"Z:\\slow.mkv")
+                return;
+            const DWORD dwStart = ::GetTickCount();
+            while (::GetTickCount() - dwStart < nOneWaitMs)
+            {
+                if (params.giveUp && params.giveUp())
+                {
+                    ++nOpensGivenUp;
+                    return;
+                }
+                ::Sleep(10);
+            }
+        };
+
+        const HWND hWnd = dlg->m_hWnd;
+        const std::wstring slowList = L"\"" + row.slowList + L"\"";
+        const std::wstring last = L"\"" + lastList + L"\"";
+        const DWORD dwStart = ::GetTickCount();
+        std::thread secondStarts([hWnd, slowList, last] {
+            for (int n = 0; n < 5; ++n)
+            {
+                if (n > 0)
+                    ::Sleep(300);
+                CCmdLineInfo secondStart(nullptr);
+                secondStart.ParseCommandLine(CString(L"Lumetra.exe ") + (n < 4 ? slowList : last).c_str());
+                CLumetraApp::HandOverCommandLine(hWnd, secondStart);
+            }
+        });
+        while ((lab.createdPaths.empty() || lab.createdPaths.back() != L"Z:\\last.mkv") &&
+               ::GetTickCount() - dwStart < 6 * nOneWaitMs)
+        {
+            Pump();
+            ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+        }
+        secondStarts.join();
+        Pump();
+        const DWORD dwTaken = ::GetTickCount() - dwStart;
+
+        EXPECT_LT(dwTaken, nOneWaitMs) << row.name;
+        EXPECT_EQ(PlaylistPaths(), (std::vector<std::wstring>{L"Z:\\last.mkv"})) << row.name;
+        ASSERT_FALSE(lab.createdPaths.empty()) << row.name;
+        EXPECT_EQ(lab.createdPaths.back(), L"Z:\\last.mkv") << row.name;
+        EXPECT_NE(dlg->m_pMedia, nullptr) << row.name;
+        const int nSlowOpens =
+            static_cast<int>(std::count(lab.createdPaths.begin(), lab.createdPaths.end(), L"Z:\\slow.mkv"));
+        EXPECT_EQ(nOpensGivenUp, nSlowOpens) << row.name;
+        if (row.slowList == slowOpenList)
+        {
+            EXPECT_GE(nSlowOpens, 1) << row.name;
+        }
+        dlg->CloseMedia(false);
+        lab.onCreate = nullptr;
+    }
 }
 
 // The options of a hand-over replace the running window's and act at once;
