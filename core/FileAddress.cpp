@@ -57,9 +57,7 @@ CString LocalPathOfFileAddress(const CString& name)
     if (bytes.find('\0') != std::string::npos)
         return name;
     // Older writers encoded the ANSI code page instead of UTF-8.
-    const int length = static_cast<int>(bytes.size());
-    const bool utf8 = ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, bytes.data(), length, nullptr, 0) > 0;
-    const CString rest = utf8 ? CString::FromUtf8(bytes) : CString::FromCodePage(CP_ACP, bytes.data(), length);
+    const CString rest = CString::FromUtf8OrAnsi(bytes.data(), static_cast<int>(bytes.size()));
 
     CString path;
     const int slash = rest.Find(L'/');

@@ -124,7 +124,9 @@ FFmpeg::~FFmpeg()
         SDL_FreeYUVOverlay(m_pOverlay);
     if (m_pSurface)
         SDL_FreeSurface(m_pSurface);
-    SDL_Quit();
+    // SDL was started only for media that opened.
+    if (m_bOpened)
+        SDL_Quit();
     avformat_network_deinit();
 }
 

@@ -50,8 +50,7 @@ bool GetLocalFileName(const char* url, CString& name)
         return false;
     av_strstart(url, "file:", &url);
     // FFmpeg opens a name that is no UTF-8 in the ANSI code page.
-    const bool utf8 = ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, url, -1, nullptr, 0) > 0;
-    name = utf8 ? CString::FromUtf8(url) : CString::FromCodePage(CP_ACP, url);
+    name = CString::FromUtf8OrAnsi(url);
     return true;
 }
 

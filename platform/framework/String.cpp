@@ -107,6 +107,12 @@ CString CString::FromCodePage(UINT codePage, const char* text, int length)
     return CString(Widen(codePage, text, length));
 }
 
+CString CString::FromUtf8OrAnsi(const char* text, int length)
+{
+    const bool bUtf8 = ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text, length, nullptr, 0) > 0;
+    return FromCodePage(bUtf8 ? CP_UTF8 : CP_ACP, text, length);
+}
+
 std::string CString::ToUtf8() const
 {
     return Narrow(CP_UTF8, m_text);

@@ -29,6 +29,9 @@ public:
     static CString FromUtf8(const char* text, int length = -1);
     static CString FromUtf8(const std::string& text);
     static CString FromCodePage(UINT codePage, const char* text, int length = -1);
+    // UTF-8 where the bytes are sound UTF-8, else the ANSI code page: how
+    // FFmpeg opens a file name, and how names written by older programs read.
+    static CString FromUtf8OrAnsi(const char* text, int length = -1);
     std::string ToUtf8() const;
     std::string ToCodePage(UINT codePage) const; // CP_ACP for ANSI
 
