@@ -12,10 +12,14 @@ CMedia::CMedia(HINSTANCE hInstance, HWND hOwner, CSettings* pSettings, RECT rcVi
       m_strTitle(strTitle),
       m_hIcon(hIcon)
 {
+    ++s_nAlive;
 }
+
+std::atomic<int> CMedia::s_nAlive{0};
 
 CMedia::~CMedia()
 {
+    --s_nAlive;
     if (m_pSettings && m_pSettings->m_bKeepWindowSize && m_nWindowedWidth != -1 && m_nWindowedHeight != -1)
     {
         m_pSettings->m_nWindowWidth = m_nWindowedWidth;

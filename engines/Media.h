@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <atomic>
+
 #include "platform/framework/String.h"
 
 class CDebugDlg;
@@ -68,6 +70,10 @@ public:
     CMedia(HINSTANCE hInstance, HWND hOwner, CSettings* pSettings, RECT rcVideoArea, CString strTitle, HICON hIcon);
     CMedia(const CMedia&) = delete;
     CMedia& operator=(const CMedia&) = delete;
+
+    // Engines that exist in the process now: the main window holds at most
+    // one, so more than one is an engine lost on the way.
+    static int AliveCount() { return s_nAlive; }
 
     // The engine operations. The order is part of the interface: keep it.
     virtual void SaveState() = 0;
@@ -178,4 +184,6 @@ private:
     void EnterFullscreen();
     void LeaveFullscreen();
     void MoveVideoWindowToArea();
+
+    static std::atomic<int> s_nAlive;
 };

@@ -76,6 +76,7 @@ public:
     // Restores what the window changed outside itself and releases what it
     // owns. Runs once, on whichever road the dialog ends; later calls do nothing.
     void TearDownMainWindow();
+    bool IsTornDown() const { return m_bTornDown; }
 
     // Main window: data model
     HICON m_hIcon;
@@ -300,11 +301,55 @@ public:
     ULONGLONG(WINAPI* m_pfnTickCount)() = ::GetTickCount64;
     // A close or quit waits in the queue, or the dialog is ending: nothing
     // more is fetched or opened, so the window can go.
-    bool IsQuitPending() const;
+    bool IsQuitPending();
     // A quit is pending, or a second start has handed over a list or a
     // folder that will replace the playlist: a fetch or an open that waits
     // meanwhile ends, and the list walk stops. Asked on the window's thread.
     bool IsWaitGivenUp();
+
+    // Waits (LumetraDlgWait.cpp)
+    //
+    // An open, a fetch or a list read keeps the window's thread waiting, and
+    // every look at the queue meanwhile (the give-up checks above, a library
+    // that pumps) delivers what other threads send: a remote command, a
+    // close, a key. None of it may run in the middle of an open. While a wait
+    // lasts, every message that asks the window to act is held, and posted
+    // again when the outermost wait ends, to run once on the state the wait
+    // left; a quit among them gives the wait up. Remote queries and the
+    // system's own messages are answered as at any time.
+    class CWaitScope
+    {
+    public:
+        explicit CWaitScope(CLumetraDlg& dlg);
+        ~CWaitScope();
+        CWaitScope(const CWaitScope&) = delete;
+        CWaitScope& operator=(const CWaitScope&) = delete;
+
+    private:
+        CLumetraDlg& m_dlg;
+    };
+    bool IsWaiting() const { return m_nWaitDepth > 0; }
+    // What a user or another program asks the window to do: input, commands,
+    // closing, the program's own messages.
+    static bool AsksForAction(UINT message, WPARAM wParam);
+    // A message that ends the program when it runs.
+    static bool IsQuitMessage(UINT message, WPARAM wParam);
+    // True when the message was held for after the wait.
+    bool HoldDuringWait(UINT message, WPARAM wParam, LPARAM lParam);
+    void PostHeldMessages();
+    struct HeldMessage
+    {
+        UINT message;
+        WPARAM wParam;
+        LPARAM lParam;
+    };
+    // A sender that loops cannot make it grow without end: beyond this only
+    // a quit is still kept.
+    static constexpr size_t kMaxHeldMessages = 256;
+    std::vector<HeldMessage> m_HeldMessages;
+    // A quit was held and has not run yet.
+    bool m_bQuitHeld = false;
+    int m_nWaitDepth = 0;
 
     // Playback control, closing and end of media
     // Takes the engine's state; an engine that writes none leaves the window's.

@@ -125,7 +125,11 @@ void CLumetraDlg::OpenDvd(CString strPath)
     m_strTitleSuffix = L" - " + m_strMediaName;
     m_strSourcePath = strPath;
 
-    CDVD* pDvd = m_pfnCreateDvdEngine(MakeEngineParams(strPath));
+    CDVD* pDvd = nullptr;
+    {
+        CWaitScope wait(*this);
+        pDvd = m_pfnCreateDvdEngine(MakeEngineParams(strPath));
+    }
     ++m_nEngineGeneration;
     m_pDVD = pDvd;
     m_pMedia = pDvd;

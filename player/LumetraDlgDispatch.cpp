@@ -52,6 +52,10 @@ LRESULT CLumetraDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             DropHandOverMessage(wParam, lParam);
         return 0;
     }
+    if (HoldDuringWait(message, wParam, lParam))
+        return 0;
+    if (IsQuitMessage(message, wParam))
+        m_bQuitHeld = false;
     switch (message)
     {
     case WM_CLOSE:

@@ -172,7 +172,11 @@ CMedia* CLumetraDlg::CreateFileEngine(const CString& strPath, DWORD nOpenTimeout
 {
     FileEngineParams params = MakeEngineParams(strPath);
     params.nOpenTimeoutMs = nOpenTimeoutMs;
-    CMedia* pEngine = m_pfnCreateFileEngine(params);
+    CMedia* pEngine = nullptr;
+    {
+        CWaitScope wait(*this);
+        pEngine = m_pfnCreateFileEngine(params);
+    }
     ++m_nEngineGeneration;
     m_pMedia = pEngine;
     m_pFFmpeg = dynamic_cast<FFmpeg*>(pEngine);
@@ -201,24 +205,28 @@ bool CLumetraDlg::IsEngineUnchanged(unsigned int nGeneration) const
     return m_pMedia && m_nEngineGeneration == nGeneration;
 }
 
-// Only posted messages are looked at: a sent one handled here could start
-// another open in the middle of this one.
-bool CLumetraDlg::IsQuitPending() const
+// Posted messages are looked at, not taken. A look at the queue also runs
+// what other threads have sent meanwhile: the wait holds that for later.
+bool CLumetraDlg::IsQuitPending()
 {
     if (m_bTornDown || IsEnding())
         return true;
+    CWaitScope wait(*this);
     const UINT nFlags = PM_NOREMOVE | PM_NOYIELD | PM_QS_POSTMESSAGE;
     MSG msg;
     if (::PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, nFlags) ||
         ::PeekMessageW(&msg, m_hWnd, WM_CLOSE, WM_CLOSE, nFlags))
         return true;
     // The first remote command waiting, when it is the quit.
-    return ::PeekMessageW(&msg, m_hWnd, WM_PLAYER_REMOTE, WM_PLAYER_REMOTE, nFlags) &&
-           RemoteControlCommand(static_cast<int>(msg.wParam)).command == PlayerCommand::Quit;
+    if (::PeekMessageW(&msg, m_hWnd, WM_PLAYER_REMOTE, WM_PLAYER_REMOTE, nFlags) &&
+        RemoteControlCommand(static_cast<int>(msg.wParam)).command == PlayerCommand::Quit)
+        return true;
+    return m_bQuitHeld;
 }
 
 bool CLumetraDlg::IsWaitGivenUp()
 {
+    CWaitScope wait(*this);
     return IsQuitPending() || IsReplacingHandOverWaiting();
 }
 

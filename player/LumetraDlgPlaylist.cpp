@@ -117,7 +117,8 @@ bool CLumetraDlg::LoadPlaylistShowingWait(const CString& strPath, bool* pbGivenU
     else
     {
         // A list from the web keeps the window busy until it arrives.
-        CWaitCursor wait;
+        CWaitCursor waitCursor;
+        CWaitScope wait(*this);
         WebListResult fetched = WebListResult::Ok;
         bLoaded = LoadPlaylist(m_Playlist, strPath, &fetched, [this] { return IsWaitGivenUp(); }) != 0;
         bGivenUp = !bLoaded && (IsWebListGivenUp(fetched) || IsQuitPending());

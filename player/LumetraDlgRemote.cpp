@@ -397,29 +397,17 @@ bool CLumetraDlg::IsIgnoredAfterTeardown(UINT message, WPARAM wParam)
 {
     switch (message)
     {
+    // The window still closes as any window does.
+    case WM_CLOSE:
+    case WM_SYSCOMMAND:
+        return false;
     case WM_COMMAND:
         // The close box's cancel, which the dialog posts to itself, still ends the dialog.
         return LOWORD(wParam) != IDCANCEL && LOWORD(wParam) != IDOK;
-    case WM_TIMER:
-    case WM_HSCROLL:
-    case WM_MENUSELECT:
-    case WM_DROPFILES:
-    case WM_GRAPHNOTIFY:
-    case WM_PLAYER_KEYDOWN:
-    case WM_PLAYER_KEYUP:
-    case WM_PLAYER_NOTIFY:
-    case WM_PLAYER_HANDOVER_WORK:
     case WM_PLAYER_REMOTE:
-    case WM_PLAYER_TRAYICON:
-    case WM_MBUTTONDOWN:
-    case WM_XBUTTONDOWN:
-    case WM_LBUTTONDOWN:
-    case WM_LBUTTONUP:
-    case WM_RBUTTONDOWN:
-    case WM_MOUSEMOVE:
         return true;
     default:
-        return false;
+        return AsksForAction(message, wParam);
     }
 }
 
