@@ -151,15 +151,14 @@ std::string AllowedProtocols(const std::string& url)
 
 } // namespace
 
-std::atomic<int> FFmpegOpener::s_nAbandonedRunning{0};
-
 int FFmpegOpener::Open(const std::string& url, const FFmpegOptions& options, std::shared_ptr<FFmpegOpener>* pOpener,
                        AVFormatContext** ppFormat)
 {
     *ppFormat = nullptr;
     std::shared_ptr<FFmpegOpener> opener(new FFmpegOpener);
     *pOpener = opener;
-    if (s_nAbandonedRunning >= kMaxAbandonedOpens)
+    opener->m_strSource = BoundedWork::SourceOf(CString::FromUtf8OrAnsi(url.c_str()));
+    if (!BoundedWork::HasRoom(opener->m_strSource))
         return AVERROR(EAGAIN);
 
     opener->m_strUrl = url;
@@ -200,7 +199,7 @@ void FFmpegOpener::Run(std::shared_ptr<FFmpegOpener> self)
     if (bAbandoned)
     {
         self->CloseInput();
-        --s_nAbandonedRunning;
+        BoundedWork::Ended(self->m_strSource);
     }
     avformat_network_deinit();
 }
@@ -234,7 +233,7 @@ int FFmpegOpener::WaitForResult(const std::function<bool()>& giveUp, AVFormatCon
             return AVERROR_EXIT;
         }
         m_bAbandoned = true;
-        ++s_nAbandonedRunning;
+        BoundedWork::Abandoned(m_strSource);
         m_thread.detach();
         return AVERROR_EXIT;
     }

@@ -9,6 +9,8 @@
 #include <string>
 #include <thread>
 
+#include "engines/BoundedWork.h"
+
 struct AVFormatContext;
 struct AVIOContext;
 struct FFmpegOptions;
@@ -24,10 +26,12 @@ struct FFmpegOptions;
 class FFmpegOpener
 {
 public:
-    // Abandoned opens that may still be running at once: an open stuck for
-    // good in a system call keeps its thread, and repeated opens of such a
-    // source must not pile them up. Beyond this an open fails at once.
-    static constexpr int kMaxAbandonedOpens = 4;
+    // Abandoned opens that may still be running at once on one source (a
+    // drive, a share, a web host): an open stuck for good in a system call
+    // keeps its thread, and repeated opens of such a source must not pile
+    // them up. Beyond this an open of that source fails at once; other
+    // sources open as before.
+    static constexpr int kMaxAbandonedOpens = BoundedWork::kMaxPerSource;
 
     // Opens and probes url (UTF-8) within the bound that options give for
     // its kind of source, asking options.giveUp on this thread meanwhile.
@@ -41,7 +45,8 @@ public:
     // From now on FFmpeg's waits on this container end at once.
     void RequestStop() { m_bStop = true; }
 
-    static int AbandonedOpensRunning() { return s_nAbandonedRunning; }
+    // Of all sources.
+    static int AbandonedOpensRunning() { return BoundedWork::Running(); }
 
     FFmpegOpener(const FFmpegOpener&) = delete;
     FFmpegOpener& operator=(const FFmpegOpener&) = delete;
@@ -61,10 +66,9 @@ private:
     // On the caller's thread.
     int WaitForResult(const std::function<bool()>& giveUp, AVFormatContext** ppFormat);
 
-    static std::atomic<int> s_nAbandonedRunning;
-
     // Set before the thread starts, read-only afterwards.
     std::string m_strUrl;
+    std::wstring m_strSource; // what the open is counted under once abandoned
     bool m_bLocalSource = false;
     std::chrono::steady_clock::time_point m_deadline;
     long long m_nMaxOpenBytes = 0;

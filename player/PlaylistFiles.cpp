@@ -2,6 +2,8 @@
 
 #include "core/Allgemein.h"
 #include "core/StdioFileEx.h"
+#include "engines/BoundedWork.h"
+#include "engines/FFmpeg.h"
 #include "engines/WebAddress.h"
 #include "platform/framework/File.h"
 #include "platform/xml/XmlDocument.h"
@@ -9,7 +11,9 @@
 #include "player/PlaylistFormats.h"
 #include "player/WebList.h"
 
+#include <memory>
 #include <new>
+#include <utility>
 #include <vector>
 
 namespace
@@ -50,6 +54,39 @@ bool ReadLocalList(const CString& path, std::vector<BYTE>& bytes)
     }
     file.Abort();
     return !bytes.empty();
+}
+
+// A disk or a share that stopped answering would hold the window for as
+// long as it sleeps: the list is read on a thread of its own, waited for as
+// long as a media file on that disk, and left to end alone after that.
+WebListResult ReadLocalListWithin(const CString& path, std::vector<BYTE>& bytes, const std::function<bool()>& giveUp,
+                                  bool* pRead)
+{
+    struct Read
+    {
+        CString path;
+        std::vector<BYTE> bytes;
+        bool bRead = false;
+    };
+    auto read = std::make_shared<Read>();
+    read->path = path;
+    const BoundedWork::Outcome outcome =
+        BoundedWork::Run(BoundedWork::SourceOf(path), FFmpegOptions::kLocalOpenTimeoutMs, giveUp,
+                         [read] { read->bRead = ReadLocalList(read->path, read->bytes); });
+    *pRead = false;
+    switch (outcome)
+    {
+    case BoundedWork::Outcome::Done:
+        *pRead = read->bRead;
+        bytes = std::move(read->bytes);
+        return WebListResult::Ok;
+    case BoundedWork::Outcome::GivenUp:
+        return WebListResult::Cancelled;
+    case BoundedWork::Outcome::TimedOut:
+    case BoundedWork::Outcome::NoRoom:
+        break;
+    }
+    return WebListResult::TimedOut;
 }
 
 // Writes beside the old file first, so that a failed write (full disk, no
@@ -109,10 +146,13 @@ int LoadPlaylist(CPlaylist& playlist, CString path, WebListResult* pFetchResult,
         std::vector<BYTE> bytes;
         WebListLimits limits;
         limits.giveUp = giveUp;
-        const WebListResult fetched = web ? FetchWebList(path, bytes, limits) : WebListResult::Ok;
+        bool read = false;
+        const WebListResult fetched =
+            web ? FetchWebList(path, bytes, limits) : ReadLocalListWithin(path, bytes, giveUp, &read);
         if (pFetchResult)
             *pFetchResult = fetched;
-        const bool read = web ? fetched == WebListResult::Ok : ReadLocalList(path, bytes);
+        if (web)
+            read = fetched == WebListResult::Ok;
         if (!read)
             return 0;
 

@@ -15,9 +15,10 @@ enum class WebListResult;
 // above 16 MiB, or a list of more entries than kMaxPlaylistEntries, is not
 // read. Only an lmp leaves its full path as the playlist's file name; any
 // other list clears it, so a later Save cannot overwrite an unrelated lmp.
-// pFetchResult, when given, receives how the fetch of a web list went (Ok
-// for a local list); giveUp, when given, is asked while the fetch waits and
-// ends it at once with Cancelled.
+// pFetchResult, when given, receives how the fetch of a web list went, or
+// the read of a local one: TimedOut when its disk did not answer within the
+// bound of a local media file (or has too many reads stuck already); giveUp,
+// when given, is asked while either waits and ends it at once with Cancelled.
 int LoadPlaylist(CPlaylist& playlist, CString path, WebListResult* pFetchResult = nullptr,
                  const std::function<bool()>& giveUp = nullptr);
 

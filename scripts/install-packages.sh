@@ -15,6 +15,8 @@ PACKAGES=(
     cmake make nasm pkg-config dpkg-dev autoconf automake libtool patch xz-utils ca-certificates
     # test framework sources, fixture generators
     libgtest-dev python3 ffmpeg dvdauthor openssl
+    # a test drive whose reads never answer (tests/support/deadfs.c)
+    gcc fuse3 libfuse3-dev
     # glyphs for the Cyrillic and Japanese languages under Wine; Wine's own
     # Marlett for the caption buttons (see wine-session.sh)
     fonts-dejavu-core fonts-wqy-microhei fonts-wine

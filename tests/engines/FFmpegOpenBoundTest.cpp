@@ -3,8 +3,11 @@
 
 #include <windows.h>
 
+#include "engines/BoundedWork.h"
 #include "engines/FFmpegOpener.h"
+#include "tests/support/FileBytes.h"
 #include "tests/support/LoopbackHttpServer.h"
+#include "tests/support/NoProxy.h"
 #include "tests/engines/FFmpegTestHost.h"
 
 #include <gtest/gtest.h>
@@ -112,9 +115,10 @@ TEST(FFmpegOpenBound, OpenBlockedOutsideFFmpegEndsByItsBound)
     EXPECT_TRUE(NoOpenLeftRunning());
 }
 
-// Opens stuck for good must not pile up threads: beyond a few, an open
-// fails at once, and once they end, opens work again.
-TEST(FFmpegOpenBound, OpensStuckForGoodAreCapped)
+// Opens stuck for good must not pile up threads: beyond a few on one drive,
+// an open of that drive fails at once, while other drives open as before;
+// once they end, opens work again.
+TEST(FFmpegOpenBound, OpensStuckForGoodAreCappedPerDrive)
 {
     SKIP_WITHOUT_FIXTURES();
     ASSERT_TRUE(NoOpenLeftRunning());
@@ -128,10 +132,19 @@ TEST(FFmpegOpenBound, OpensStuckForGoodAreCapped)
     EXPECT_EQ(FFmpegOpener::AbandonedOpensRunning(), FFmpegOpener::kMaxAbandonedOpens);
     {
         EngineHost host;
-        const auto start = std::chrono::steady_clock::now();
-        auto engine = host.Open(FixturePath(L"clip.mkv"));
-        EXPECT_LT(SecondsBetween(start, std::chrono::steady_clock::now()), 1.0);
+        auto engine = host.Open(FixturePath(L"clip.mkv"), HeldAt(gate, 60000));
         EXPECT_FALSE(engine->IsOpened());
+        EXPECT_EQ(FFmpegOpener::AbandonedOpensRunning(), FFmpegOpener::kMaxAbandonedOpens) << "no thread was made";
+    }
+    {
+        const CString copy = CopyToOtherDrive(L"clip.mkv");
+        ASSERT_FALSE(copy.IsEmpty());
+        EngineHost host;
+        auto engine = host.Open(copy);
+        EXPECT_TRUE(engine->IsOpened());
+        EXPECT_TRUE(engine->HasVideo());
+        engine.reset();
+        DeleteFileW(copy);
     }
     gate->Open();
     ASSERT_TRUE(NoOpenLeftRunning());
@@ -164,5 +177,56 @@ TEST(FFmpegOpenBound, GiveUpEndsTheWaitPromptly)
     for (DWORD thread : askedOn)
         EXPECT_EQ(thread, constructingThread);
     engine.reset();
+    EXPECT_TRUE(NoOpenLeftRunning());
+}
+
+// A drive whose reads never answer, as a sleeping network drive: the opens
+// of its files are given up at their bound and stay stuck in the system,
+// up to the cap; further opens of it fail at once, while a file on another
+// drive and a web address open as before.
+TEST(FFmpegOpenBound, DeadDriveHoldsBackOnlyItsOwnFiles)
+{
+    SKIP_WITHOUT_FIXTURES();
+    SKIP_WITHOUT_DEAD_DRIVE();
+    const CString drive = DeadDrive();
+    DeadDriveHanging hanging;
+    const std::wstring source = BoundedWork::SourceOf(drive + L"\\hang1.mp4");
+    const int nStuckBefore = BoundedWork::Running(source);
+    FFmpegOptions shortBound;
+    shortBound.nOpenTimeoutMs = 500;
+    for (int i = 1; i <= 6 && BoundedWork::Running(source) < FFmpegOpener::kMaxAbandonedOpens; ++i)
+    {
+        CString name;
+        name.Format(L"\\hang%i.mp4", i);
+        EngineHost host;
+        auto engine = host.Open(drive + name, shortBound);
+        EXPECT_FALSE(engine->IsOpened());
+    }
+    EXPECT_GT(BoundedWork::Running(source), nStuckBefore);
+    ASSERT_EQ(BoundedWork::Running(source), FFmpegOpener::kMaxAbandonedOpens);
+    {
+        FFmpegOptions longBound;
+        longBound.nOpenTimeoutMs = 60000;
+        EngineHost host;
+        auto engine = host.Open(drive + L"\\hang6.mp4", longBound);
+        EXPECT_FALSE(engine->IsOpened());
+        EXPECT_EQ(BoundedWork::Running(source), FFmpegOpener::kMaxAbandonedOpens) << "no thread was made";
+    }
+    {
+        EngineHost host;
+        auto engine = host.Open(FixturePath(L"clip.mkv"));
+        EXPECT_TRUE(engine->IsOpened());
+        EXPECT_TRUE(PumpUntil([&] { return host.pictures.Count() >= 2; }, 10000));
+    }
+    {
+        ClearProxyEnvironment();
+        LoopbackHttpServer server;
+        server.AddBody("/clip.ts", ReadFileBytes(FixturePath(L"clip.ts")));
+        EngineHost host;
+        auto engine = host.Open(server.Url("/clip.ts").c_str());
+        EXPECT_TRUE(engine->IsOpened());
+    }
+    // Once the drive answers, even with errors, the opens stuck there end.
+    hanging.Release();
     EXPECT_TRUE(NoOpenLeftRunning());
 }

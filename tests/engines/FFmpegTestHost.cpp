@@ -57,6 +57,45 @@ CString FixturePath(const wchar_t* name)
     return FixtureFolder() + name;
 }
 
+CString DeadDrive()
+{
+    wchar_t drive[16];
+    const DWORD length = GetEnvironmentVariableW(L"LUMETRA_DEAD_DRIVE", drive, 16);
+    if (length == 0 || length >= 16)
+        return CString();
+    // Its listing answers; only reads never do.
+    if (GetFileAttributesW(CString(drive) + L"\\hang.m3u") == INVALID_FILE_ATTRIBUTES)
+        return CString();
+    return CString(drive);
+}
+
+// The drive takes the looking up of these names as orders.
+DeadDriveHanging::DeadDriveHanging()
+{
+    const CString drive = DeadDrive();
+    if (!drive.IsEmpty())
+        GetFileAttributesW(drive + L"\\hang");
+}
+
+void DeadDriveHanging::Release()
+{
+    const CString drive = DeadDrive();
+    if (!drive.IsEmpty())
+        GetFileAttributesW(drive + L"\\release");
+}
+
+CString CopyToOtherDrive(const wchar_t* name)
+{
+    wchar_t folder[MAX_PATH], file[MAX_PATH];
+    GetTempPathW(MAX_PATH, folder);
+    GetTempFileNameW(folder, L"clp", 0, file);
+    CString copy = CString(file) + L"." + CString(name).Mid(CString(name).ReverseFind(L'.') + 1);
+    DeleteFileW(file);
+    if (!CopyFileW(FixturePath(name), copy, FALSE))
+        return CString();
+    return copy;
+}
+
 ScratchTrace::ScratchTrace()
 {
     wchar_t folder[MAX_PATH], file[MAX_PATH];

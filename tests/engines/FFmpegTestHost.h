@@ -41,6 +41,28 @@ private:
 CString FixtureFolder();
 CString FixturePath(const wchar_t* name);
 
+// The drive whose reads never answer (tests/support/dead-drive.sh), as
+// "N:"; empty when the tests run without it.
+CString DeadDrive();
+
+// For as long as it lives, the dead drive's reads never answer; at its end
+// every read there fails, the waiting ones first, as on a drive that came
+// back broken: a test process cannot end while one of its threads waits
+// for such a read.
+class DeadDriveHanging
+{
+public:
+    DeadDriveHanging();
+    ~DeadDriveHanging() { Release(); }
+    DeadDriveHanging(const DeadDriveHanging&) = delete;
+    DeadDriveHanging& operator=(const DeadDriveHanging&) = delete;
+    void Release();
+};
+
+// A copy of a fixture on another drive than the fixtures' (the temp folder
+// on C:), deleted by the caller.
+CString CopyToOtherDrive(const wchar_t* name);
+
 // A trace log in a scratch file whose text the test can read back.
 class ScratchTrace
 {
@@ -73,6 +95,10 @@ bool PumpUntil(const std::function<bool()>& condition, int timeoutMs);
 void PumpFor(int ms);
 
 double SecondsBetween(std::chrono::steady_clock::time_point from, std::chrono::steady_clock::time_point to);
+
+#define SKIP_WITHOUT_DEAD_DRIVE()                                                                                      \
+    if (DeadDrive().IsEmpty())                                                                                         \
+    GTEST_SKIP() << "no drive that stops answering (see tests/support/dead-drive.sh)"
 
 #define SKIP_WITHOUT_FIXTURES()                                                                                        \
     if (FixtureFolder().IsEmpty())                                                                                     \

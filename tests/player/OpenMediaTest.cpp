@@ -12,9 +12,11 @@
 #include "tests/support/RegistryValues.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cstring>
 #include <string>
+#include <thread>
 
 namespace
 {
@@ -493,6 +495,38 @@ TEST_F(OpenMedia, WebListThatRunsOutOfTimeIsNotOpenedAsMedia)
     // The list's deadline and a margin: opening it as media too would take twice as long.
     EXPECT_LT(SecondsBetween(start, std::chrono::steady_clock::now()), WebListLimits().nTotalTimeoutMs / 1000.0 + 4);
     EXPECT_EQ(server.ConnectionCount(), 1);
+    EXPECT_TRUE(lab.createdPaths.empty());
+    EXPECT_EQ(PlaylistPaths(), Paths{L"Z:\\kept.mp4"});
+}
+
+// A local list on a drive that stopped answering is read off the window's
+// thread: the window answers meanwhile, the read ends by the bound of a local
+// file, and the list is neither taken nor tried again as media.
+TEST_F(OpenMedia, ListOnADeadDriveEndsByItsBoundWhileTheWindowAnswers)
+{
+    SKIP_WITHOUT_DEAD_DRIVE();
+    DeadDriveHanging hanging;
+    OpenWindowWithEngines();
+    SetPlaylist({L"Z:\\kept.mp4"});
+    CCmdLineInfo info(nullptr);
+    info.m_strFileName = DeadDrive() + L"\\hang.m3u";
+    dlg->m_pCmdLineInfo = &info;
+    const HWND hWnd = dlg->m_hWnd;
+    std::atomic<bool> bReadOver{false};
+    std::atomic<bool> bAnswered{false};
+    std::atomic<bool> bAnsweredDuringTheRead{false};
+    std::thread client([&] {
+        const LRESULT atom = SendMessageW(hWnd, WM_PLAYER_REMOTE, static_cast<WPARAM>(RemoteCode::Version), 0);
+        bAnsweredDuringTheRead = !bReadOver;
+        GlobalDeleteAtom(static_cast<ATOM>(atom));
+        bAnswered = true;
+    });
+    dlg->OpenCommandLineMedia();
+    bReadOver = true;
+    PumpUntil([&] { return bAnswered.load(); }, 10000);
+    client.join();
+    dlg->m_pCmdLineInfo = nullptr;
+    EXPECT_TRUE(bAnsweredDuringTheRead);
     EXPECT_TRUE(lab.createdPaths.empty());
     EXPECT_EQ(PlaylistPaths(), Paths{L"Z:\\kept.mp4"});
 }

@@ -1,0 +1,199 @@
+#include "engines/BoundedWork.h"
+
+#include "engines/WebAddress.h"
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
+
+namespace
+{
+
+std::mutex g_lock;
+std::map<std::wstring, int> g_running; // only sources with work running
+int g_nTotal = 0;
+
+std::wstring Lower(CString text)
+{
+    return text.MakeLower().GetString();
+}
+
+constexpr auto kGiveUpInterval = std::chrono::milliseconds(15);
+
+// What the waiting caller and the work's thread share; it lives as long as
+// either side needs it.
+struct WorkState
+{
+    std::mutex lock;
+    std::condition_variable finishedChanged;
+    bool bFinished = false;
+    bool bAbandoned = false;
+    std::wstring source;
+};
+
+// "server\share" of "server\share\rest", or all of it.
+CString ShareOf(const CString& rest)
+{
+    const int nServerEnd = rest.Find(L'\\');
+    if (nServerEnd < 0)
+        return rest;
+    const int nShareEnd = rest.Find(L'\\', nServerEnd + 1);
+    return nShareEnd < 0 ? rest : rest.Left(nShareEnd);
+}
+
+// The host of "scheme://user@host:port/path", or of "scheme:host:port/path".
+CString WebHostOf(const CString& address)
+{
+    const int nSchemeEnd = address.Find(L':');
+    CString rest = address.Mid(nSchemeEnd + 1);
+    while (rest.Left(1) == L"/")
+        rest = rest.Mid(1);
+    const int nPathStart = rest.FindOneOf(L"/?#");
+    CString host = nPathStart < 0 ? rest : rest.Left(nPathStart);
+    const int nAt = host.ReverseFind(L'@');
+    if (nAt >= 0)
+        host = host.Mid(nAt + 1);
+    if (host.Left(1) == L"[")
+    {
+        const int nClose = host.Find(L']');
+        return nClose < 0 ? host : host.Left(nClose + 1);
+    }
+    const int nPort = host.Find(L':');
+    return nPort < 0 ? host : host.Left(nPort);
+}
+
+} // namespace
+
+std::wstring BoundedWork::SourceOf(const CString& name)
+{
+    if (IsWebAddress(name))
+        return L"web:" + Lower(WebHostOf(name));
+    CString path = name;
+    if (path.Left(5).CompareNoCase(L"file:") == 0)
+        path = path.Mid(5);
+    path.Replace(L'/', L'\\');
+    wchar_t full[MAX_PATH * 4];
+    const DWORD nLength = ::GetFullPathNameW(path, static_cast<DWORD>(std::size(full)), full, nullptr);
+    if (nLength > 0 && nLength < std::size(full))
+        path = full;
+    if (path.Left(8).CompareNoCase(L"\\\\?\\UNC\\") == 0)
+        return L"\\\\" + Lower(ShareOf(path.Mid(8)));
+    if (path.Left(4) == L"\\\\?\\" || path.Left(4) == L"\\\\.\\")
+        path = path.Mid(4);
+    if (path.Left(2) == L"\\\\")
+        return L"\\\\" + Lower(ShareOf(path.Mid(2)));
+    if (path.GetLength() >= 2 && path[1] == L':')
+        return Lower(path.Left(2));
+    return Lower(path);
+}
+
+bool BoundedWork::HasRoom(const std::wstring& source)
+{
+    std::lock_guard<std::mutex> lock(g_lock);
+    const auto found = g_running.find(source);
+    return g_nTotal < kMaxInAll && (found == g_running.end() || found->second < kMaxPerSource);
+}
+
+void BoundedWork::Abandoned(const std::wstring& source)
+{
+    std::lock_guard<std::mutex> lock(g_lock);
+    ++g_running[source];
+    ++g_nTotal;
+}
+
+void BoundedWork::Ended(const std::wstring& source)
+{
+    std::lock_guard<std::mutex> lock(g_lock);
+    const auto found = g_running.find(source);
+    if (found == g_running.end())
+        return;
+    if (--found->second == 0)
+        g_running.erase(found);
+    --g_nTotal;
+}
+
+int BoundedWork::Running()
+{
+    std::lock_guard<std::mutex> lock(g_lock);
+    return g_nTotal;
+}
+
+int BoundedWork::Running(const std::wstring& source)
+{
+    std::lock_guard<std::mutex> lock(g_lock);
+    const auto found = g_running.find(source);
+    return found == g_running.end() ? 0 : found->second;
+}
+
+BoundedWork::Outcome BoundedWork::Run(const std::wstring& source, DWORD nTimeoutMs, const std::function<bool()>& giveUp,
+                                      std::function<void()> work)
+{
+    if (!HasRoom(source))
+        return Outcome::NoRoom;
+    auto state = std::make_shared<WorkState>();
+    state->source = source;
+    std::thread thread;
+    try
+    {
+        thread = std::thread([state, work = std::move(work)] {
+            work();
+            bool bAbandoned;
+            {
+                std::lock_guard<std::mutex> lock(state->lock);
+                state->bFinished = true;
+                bAbandoned = state->bAbandoned;
+            }
+            state->finishedChanged.notify_all();
+            if (bAbandoned)
+                Ended(state->source);
+        });
+    }
+    catch (const std::system_error&)
+    {
+        return Outcome::NoRoom;
+    }
+
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(nTimeoutMs);
+    std::unique_lock<std::mutex> lock(state->lock);
+    Outcome outcome = Outcome::Done;
+    for (;;)
+    {
+        const auto wakeAt = std::min(std::chrono::steady_clock::now() + kGiveUpInterval, deadline);
+        state->finishedChanged.wait_until(lock, wakeAt, [&] { return state->bFinished; });
+        if (state->bFinished)
+            break;
+        if (std::chrono::steady_clock::now() >= deadline)
+        {
+            outcome = Outcome::TimedOut;
+            break;
+        }
+        if (!giveUp)
+            continue;
+        // Asked without the lock: the work must be able to finish meanwhile.
+        lock.unlock();
+        const bool bGiveUp = giveUp();
+        lock.lock();
+        if (bGiveUp && !state->bFinished)
+        {
+            outcome = Outcome::GivenUp;
+            break;
+        }
+    }
+    if (outcome == Outcome::Done)
+    {
+        lock.unlock();
+        thread.join();
+        return outcome;
+    }
+    state->bAbandoned = true;
+    Abandoned(source);
+    lock.unlock();
+    thread.detach();
+    return outcome;
+}
