@@ -1,5 +1,7 @@
 #include "platform/framework/HttpGet.h"
+#include "platform/framework/String.h"
 
+#include "tests/support/LoopbackNames.h"
 #include "tests/support/TlsTestServers.h"
 
 #include <gtest/gtest.h>
@@ -51,6 +53,37 @@ TEST_F(HttpGetTls, ACertificateForAnAddressServesThatAddress)
     EXPECT_EQ(HttpGetResult::Ok, Get("address", L"/list.m3u", 20000, reply, L"127.0.0.1"));
     EXPECT_EQ(200, reply.nStatus);
     EXPECT_EQ(HttpGetResult::Untrusted, Get("address", L"/list.m3u", 20000, reply, L"localhost"));
+}
+
+// The host is compared, and asked of the server, in the form the
+// certificate's names carry: without the root's dot, and a name outside
+// ASCII in its IDNA form, as it was looked up. A name the certificate does
+// not carry is still refused.
+TEST_F(HttpGetTls, NamesTheCertificateCarriesInTheirDnsForm)
+{
+    const LoopbackNames names({"lumetra.test", "lumetra.test.", "xn--mnchen-3ya.test", "munchen.test"});
+    const struct
+    {
+        const wchar_t* host;
+        const char* asked; // of the server, in the handshake
+        HttpGetResult expected;
+    } cases[] = {
+        {L"lumetra.test", "lumetra.test", HttpGetResult::Ok},
+        {L"lumetra.test.", "lumetra.test", HttpGetResult::Ok},
+        {L"m\u00fcnchen.test", "xn--mnchen-3ya.test", HttpGetResult::Ok},
+        {L"xn--mnchen-3ya.test", "xn--mnchen-3ya.test", HttpGetResult::Ok},
+        {L"munchen.test", "munchen.test", HttpGetResult::Untrusted},
+    };
+    for (const auto& test : cases)
+    {
+        const std::string host = CString(test.host).ToUtf8();
+        HttpGetReply reply;
+        EXPECT_EQ(test.expected, Get("named", L"/list.m3u", 20000, reply, test.host)) << host;
+        EXPECT_EQ(test.expected == HttpGetResult::Ok ? 200 : 0, reply.nStatus) << host;
+        const std::vector<std::string> asked = s_pServers->ServerNames("named");
+        ASSERT_FALSE(asked.empty()) << host;
+        EXPECT_EQ(test.asked, asked.back()) << host;
+    }
 }
 
 // The certificate must lead to a trusted root through a sound chain, be

@@ -6,10 +6,12 @@ Makes a test root (root.der, for the test to trust) and a certificate per
 kind below with the host's openssl, listens on 127.0.0.1 with each on a port
 of its own, writes "KIND PORT" lines to DIR/ports and serves until killed or
 idle for an hour. Each request is logged to DIR/requests as "KIND PATH", so
-a test can tell that a server it refused saw none.
+a test can tell that a server it refused saw none, and the name each
+handshake asked for (SNI) to DIR/server-names as "KIND NAME".
 
 Kinds: trusted (for localhost), unreachable-crl (the same, with a list of
-revoked certificates on the silent port), address (for 127.0.0.1 only), expired,
+revoked certificates on the silent port), named (for lumetra.test and, in
+its IDNA form, münchen.test), address (for 127.0.0.1 only), expired,
 not-yet-valid, client-auth and code-signing (usages other than serving),
 untrusted-root (issued by a root nobody trusts), self-signed, not-a-ca (a
 leaf issued under the trusted root by a certificate that is no CA),
@@ -90,6 +92,12 @@ keyUsage = critical, digitalSignature, keyEncipherment
 extendedKeyUsage = serverAuth
 subjectAltName = IP:127.0.0.1
 authorityKeyIdentifier = keyid
+[named]
+basicConstraints = CA:FALSE
+keyUsage = critical, digitalSignature, keyEncipherment
+extendedKeyUsage = serverAuth
+subjectAltName = DNS:lumetra.test, DNS:xn--mnchen-3ya.test
+authorityKeyIdentifier = keyid
 [cn_only]
 basicConstraints = CA:FALSE
 keyUsage = critical, digitalSignature, keyEncipherment
@@ -157,6 +165,7 @@ def make_servers(folder, silent):
     kinds = {
         "trusted": (root, "server", None, None),
         "address": (root, "address", None, None),
+        "named": (root, "named", None, None),
         "unreachable-crl": (root, "unreachable_crl", None, None),
         "expired": (root, "server", "20200101000000Z", "20200102000000Z"),
         "not-yet-valid": (root, "server", "20900101000000Z", "20900102000000Z"),
@@ -189,7 +198,14 @@ def context_for(chain, key, folder, kind):
                 out.write(f.read())
     context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
     context.load_cert_chain(bundle, key)
+    context.sni_callback = lambda tls, name, _: log_server_name(folder, kind, name)
     return context
+
+
+def log_server_name(folder, kind, name):
+    """Logs the name a client asked for in its handshake ("-" for none)."""
+    with log_lock, open(os.path.join(folder, "server-names"), "a") as log:
+        log.write("%s %s\n" % (kind, name or "-"))
 
 
 class TlsConnection:
@@ -382,6 +398,7 @@ def main():
     ports["silent"] = quiet.getsockname()[1]
     threading.Thread(target=silent, args=(quiet,), daemon=True).start()
     open(os.path.join(folder, "requests"), "w").close()
+    open(os.path.join(folder, "server-names"), "w").close()
     path = os.path.join(folder, "ports")
     with open(path + ".part", "w") as f:
         for kind, port in ports.items():
