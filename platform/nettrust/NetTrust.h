@@ -37,8 +37,11 @@ int lumetra_tls_server_trusted(CtxtHandle* context, const char* host);
 int lumetra_tls_server_name(const char* host, char* name, size_t size);
 
 /* 1 when the record that DecryptMessage took has ended the server's stream:
- * its close_notify, which Schannel reports as SEC_I_CONTEXT_EXPIRED and
- * Wine's as SEC_E_OK with nothing decrypted from an alert record. A server
+ * its close_notify, which Schannel reports as SEC_I_CONTEXT_EXPIRED, under
+ * TLS 1.3 too, and Wine's (8.0, TLS 1.2 at most) as SEC_E_OK with nothing
+ * decrypted from an alert record. Neither hands back an alert's level or
+ * description; Wine's reports every other alert, a warning too, as a failure
+ * (SEC_E_INTERNAL_ERROR), so no other alert ends a reply early. A server
  * that keeps the connection open after it has ended its reply all the same.
  * record_type: the first byte of the record's header, read before the call
  * (which decrypts in place); plain_size: the bytes it decrypted. */

@@ -159,6 +159,9 @@ TEST_F(FFmpegTls, RepliesEndWhereTheServerEndsThem)
         {s_pServers->Url("trusted", "/nested.m3u8?segment=" + segment + "&end=chunked"), true},
         {plain.Url("/chunked.m3u8"), true},
         {s_pServers->Url("trusted", "/nested.m3u8?segment=" + segment + "&end=cut-record"), false},
+        // The same ends from another peer, and a fatal alert amid the list.
+        {s_pServers->Url("gnutls", "/nested.m3u8?segment=" + segment + "&end=close-notify"), true},
+        {s_pServers->Url("gnutls", "/nested.m3u8?segment=" + segment + "&end=fatal-alert"), false},
     };
     for (const auto& test : cases)
     {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -172,6 +173,42 @@ TEST_F(HttpGetTls, RepliesEndWhereTheServerEndsThem)
         else
         {
             EXPECT_TRUE(reply.body.empty()) << test.pszObject;
+        }
+    }
+}
+
+// Of the alerts a server sends amid a reply only close_notify ends it, as
+// a GnuTLS server sends them: a warning is no end (Wine's Schannel reports
+// it as a failure), a fatal one an error; never is part of a list taken
+// for the whole, nor does anything wait for the deadline.
+TEST_F(HttpGetTls, OnlyCloseNotifyAmongAlertsEndsAReply)
+{
+    ASSERT_NE(0, s_pServers->Port("gnutls")) << "no GnuTLS server (GnuTLS comes with Wine)";
+    const std::string whole = "#EXTM3U\r\nhttp://127.0.0.1:9/one.mp3\r\n";
+    const struct
+    {
+        const wchar_t* end;
+        std::set<HttpGetResult> results; // the whole list, or an error
+    } cases[] = {
+        {L"close-notify", {HttpGetResult::Ok}},
+        {L"warning-alert", {HttpGetResult::Ok, HttpGetResult::NoConnection}},
+        {L"fatal-alert", {HttpGetResult::NoConnection}},
+    };
+    for (const auto& test : cases)
+    {
+        const std::string name = CString(test.end).ToUtf8();
+        HttpGetReply reply;
+        const ULONGLONG start = ::GetTickCount64();
+        const HttpGetResult result = Get("gnutls", std::wstring(L"/list.m3u?end=") + test.end, 20000, reply);
+        EXPECT_LT(::GetTickCount64() - start, 10000u) << name;
+        EXPECT_EQ(test.results.count(result), 1u) << name << " gave " << static_cast<int>(result);
+        if (result == HttpGetResult::Ok)
+        {
+            EXPECT_EQ(whole, std::string(reply.body.begin(), reply.body.end())) << name;
+        }
+        else
+        {
+            EXPECT_TRUE(reply.body.empty()) << name;
         }
     }
 }
