@@ -178,16 +178,15 @@ extern "C" int lumetra_tls_server_trusted(CtxtHandle* context, const char* host)
 
     // The SSL policy matches DNS names only: an address is looked up among
     // the certificate's addresses instead. A name is compared as the
-    // certificate carries it, the form it was looked up by: a name outside
-    // ASCII by its IDNA form, and without the root's dot, which the policy
-    // would count as part of the name.
+    // certificate carries it, the name the server was asked for: a name
+    // outside ASCII by its IDNA form, as it was looked up, and without the
+    // root's dot, which the policy would count as part of the name.
     std::vector<BYTE> address;
     const bool bAddress = ParseAddress(host, address);
-    std::string name;
-    if (!bAddress && !DnsFormOfName(host, name))
+    char name[256] = {};
+    if (!bAddress && !lumetra_tls_server_name(host, name, sizeof name))
         return 0;
-    name = WithoutRootDot(name);
-    std::wstring serverName = Widen(name.c_str());
+    std::wstring serverName = Widen(name);
     if (!bAddress && serverName.empty())
         return 0;
     SSL_EXTRA_CERT_CHAIN_POLICY_PARA sslPara = {};
