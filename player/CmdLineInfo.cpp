@@ -2,6 +2,7 @@
 
 #include "core/RegistryKey.h"
 #include "core/Settings.h"
+#include "engines/WebAddress.h"
 #include "player/LumetraApp.h"
 
 namespace
@@ -98,9 +99,13 @@ void CCmdLineInfo::ParseParam(const wchar_t* param, BOOL isFlag, BOOL isLast)
     ParseWord(param);
     const bool isValuedOption = ParseValuedOptions(original, lower);
     const bool isLanguageOption = StoreStartLanguage(original, lower);
-    // A web address given as an option's value belongs to that option; taken
-    // as the media it would replace the file the user named.
-    if (m_strFileName.IsEmpty() && lower.Find(L"://") >= 0 && !isValuedOption && !isLanguageOption)
+    // An argument written with "://" is the media even as an option
+    // ("/mms://host/live"), when it is a web address: a "file://" one is no
+    // more the media than a path given as an option. A web address given as
+    // an option's value belongs to that option; taken as the media it would
+    // replace the file the user named.
+    if (m_strFileName.IsEmpty() && lower.Find(L"://") >= 0 && IsWebAddress(original) && !isValuedOption &&
+        !isLanguageOption)
         m_strFileName = original;
     CCommandLineInfo::ParseParam(param, isFlag, isLast);
 }

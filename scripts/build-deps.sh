@@ -85,12 +85,17 @@ build_ffmpeg() {
     # by a reset is an error at once.
     run_logged "patching FFmpeg's TLS reads" "$work/logs/ffmpeg-patch-tls-reads.log" \
         patch -p1 -i "$root/scripts/patches/ffmpeg-tls-reply-end.patch"
+    # The server is asked for the name its certificate carries (IDNA, no
+    # root's dot), not for the address's spelling of it.
+    run_logged "patching FFmpeg's TLS server name" "$work/logs/ffmpeg-patch-tls-name.log" \
+        patch -p1 -i "$root/scripts/patches/ffmpeg-tls-server-name.patch"
     # Every name lookup ends when the interrupt callback asks, and only a few
     # wait at once.
     run_logged "patching FFmpeg's name lookup" "$work/logs/ffmpeg-patch-lookup.log" \
         patch -p1 -i "$root/scripts/patches/ffmpeg-interruptible-lookup.patch"
-    # The certificate check and the name lookup that the patches call are
-    # the program's own (platform/nettrust, linked after FFmpeg).
+    # The certificate check, the server name and the name lookup that the
+    # patches call are the program's own (platform/nettrust, linked after
+    # FFmpeg).
     cp "$root/platform/nettrust/NetTrust.h" libavformat/
     run_logged "configuring FFmpeg" "$work/logs/ffmpeg-configure.log" ./configure \
         --prefix="$prefix" --target-os=mingw32 --arch=x86_64 --cross-prefix=$host- \

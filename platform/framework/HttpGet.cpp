@@ -4,6 +4,7 @@
 #include "platform/framework/HttpGet.h"
 #include "platform/framework/SocketWait.h"
 #include "platform/framework/TlsChannel.h"
+#include "platform/nettrust/HostName.h"
 #include "platform/nettrust/NetTrust.h"
 
 #include <climits>
@@ -510,7 +511,10 @@ HttpGetResult HttpGet(bool bSecure, const std::wstring& host, unsigned short por
             return result;
     }
 
-    std::string hostHeader(host.begin(), host.end());
+    // The name as it was looked up: a name outside ASCII by its IDNA form.
+    std::string hostHeader;
+    if (!DnsFormOfName(Utf8(host).c_str(), hostHeader))
+        return HttpGetResult::NoConnection;
     if (host.find(L':') != std::wstring::npos)
         hostHeader = "[" + hostHeader + "]";
     if (port != (bSecure ? 443 : 80))

@@ -109,7 +109,6 @@ CTlsChannel::Status CTlsChannel::Handshake(const std::wstring& host, const WaitL
                                     &m_credentials, nullptr) != SEC_E_OK)
         return Status::Failed;
     m_bHasCredentials = true;
-    m_target = host;
     m_targetUtf8.assign(
         static_cast<size_t>(::WideCharToMultiByte(CP_UTF8, 0, host.c_str(), -1, nullptr, 0, nullptr, nullptr)), '\0');
     if (!m_targetUtf8.empty())
@@ -118,6 +117,12 @@ CTlsChannel::Status CTlsChannel::Handshake(const std::wstring& host, const WaitL
                               nullptr, nullptr);
         m_targetUtf8.pop_back();
     }
+    // The server is asked for the name its certificate carries, not as the
+    // address spells it (IDNA, no root's dot).
+    char serverName[256];
+    if (!lumetra_tls_server_name(m_targetUtf8.c_str(), serverName, sizeof serverName))
+        return Status::Failed;
+    m_serverName.assign(serverName, serverName + std::strlen(serverName));
 
     const Status negotiated = Negotiate(limit);
     if (negotiated != Status::Ok)
@@ -145,8 +150,8 @@ CTlsChannel::Status CTlsChannel::Negotiate(const WaitLimit& limit)
         SecBufferDesc inputDescription = {SECBUFFER_VERSION, 2, input};
         OutputToken output;
         const SECURITY_STATUS status =
-            ::InitializeSecurityContextW(&m_credentials, bFirst ? nullptr : &m_context, &m_target[0], kContextFlags, 0,
-                                         0, bFirst ? nullptr : &inputDescription, 0, bFirst ? &m_context : nullptr,
+            ::InitializeSecurityContextW(&m_credentials, bFirst ? nullptr : &m_context, &m_serverName[0], kContextFlags,
+                                         0, 0, bFirst ? nullptr : &inputDescription, 0, bFirst ? &m_context : nullptr,
                                          output.Description(), &attributes, nullptr);
         if (bFirst && (status == SEC_E_OK || status == SEC_I_CONTINUE_NEEDED))
             m_bHasContext = true;

@@ -47,8 +47,8 @@ private:
     bool IsTrusted();
 
     SOCKET m_socket;
-    std::wstring m_target; // the host, as the certificate must name it
-    std::string m_targetUtf8;
+    std::string m_targetUtf8;  // the host, as the address names it
+    std::wstring m_serverName; // the name the server is asked for
     CredHandle m_credentials = {};
     CtxtHandle m_context = {};
     bool m_bHasCredentials = false;

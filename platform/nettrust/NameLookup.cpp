@@ -1,3 +1,4 @@
+#include "platform/nettrust/HostName.h"
 #include "platform/nettrust/NameLookupHook.h"
 #include "platform/nettrust/NetTrust.h"
 
@@ -67,29 +68,6 @@ void Run(Lookup* lookup)
         ::WSACleanup();
 }
 
-// The name as the resolver takes it: a name outside ASCII by its IDNA form
-// (what GetAddrInfoW does for itself), an ASCII one unchanged.
-std::string AsciiName(const char* node)
-{
-    std::string name = node;
-    bool bAscii = true;
-    for (unsigned char c : name)
-        bAscii = bAscii && c < 0x80;
-    if (bAscii)
-        return name;
-    wchar_t wide[512];
-    wchar_t ascii[512];
-    if (::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, node, -1, wide, 512) <= 0)
-        return name;
-    const int length = ::IdnToAscii(0, wide, -1, ascii, 512);
-    if (length <= 0)
-        return name;
-    std::string converted;
-    for (int i = 0; i < length && ascii[i]; ++i)
-        converted += static_cast<char>(ascii[i]);
-    return converted;
-}
-
 int Direct(const char* node, const char* service, const addrinfo* hints, addrinfo** res, int* gai_error)
 {
     const int error = ::getaddrinfo(node, service, hints, res);
@@ -123,7 +101,10 @@ int LookUp(const char* node, const char* service, const addrinfo* hints, addrinf
         return LUMETRA_LOOKUP_BUSY;
     }
     auto lookup = std::make_unique<Lookup>();
-    lookup->node = AsciiName(node);
+    // The resolver takes a name outside ASCII by its IDNA form; one that has
+    // none is handed on as it is, for the resolver to refuse.
+    if (!DnsFormOfName(node, lookup->node))
+        lookup->node = node;
     lookup->bHasService = service != nullptr;
     lookup->service = service ? service : "";
     lookup->hints = asked;

@@ -22,14 +22,26 @@ extern "C" {
  * host (UTF-8: a name, or an address written as such), else 0: its chain
  * leads to a trusted root without a fault of its own, every certificate is
  * within its dates, the server's is fit for serving, and its subject
- * alternative names hold the name or the address. A name in the subject's
- * common name alone does not count. Nothing is fetched from the network, and
+ * alternative names hold the name or the address. A name is compared in the
+ * form those names carry: a name outside ASCII by its IDNA form, as it was
+ * looked up, and without the root's dot. A name in the subject's common
+ * name alone does not count. Nothing is fetched from the network, and
  * revocation is not checked: Wine's chain engine waits without end for it. */
 int lumetra_tls_server_trusted(CtxtHandle* context, const char* host);
 
+/* The name to hand Schannel as the one the server is asked for (its SNI) for
+ * host (UTF-8), into name (size bytes, its NUL included): in ASCII, a name
+ * outside it by its IDNA form, and without the root's dot, as the server's
+ * certificate names it; an address as it stands. 0 when host has no such
+ * form or it does not fit. */
+int lumetra_tls_server_name(const char* host, char* name, size_t size);
+
 /* 1 when the record that DecryptMessage took has ended the server's stream:
- * its close_notify, which Schannel reports as SEC_I_CONTEXT_EXPIRED and
- * Wine's as SEC_E_OK with nothing decrypted from an alert record. A server
+ * its close_notify, which Schannel reports as SEC_I_CONTEXT_EXPIRED, under
+ * TLS 1.3 too, and Wine's (8.0, TLS 1.2 at most) as SEC_E_OK with nothing
+ * decrypted from an alert record. Neither hands back an alert's level or
+ * description; Wine's reports every other alert, a warning too, as a failure
+ * (SEC_E_INTERNAL_ERROR), so no other alert ends a reply early. A server
  * that keeps the connection open after it has ended its reply all the same.
  * record_type: the first byte of the record's header, read before the call
  * (which decrypts in place); plain_size: the bytes it decrypted. */

@@ -1,3 +1,4 @@
+#include "platform/nettrust/HostName.h"
 #include "platform/nettrust/NetTrust.h"
 #include "platform/nettrust/ServerTrust.h"
 
@@ -132,14 +133,6 @@ std::string Lower(std::string text)
     return text;
 }
 
-// "example.com." and "example.com" are one name.
-std::string WithoutRootDot(std::string name)
-{
-    if (!name.empty() && name.back() == '.')
-        name.pop_back();
-    return name;
-}
-
 } // namespace
 
 bool CertificateNameMatches(const std::string& host, const std::string& pattern)
@@ -184,10 +177,16 @@ extern "C" int lumetra_tls_server_trusted(CtxtHandle* context, const char* host)
         return 0;
 
     // The SSL policy matches DNS names only: an address is looked up among
-    // the certificate's addresses instead.
+    // the certificate's addresses instead. A name is compared as the
+    // certificate carries it, the name the server was asked for: a name
+    // outside ASCII by its IDNA form, as it was looked up, and without the
+    // root's dot, which the policy would count as part of the name.
     std::vector<BYTE> address;
     const bool bAddress = ParseAddress(host, address);
-    std::wstring serverName = Widen(host);
+    char name[256] = {};
+    if (!bAddress && !lumetra_tls_server_name(host, name, sizeof name))
+        return 0;
+    std::wstring serverName = Widen(name);
     if (!bAddress && serverName.empty())
         return 0;
     SSL_EXTRA_CERT_CHAIN_POLICY_PARA sslPara = {};
@@ -202,5 +201,5 @@ extern "C" int lumetra_tls_server_trusted(CtxtHandle* context, const char* host)
     if (!::CertVerifyCertificateChainPolicy(CERT_CHAIN_POLICY_SSL, chain.m_pChain, &policyPara, &policyStatus) ||
         policyStatus.dwError != 0)
         return 0;
-    return bAddress ? NamesAddress(certificate.m_pCert, address) : NamesHost(certificate.m_pCert, host);
+    return bAddress ? NamesAddress(certificate.m_pCert, address) : NamesHost(certificate.m_pCert, name);
 }

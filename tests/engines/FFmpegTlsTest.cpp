@@ -6,6 +6,7 @@
 
 #include "tests/engines/FFmpegTestHost.h"
 #include "tests/support/LoopbackHttpServer.h"
+#include "tests/support/LoopbackNames.h"
 #include "tests/support/NoProxy.h"
 #include "tests/support/TlsTestServers.h"
 
@@ -19,6 +20,7 @@ extern "C" {
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -47,6 +49,39 @@ TEST_F(FFmpegTls, PlaysFromAServerTrustedForItsNameOrAddress)
         auto engine = host.Open(url.c_str());
         ASSERT_TRUE(engine->IsOpened()) << Narrow(url);
         EXPECT_TRUE(PumpUntil([&] { return host.pictures.Count() >= 10; }, 5000)) << Narrow(url);
+    }
+}
+
+// The host is compared, and asked of the server, in the form the
+// certificate's names carry, as the list fetch does: without the root's dot,
+// and a name outside ASCII in its IDNA form.
+TEST_F(FFmpegTls, NamesTheCertificateCarriesInTheirDnsForm)
+{
+    const LoopbackNames names({"lumetra.test.", "xn--mnchen-3ya.test", "munchen.test"});
+    const struct
+    {
+        const char* host;  // UTF-8
+        const char* asked; // of the server, in the handshake
+        bool bPlays;
+    } cases[] = {
+        {"lumetra.test.", "lumetra.test", true},
+        {"m\xc3\xbcnchen.test", "xn--mnchen-3ya.test", true},
+        {"munchen.test", "munchen.test", false},
+    };
+    for (const auto& test : cases)
+    {
+        const CString url = CString::FromUtf8(std::string("https://") + test.host + ":" +
+                                              std::to_string(s_pServers->Port("named")) + "/media/clip.ts");
+        EngineHost host;
+        auto engine = host.Open(url);
+        EXPECT_EQ(test.bPlays, engine->IsOpened()) << test.host;
+        if (test.bPlays)
+        {
+            EXPECT_TRUE(PumpUntil([&] { return host.pictures.Count() >= 10; }, 5000)) << test.host;
+        }
+        const std::vector<std::string> asked = s_pServers->ServerNames("named");
+        ASSERT_FALSE(asked.empty()) << test.host;
+        EXPECT_EQ(test.asked, asked.back()) << test.host;
     }
 }
 
@@ -124,6 +159,9 @@ TEST_F(FFmpegTls, RepliesEndWhereTheServerEndsThem)
         {s_pServers->Url("trusted", "/nested.m3u8?segment=" + segment + "&end=chunked"), true},
         {plain.Url("/chunked.m3u8"), true},
         {s_pServers->Url("trusted", "/nested.m3u8?segment=" + segment + "&end=cut-record"), false},
+        // The same ends from another peer, and a fatal alert amid the list.
+        {s_pServers->Url("gnutls", "/nested.m3u8?segment=" + segment + "&end=close-notify"), true},
+        {s_pServers->Url("gnutls", "/nested.m3u8?segment=" + segment + "&end=fatal-alert"), false},
     };
     for (const auto& test : cases)
     {

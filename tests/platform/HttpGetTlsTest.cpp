@@ -1,10 +1,13 @@
 #include "platform/framework/HttpGet.h"
+#include "platform/framework/String.h"
 
+#include "tests/support/LoopbackNames.h"
 #include "tests/support/TlsTestServers.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -51,6 +54,37 @@ TEST_F(HttpGetTls, ACertificateForAnAddressServesThatAddress)
     EXPECT_EQ(HttpGetResult::Ok, Get("address", L"/list.m3u", 20000, reply, L"127.0.0.1"));
     EXPECT_EQ(200, reply.nStatus);
     EXPECT_EQ(HttpGetResult::Untrusted, Get("address", L"/list.m3u", 20000, reply, L"localhost"));
+}
+
+// The host is compared, and asked of the server, in the form the
+// certificate's names carry: without the root's dot, and a name outside
+// ASCII in its IDNA form, as it was looked up. A name the certificate does
+// not carry is still refused.
+TEST_F(HttpGetTls, NamesTheCertificateCarriesInTheirDnsForm)
+{
+    const LoopbackNames names({"lumetra.test", "lumetra.test.", "xn--mnchen-3ya.test", "munchen.test"});
+    const struct
+    {
+        const wchar_t* host;
+        const char* asked; // of the server, in the handshake
+        HttpGetResult expected;
+    } cases[] = {
+        {L"lumetra.test", "lumetra.test", HttpGetResult::Ok},
+        {L"lumetra.test.", "lumetra.test", HttpGetResult::Ok},
+        {L"m\u00fcnchen.test", "xn--mnchen-3ya.test", HttpGetResult::Ok},
+        {L"xn--mnchen-3ya.test", "xn--mnchen-3ya.test", HttpGetResult::Ok},
+        {L"munchen.test", "munchen.test", HttpGetResult::Untrusted},
+    };
+    for (const auto& test : cases)
+    {
+        const std::string host = CString(test.host).ToUtf8();
+        HttpGetReply reply;
+        EXPECT_EQ(test.expected, Get("named", L"/list.m3u", 20000, reply, test.host)) << host;
+        EXPECT_EQ(test.expected == HttpGetResult::Ok ? 200 : 0, reply.nStatus) << host;
+        const std::vector<std::string> asked = s_pServers->ServerNames("named");
+        ASSERT_FALSE(asked.empty()) << host;
+        EXPECT_EQ(test.asked, asked.back()) << host;
+    }
 }
 
 // The certificate must lead to a trusted root through a sound chain, be
@@ -139,6 +173,42 @@ TEST_F(HttpGetTls, RepliesEndWhereTheServerEndsThem)
         else
         {
             EXPECT_TRUE(reply.body.empty()) << test.pszObject;
+        }
+    }
+}
+
+// Of the alerts a server sends amid a reply only close_notify ends it, as
+// a GnuTLS server sends them: a warning is no end (Wine's Schannel reports
+// it as a failure), a fatal one an error; never is part of a list taken
+// for the whole, nor does anything wait for the deadline.
+TEST_F(HttpGetTls, OnlyCloseNotifyAmongAlertsEndsAReply)
+{
+    ASSERT_NE(0, s_pServers->Port("gnutls")) << "no GnuTLS server (GnuTLS comes with Wine)";
+    const std::string whole = "#EXTM3U\r\nhttp://127.0.0.1:9/one.mp3\r\n";
+    const struct
+    {
+        const wchar_t* end;
+        std::set<HttpGetResult> results; // the whole list, or an error
+    } cases[] = {
+        {L"close-notify", {HttpGetResult::Ok}},
+        {L"warning-alert", {HttpGetResult::Ok, HttpGetResult::NoConnection}},
+        {L"fatal-alert", {HttpGetResult::NoConnection}},
+    };
+    for (const auto& test : cases)
+    {
+        const std::string name = CString(test.end).ToUtf8();
+        HttpGetReply reply;
+        const ULONGLONG start = ::GetTickCount64();
+        const HttpGetResult result = Get("gnutls", std::wstring(L"/list.m3u?end=") + test.end, 20000, reply);
+        EXPECT_LT(::GetTickCount64() - start, 10000u) << name;
+        EXPECT_EQ(test.results.count(result), 1u) << name << " gave " << static_cast<int>(result);
+        if (result == HttpGetResult::Ok)
+        {
+            EXPECT_EQ(whole, std::string(reply.body.begin(), reply.body.end())) << name;
+        }
+        else
+        {
+            EXPECT_TRUE(reply.body.empty()) << name;
         }
     }
 }

@@ -122,6 +122,11 @@ INSTANTIATE_TEST_SUITE_P(
         CParseCase{"web address before a path", L"http://host/a.avi C:\\b.avi", L"file=http://host/a.avi"},
         CParseCase{"path before a web address", L"C:\\b.avi HTTP://host/a.avi", L"file=C:\\b.avi"},
         CParseCase{"web address with a prefix", L"/mms://host/live /play", L"file=mms://host/live|play"},
+        // Of options, only a web address written with "://" is the media: not
+        // a file address, a mistyped option or a web address without "://";
+        // the file named after them is.
+        CParseCase{"file address with a prefix", L"/file:///C:/a.avi C:\\b.avi", L"file=C:\\b.avi"},
+        CParseCase{"options with a colon", L"/sise:2x -udp:239.0.0.1:1234 C:\\b.avi", L"file=C:\\b.avi"},
         // A valued option's web address is that option's value, not the media.
         CParseCase{"web address as a valued option's value", L"/audio:http://host/a.mp3 C:\\b.avi",
                    L"file=C:\\b.avi|audio=http://host/a.mp3"}),

@@ -1,6 +1,7 @@
 #include "tests/player/MediaWindowFixture.h"
 
 #include "engines/FFmpeg.h"
+#include "engines/WebAddress.h"
 #include "tests/engines/FFmpegTestHost.h"
 #include "player/CmdLineInfo.h"
 #include "player/LumetraApp.h"
@@ -183,11 +184,6 @@ DWORD TimeTaken(const std::wstring& path, DWORD nGrantedMs, bool& bOpens)
     return 0;
 }
 
-bool IsWebName(const std::wstring& path)
-{
-    return path.find(L"://") != std::wstring::npos && path.rfind(L"file:", 0) != 0;
-}
-
 // However entries fail, the window answers again within 30 s: every entry's
 // time ends within it. A web address gets no more than the engine gives one
 // alone, and only within the web window, which addresses that fail at once
@@ -199,7 +195,7 @@ void ExpectWithinTheRule(const std::vector<TriedEntry>& tried)
     {
         SCOPED_TRACE(CString(entry.path.c_str()).ToUtf8());
         EXPECT_LE(entry.nStartMs + entry.nGrantedMs, 30000u);
-        if (IsWebName(entry.path))
+        if (IsWebAddress(CString(entry.path.c_str())))
         {
             EXPECT_LE(entry.nGrantedMs, static_cast<DWORD>(FFmpegOptions::kWebOpenTimeoutMs));
             EXPECT_LE(nSlowWebMs + entry.nGrantedMs, OpenBudget::kWebTotalMs);
@@ -450,22 +446,39 @@ TEST_F(OpenMedia, FileAddressesOpenAsThePathTheyNameOnEveryRoad)
     dlg->m_pCmdLineInfo = nullptr;
 }
 
-// An HLS list that names itself holds the open to its deadline: a failed
+// A server that accepts and never answers holds the real engine's open to
+// the bound the window gives it (cut short here, on the same road): a failed
 // open, after which the next entry plays.
 TEST_F(OpenMedia, OpenCutByItsDeadlinePassesToTheNextEntry)
 {
     SKIP_WITHOUT_FIXTURES();
     ClearProxyEnvironment();
     OpenWindow();
+    static constexpr DWORD kBoundMs = 1500;
+    static std::vector<DWORD> s_webBounds;
+    s_webBounds.clear();
+    dlg->m_pfnCreateFileEngine = [](const FileEngineParams& params) {
+        if (!IsWebAddress(params.strPath))
+            return CreateFFmpegEngine(params);
+        FileEngineParams shorter = params;
+        shorter.nOpenTimeoutMs = std::min(params.nOpenTimeoutMs, kBoundMs);
+        s_webBounds.push_back(shorter.nOpenTimeoutMs);
+        return CreateFFmpegEngine(shorter);
+    };
     LoopbackHttpServer server;
-    const std::wstring self = server.Url("/self.m3u8");
-    server.AddBody("/self.m3u8", "#EXTM3U\n#EXT-X-STREAM-INF:BANDWIDTH=1000\n" + CString(self.c_str()).ToUtf8() + "\n");
+    server.AddSilence("/silent.ts");
+    const std::wstring silent = server.Url("/silent.ts");
     const CString clip = FixturePath(L"clip.mkv");
-    SetPlaylist({self.c_str(), clip});
+    SetPlaylist({silent.c_str(), clip});
     const auto start = std::chrono::steady_clock::now();
     dlg->OpenPlaylistItem(1);
-    EXPECT_LT(SecondsBetween(start, std::chrono::steady_clock::now()), OpenBudget::kWebEntryMs / 1000.0 + 5);
-    EXPECT_GE(server.ConnectionCount(), 2);
+    const double seconds = SecondsBetween(start, std::chrono::steady_clock::now());
+    // Asked, never answered: only the deadline ended the open, and well
+    // before the engine's own bound for an address.
+    ASSERT_EQ(s_webBounds, std::vector<DWORD>{kBoundMs});
+    EXPECT_EQ(server.Requests().size(), 1u);
+    EXPECT_GE(seconds, kBoundMs / 1000.0);
+    EXPECT_LT(seconds, FFmpegOptions::kWebOpenTimeoutMs / 1000.0);
     EXPECT_EQ(Title(), MediaTitle(clip, L" - PLAY"));
 }
 

@@ -60,16 +60,27 @@ std::wstring TlsTestServers::Url(const std::string& kind, const std::string& pat
 
 std::vector<std::string> TlsTestServers::Requests(const std::string& kind) const
 {
-    std::vector<std::string> paths;
-    std::ifstream log(m_folder + "\\requests");
+    return Logged("requests", kind);
+}
+
+std::vector<std::string> TlsTestServers::ServerNames(const std::string& kind) const
+{
+    return Logged("server-names", kind);
+}
+
+// The values of a "KIND VALUE" log of the servers for that kind.
+std::vector<std::string> TlsTestServers::Logged(const char* log, const std::string& kind) const
+{
+    std::vector<std::string> values;
+    std::ifstream lines(m_folder + "\\" + log);
     std::string line;
-    while (std::getline(log, line))
+    while (std::getline(lines, line))
     {
         std::istringstream fields(line);
         std::string logged;
-        std::string path;
-        if (fields >> logged >> path && logged == kind)
-            paths.push_back(path);
+        std::string value;
+        if (fields >> logged >> value && logged == kind)
+            values.push_back(value);
     }
-    return paths;
+    return values;
 }

@@ -31,8 +31,12 @@ public:
     std::wstring Url(const std::string& kind, const std::string& path, const std::string& host = "localhost") const;
     // The paths asked of that kind's server so far, in order.
     std::vector<std::string> Requests(const std::string& kind) const;
+    // The names its handshakes asked for so far (SNI; "-" for none), in order.
+    std::vector<std::string> ServerNames(const std::string& kind) const;
 
 private:
+    std::vector<std::string> Logged(const char* log, const std::string& kind) const;
+
     std::string m_folder;
     std::map<std::string, unsigned short> m_ports;
     PCCERT_CONTEXT m_pRoot = nullptr;

@@ -6,17 +6,20 @@ Makes a test root (root.der, for the test to trust) and a certificate per
 kind below with the host's openssl, listens on 127.0.0.1 with each on a port
 of its own, writes "KIND PORT" lines to DIR/ports and serves until killed or
 idle for an hour. Each request is logged to DIR/requests as "KIND PATH", so
-a test can tell that a server it refused saw none.
+a test can tell that a server it refused saw none, and the name each
+handshake asked for (SNI) to DIR/server-names as "KIND NAME".
 
 Kinds: trusted (for localhost), unreachable-crl (the same, with a list of
-revoked certificates on the silent port), address (for 127.0.0.1 only), expired,
+revoked certificates on the silent port), named (for lumetra.test and, in
+its IDNA form, münchen.test), address (for 127.0.0.1 only), expired,
 not-yet-valid, client-auth and code-signing (usages other than serving),
 untrusted-root (issued by a root nobody trusts), self-signed, not-a-ca (a
 leaf issued under the trusted root by a certificate that is no CA),
 missing-issuer (sent without its issuer, which only the silent port would
 give), cn-only (under the trusted root, naming localhost in its subject's
-common name only, with no alternative names), and silent (accepts and never
-answers, so a handshake waits there).
+common name only, with no alternative names), gnutls (the trusted one,
+served through GnuTLS with TLS 1.2; missing without GnuTLS) and silent
+(accepts and never answers, so a handshake waits there).
 
 Paths: /list.m3u a small list; /redirect a redirect to /list.m3u;
 /slow-head a header a byte every half second; /head-flood headers without
@@ -26,10 +29,15 @@ an HLS list of that one segment.
 
 /list.m3u and /nested.m3u8 take end=close-notify (HTTP/1.0 without length,
 ended by TLS's close_notify while the connection stays open), end=chunked
-(HTTP/1.1 chunked, the connection kept open after the last chunk) or
+(HTTP/1.1 chunked, the connection kept open after the last chunk),
 end=cut-record (HTTP/1.0 without length, the body's record cut in its middle
-by a reset).
+by a reset) or, of the gnutls kind only, end=warning-alert (HTTP/1.0 without
+length, a warning alert amid the body, the rest after it, then
+close_notify) and end=fatal-alert (the same with a fatal alert amid the
+body, then the connection closed).
 """
+import ctypes
+import functools
 import os
 import socket
 import ssl
@@ -89,6 +97,12 @@ basicConstraints = CA:FALSE
 keyUsage = critical, digitalSignature, keyEncipherment
 extendedKeyUsage = serverAuth
 subjectAltName = IP:127.0.0.1
+authorityKeyIdentifier = keyid
+[named]
+basicConstraints = CA:FALSE
+keyUsage = critical, digitalSignature, keyEncipherment
+extendedKeyUsage = serverAuth
+subjectAltName = DNS:lumetra.test, DNS:xn--mnchen-3ya.test
 authorityKeyIdentifier = keyid
 [cn_only]
 basicConstraints = CA:FALSE
@@ -157,6 +171,7 @@ def make_servers(folder, silent):
     kinds = {
         "trusted": (root, "server", None, None),
         "address": (root, "address", None, None),
+        "named": (root, "named", None, None),
         "unreachable-crl": (root, "unreachable_crl", None, None),
         "expired": (root, "server", "20200101000000Z", "20200102000000Z"),
         "not-yet-valid": (root, "server", "20900101000000Z", "20900102000000Z"),
@@ -170,26 +185,40 @@ def make_servers(folder, silent):
     # The servers share one key: only their certificates differ.
     key = os.path.join(folder, "server-key.pem")
     run("genpkey", "-algorithm", "RSA", "-pkeyopt", "rsa_keygen_bits:2048", "-out", key)
-    contexts = {}
+    servers = {}
     for kind, (issuer, section, start, end) in kinds.items():
         cert, _ = make(issuer, issuer.folder, kind, "localhost", section, start, end, key=key)
         # Without its issuer, which only the silent port would give.
         chain = [cert] if kind == "missing-issuer" else [cert] + issuer.chain[:-1]
-        contexts[kind] = context_for(chain, key, folder, kind)
+        servers[kind] = functools.partial(TlsConnection, context_for(chain, key, folder, kind))
     cert, _ = make(root, root.folder, "self-signed", "localhost", "server", self_signed=True, key=key)
-    contexts["self-signed"] = context_for([cert], key, folder, "self-signed")
-    return contexts
+    servers["self-signed"] = functools.partial(TlsConnection, context_for([cert], key, folder, "self-signed"))
+    if GnutlsConnection.load():
+        servers["gnutls"] = functools.partial(GnutlsConnection,
+                                              GnutlsConnection.credentials(bundle_for(folder, "trusted"), key))
+    return servers
+
+
+def bundle_for(folder, kind):
+    return os.path.join(folder, kind + "-chain.pem")
 
 
 def context_for(chain, key, folder, kind):
-    bundle = os.path.join(folder, kind + "-chain.pem")
+    bundle = bundle_for(folder, kind)
     with open(bundle, "w") as out:
         for part in chain:
             with open(part) as f:
                 out.write(f.read())
     context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
     context.load_cert_chain(bundle, key)
+    context.sni_callback = lambda tls, name, _: log_server_name(folder, kind, name)
     return context
+
+
+def log_server_name(folder, kind, name):
+    """Logs the name a client asked for in its handshake ("-" for none)."""
+    with log_lock, open(os.path.join(folder, "server-names"), "a") as log:
+        log.write("%s %s\n" % (kind, name or "-"))
 
 
 class TlsConnection:
@@ -251,6 +280,93 @@ class TlsConnection:
         self.raw.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
 
 
+class GnutlsConnection:
+    """TLS 1.2 (all that Wine's Schannel speaks) through GnuTLS, which Wine's
+    Schannel itself uses, for what Python's ssl cannot send: an alert of any
+    level and description. GnuTLS comes with Wine."""
+
+    lib = None
+    AGAIN, INTERRUPTED = -28, -52
+    WARNING, FATAL = 1, 2
+    USER_CANCELED, INTERNAL_ERROR = 90, 80
+
+    @classmethod
+    def load(cls):
+        try:
+            lib = ctypes.CDLL("libgnutls.so.30")
+        except OSError:
+            return False
+        session = ctypes.c_void_p
+        lib.gnutls_record_recv.argtypes = [session, ctypes.c_void_p, ctypes.c_size_t]
+        lib.gnutls_record_recv.restype = ctypes.c_ssize_t
+        lib.gnutls_record_send.argtypes = [session, ctypes.c_void_p, ctypes.c_size_t]
+        lib.gnutls_record_send.restype = ctypes.c_ssize_t
+        lib.gnutls_handshake.argtypes = [session]
+        lib.gnutls_deinit.argtypes = [session]
+        lib.gnutls_bye.argtypes = [session, ctypes.c_int]
+        lib.gnutls_alert_send.argtypes = [session, ctypes.c_int, ctypes.c_int]
+        lib.gnutls_priority_set_direct.argtypes = [session, ctypes.c_char_p, ctypes.c_void_p]
+        lib.gnutls_credentials_set.argtypes = [session, ctypes.c_int, ctypes.c_void_p]
+        lib.gnutls_transport_set_int2.argtypes = [session, ctypes.c_int, ctypes.c_int]
+        if lib.gnutls_global_init() != 0:
+            return False
+        cls.lib = lib
+        return True
+
+    @classmethod
+    def credentials(cls, chain, key):
+        credentials = ctypes.c_void_p()
+        if (cls.lib.gnutls_certificate_allocate_credentials(ctypes.byref(credentials)) != 0 or
+                cls.lib.gnutls_certificate_set_x509_key_file(credentials, chain.encode(), key.encode(), 1) != 0):
+            raise RuntimeError("GnuTLS did not take the certificate")
+        return credentials
+
+    def __init__(self, credentials, raw):
+        self.raw = raw
+        # GnuTLS reads the descriptor itself: blocking, with the time-out in
+        # the socket.
+        raw.settimeout(None)
+        raw.setsockopt(socket.SOL_SOCKET, socket.SO_RCVTIMEO, struct.pack("ll", 30, 0))
+        self.session = ctypes.c_void_p()
+        self.lib.gnutls_init(ctypes.byref(self.session), 1)  # a server
+        self.lib.gnutls_priority_set_direct(self.session, b"NORMAL:-VERS-ALL:+VERS-TLS1.2", None)
+        self.lib.gnutls_credentials_set(self.session, 1, credentials)  # certificates
+        self.lib.gnutls_transport_set_int2(self.session, raw.fileno(), raw.fileno())
+        self._call(self.lib.gnutls_handshake, self.session)
+
+    def __del__(self):
+        if self.lib and self.session:
+            self.lib.gnutls_deinit(self.session)
+
+    def _call(self, operation, *args):
+        while True:
+            result = operation(*args)
+            if result >= 0:
+                return result
+            if result not in (self.AGAIN, self.INTERRUPTED):
+                raise ConnectionError("GnuTLS error %d" % result)
+
+    def recv(self, size):
+        buffer = ctypes.create_string_buffer(size)
+        count = self._call(self.lib.gnutls_record_recv, self.session, buffer, size)
+        return buffer.raw[:count]
+
+    def sendall(self, data):
+        view = bytes(data)
+        while view:
+            view = view[self._call(self.lib.gnutls_record_send, self.session, view, len(view)):]
+
+    def alert(self, level, description):
+        self._call(self.lib.gnutls_alert_send, self.session, level, description)
+
+    def close_notify(self):
+        """Sends close_notify and does not wait for the client's."""
+        self._call(self.lib.gnutls_bye, self.session, 1)
+
+    def reset(self):
+        self.raw.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+
+
 def send_body(conn, body, end):
     """Sends a 200 reply of body, ended as end says (see the module's text);
     False when the connection was reset and is gone."""
@@ -263,6 +379,19 @@ def send_body(conn, body, end):
         half = len(body) // 2
         conn.sendall(b"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n%x\r\n%s\r\n%x\r\n%s\r\n0\r\n\r\n"
                      % (half, body[:half], len(body) - half, body[half:]))
+        time.sleep(20)
+        return False
+    if end in ("warning-alert", "fatal-alert"):
+        # An alert amid the body: a warning goes on with the rest and ends
+        # at close_notify; after a fatal one the connection is closed.
+        half = len(body) // 2
+        conn.sendall(b"HTTP/1.0 200 OK\r\n\r\n" + body[:half])
+        if end == "fatal-alert":
+            conn.alert(conn.FATAL, conn.INTERNAL_ERROR)
+            return False
+        conn.alert(conn.WARNING, conn.USER_CANCELED)
+        conn.sendall(body[half:])
+        conn.close_notify()
         time.sleep(20)
         return False
     if end == "cut-record":
@@ -318,12 +447,12 @@ def reply(conn, path, media):
     return True
 
 
-def serve(kind, context, raw, folder, media):
+def serve(kind, connect, raw, folder, media):
     global last_activity
     last_activity = time.monotonic()
     try:
         raw.settimeout(30)
-        conn = TlsConnection(context, raw)
+        conn = connect(raw)
         request = b""
         while b"\r\n\r\n" not in request and len(request) < 65536:
             data = conn.recv(4096)
@@ -359,29 +488,30 @@ def listen():
     return listener
 
 
-def accept_loop(kind, context, listener, folder, media):
+def accept_loop(kind, connect, listener, folder, media):
     listener.settimeout(60)
     while time.monotonic() - last_activity < 3600:
         try:
             raw, _ = listener.accept()
         except socket.timeout:
             continue
-        threading.Thread(target=serve, args=(kind, context, raw, folder, media), daemon=True).start()
+        threading.Thread(target=serve, args=(kind, connect, raw, folder, media), daemon=True).start()
 
 
 def main():
     folder = sys.argv[1]
     media = sys.argv[2] if len(sys.argv) > 2 else None
     quiet = listen()
-    contexts = make_servers(folder, quiet.getsockname()[1])
+    servers = make_servers(folder, quiet.getsockname()[1])
     ports = {}
-    for kind, context in contexts.items():
+    for kind, connect in servers.items():
         listener = listen()
         ports[kind] = listener.getsockname()[1]
-        threading.Thread(target=accept_loop, args=(kind, context, listener, folder, media), daemon=True).start()
+        threading.Thread(target=accept_loop, args=(kind, connect, listener, folder, media), daemon=True).start()
     ports["silent"] = quiet.getsockname()[1]
     threading.Thread(target=silent, args=(quiet,), daemon=True).start()
     open(os.path.join(folder, "requests"), "w").close()
+    open(os.path.join(folder, "server-names"), "w").close()
     path = os.path.join(folder, "ports")
     with open(path + ".part", "w") as f:
         for kind, port in ports.items():

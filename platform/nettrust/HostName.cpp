@@ -1,0 +1,51 @@
+#include "platform/nettrust/HostName.h"
+#include "platform/nettrust/NetTrust.h"
+
+bool DnsFormOfName(const char* host, std::string& ascii)
+{
+    ascii = host;
+    bool bAscii = true;
+    for (unsigned char c : ascii)
+        bAscii = bAscii && c < 0x80;
+    if (bAscii)
+        return true;
+    ascii.clear();
+    const int wideLength = ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, host, -1, nullptr, 0);
+    if (wideLength <= 0)
+        return false;
+    std::wstring wide(static_cast<size_t>(wideLength), L'\0');
+    ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, host, -1, &wide[0], wideLength);
+    const int asciiLength = ::IdnToAscii(0, wide.c_str(), -1, nullptr, 0);
+    if (asciiLength <= 0)
+        return false;
+    std::wstring converted(static_cast<size_t>(asciiLength), L'\0');
+    if (::IdnToAscii(0, wide.c_str(), -1, &converted[0], asciiLength) <= 0)
+        return false;
+    for (wchar_t c : converted)
+    {
+        if (!c)
+            break;
+        ascii += static_cast<char>(c);
+    }
+    return true;
+}
+
+std::string WithoutRootDot(std::string name)
+{
+    if (!name.empty() && name.back() == '.')
+        name.pop_back();
+    return name;
+}
+
+extern "C" int lumetra_tls_server_name(const char* host, char* name, size_t size)
+{
+    std::string ascii;
+    if (!host || !name || !DnsFormOfName(host, ascii))
+        return 0;
+    ascii = WithoutRootDot(ascii);
+    if (ascii.empty() || ascii.size() >= size)
+        return 0;
+    ascii.copy(name, ascii.size());
+    name[ascii.size()] = '\0';
+    return 1;
+}

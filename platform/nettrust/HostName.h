@@ -1,0 +1,12 @@
+#pragma once
+
+#include <string>
+
+// host (UTF-8) in the ASCII form name servers and certificates carry: an
+// ASCII name unchanged, a name outside ASCII by its IDNA form (what
+// GetAddrInfoW does for itself). False when host is no UTF-8 or no name that
+// IDNA can write.
+bool DnsFormOfName(const char* host, std::string& ascii);
+
+// "example.com." and "example.com" are one name.
+std::string WithoutRootDot(std::string name);
