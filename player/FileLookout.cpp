@@ -153,6 +153,10 @@ int FileLookout::FindNextToOpen(const CPlaylist& playlist, int nFrom, int nLast,
     {
         if (shared->nFound != kNone)
         {
+            // The entry may run a message loop as it opens, in which the
+            // playlist may change: the names after it are copied afresh.
+            shared->names.resize(shared->nFound + 1);
+            m_nBatch = kFirstBatch;
             m_nNext = m_nFirst + static_cast<int>(shared->nFound) + 1;
             return m_nNext - 1;
         }

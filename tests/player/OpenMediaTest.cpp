@@ -17,6 +17,7 @@
 #include <cctype>
 #include <cstring>
 #include <string>
+#include <utility>
 
 namespace
 {
@@ -353,6 +354,25 @@ TEST_F(OpenMedia, EntriesThatAreNotThereMakeNoEngineAndFailAsAnyOther)
     EXPECT_EQ(CurrentPath(), L"Z:\\gone-2.mp4");
     EXPECT_EQ(Title(), IdleTitle());
     EXPECT_FALSE(ClockRuns(dlg->m_hWnd));
+}
+
+// An entry's open may serve messages, in which the playlist changes: the
+// entries after it are looked at as they are then.
+TEST_F(OpenMedia, EntriesAfterAFailedOpenAreLookedAtAsTheyAreThen)
+{
+    OpenWindowWithEngines();
+    lab.isMissing = [](const std::wstring& path) { return path.find(L"gone") != std::wstring::npos; };
+    lab.failingPaths = {L"Z:\\fails.mp4"};
+    SetPlaylist({L"Z:\\fails.mp4", L"Z:\\gone.mp4", L"Z:\\clip.mp4"});
+    bool bRemoved = false;
+    lab.onCreate = [&](const FileEngineParams&) {
+        if (!std::exchange(bRemoved, true))
+            dlg->m_Playlist.RemoveEntry(dlg->m_Playlist.GetEntry(2)->m_nId);
+    };
+    dlg->OpenPlaylistItem(1);
+    lab.onCreate = nullptr;
+    EXPECT_EQ(lab.createdPaths, (Paths{L"Z:\\fails.mp4", L"Z:\\clip.mp4"}));
+    EXPECT_EQ(Title(), MediaTitle(L"Z:\\clip.mp4", L" - PLAY"));
 }
 
 // A look at a share that stopped answering: the window leaves that entry to
