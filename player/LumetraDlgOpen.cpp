@@ -61,7 +61,9 @@ void CLumetraDlg::OpenPlaylistItem(unsigned int nPosition)
             break;
         if (nNext != static_cast<int>(nPosition))
         {
-            nMissingId = m_Playlist.GetEntry(nNext - 1)->m_nId;
+            // Null only when the playlist changed meanwhile.
+            const CPlaylistEntry* pMissing = m_Playlist.GetEntry(nNext - 1);
+            nMissingId = pMissing ? pMissing->m_nId : -1;
             if (nNext > static_cast<int>(nCount))
                 break;
             nPosition = static_cast<unsigned int>(nNext);
