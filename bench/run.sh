@@ -186,8 +186,9 @@ fi
 
 # Long local lists through the player itself: open to the first picture of a
 # red clip named alone, at the top of lists of 5,000, 20,000 and 100,000
-# entries, and after 500 and 5,000 entries that do not exist, in the same
-# session.
+# entries, after 500, 5,000 and 20,000 entries that do not exist, and after
+# three web entries on a server that never answers followed by 200 that do
+# not exist, in the same session.
 if has lists && [ -x "$player_bench_exe" ]; then
     echo "== Player: long lists (open to first picture; the clip alone is the reference)"
     make_clip red-320.mp4 -f lavfi -i color=c=red:size=320x240:rate=25:duration=30 -c:v libx264 -preset veryfast \
@@ -201,12 +202,28 @@ if has lists && [ -x "$player_bench_exe" ]; then
     for n in 5000 20000 100000; do
         C=$clip awk -v n=$n 'BEGIN { for (i = 0; i < n; i++) printf "%s\r\n", ENVIRON["C"] }' >"$clips/list-$n.m3u"
     done
-    for n in 500 5000; do
-        C=$clip D=$(win "$clips") awk -v n=$n 'BEGIN { for (i = 0; i < n; i++) printf "%s\\missing-%04d.mp4\r\n", ENVIRON["D"], i
-                                                     printf "%s\r\n", ENVIRON["C"] }' >"$clips/missing-$n.m3u"
+    missing() {
+        D=$(win "$clips") awk -v n="$1" 'BEGIN { for (i = 0; i < n; i++) printf "%s\\missing-%05d.mp4\r\n", ENVIRON["D"], i }'
+    }
+    for n in 500 5000 20000; do
+        { missing $n; printf '%s\r\n' "$clip"; } >"$clips/missing-$n.m3u"
     done
-    "$WINE64" "$player_bench_exe" "$(win "$build/Lumetra.exe")" 3 "clip=$clip" \
+    # A server that takes connections into its backlog and never answers; it
+    # ends on its own.
+    portfile=$(mktemp)
+    timeout 900 python3 -c 'import socket, sys, time
+s = socket.socket(); s.bind(("127.0.0.1", 0)); s.listen(64)
+open(sys.argv[1], "w").write(str(s.getsockname()[1])); time.sleep(900)' "$portfile" &
+    silent_pid=$!
+    for _ in $(seq 100); do [ -s "$portfile" ] && break; sleep 0.1; done
+    port=$(cat "$portfile"); rm -f "$portfile"
+    { for i in 1 2 3; do printf 'http://127.0.0.1:%s/silent-%d.mp4\r\n' "$port" $i; done
+      missing 200; printf '%s\r\n' "$clip"; } >"$clips/silent-3-missing-200.m3u"
+    env -u http_proxy -u https_proxy -u HTTP_PROXY -u HTTPS_PROXY \
+        "$WINE64" "$player_bench_exe" "$(win "$build/Lumetra.exe")" 3 "clip=$clip" \
         "list-5000=$(win "$clips/list-5000.m3u")" "list-20000=$(win "$clips/list-20000.m3u")" \
         "list-100000=$(win "$clips/list-100000.m3u")" "missing-500=$(win "$clips/missing-500.m3u")" \
-        "missing-5000=$(win "$clips/missing-5000.m3u")" </dev/null || true
+        "missing-5000=$(win "$clips/missing-5000.m3u")" "missing-20000=$(win "$clips/missing-20000.m3u")" \
+        "silent-3-missing-200=$(win "$clips/silent-3-missing-200.m3u")" </dev/null || true
+    kill "$silent_pid" 2>/dev/null || true
 fi

@@ -49,11 +49,17 @@ bool IsDriveSpec(const CString& text)
 
 CString LocalPathOfFileAddress(const CString& name)
 {
-    const int kSchemeLength = 7;
-    if (name.Left(kSchemeLength).CompareNoCase(L"file://") != 0)
+    // "file:/C:/..." is the form without an authority, as RFC 8089 allows:
+    // read as "file:///C:/...", with an empty host.
+    int nRestStart = 0;
+    if (name.Left(7).CompareNoCase(L"file://") == 0)
+        nRestStart = 7;
+    else if (name.Left(6).CompareNoCase(L"file:/") == 0)
+        nRestStart = 5;
+    else
         return name;
 
-    const std::string bytes = PercentDecoded(name.Mid(kSchemeLength).ToUtf8());
+    const std::string bytes = PercentDecoded(name.Mid(nRestStart).ToUtf8());
     if (bytes.find('\0') != std::string::npos)
         return name;
     // Older writers encoded the ANSI code page instead of UTF-8.

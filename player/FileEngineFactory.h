@@ -37,3 +37,12 @@ using FileEngineFactory = CMedia* (*)(const FileEngineParams& params);
 
 // The player's own: the FFmpeg engine.
 CMedia* CreateFFmpegEngine(const FileEngineParams& params);
+
+// Whether a name is a local file that the engine would find missing, told
+// by one look at the disk, before anything is made for it. False for a web
+// address and whenever the look does not make it certain. The look may
+// block as long as the disk does: call it where a wait for it is bounded.
+using MissingFileTest = bool (*)(const CString& name);
+
+// The player's own: the name as the FFmpeg engine opens it.
+bool IsMissingLocalFile(const CString& name);

@@ -297,6 +297,9 @@ public:
     void UpdatePlaylistCommands(BOOL bOpenFirst);
     // Makes the engine for every media path; tests put fakes in.
     FileEngineFactory m_pfnCreateFileEngine = CreateFFmpegEngine;
+    // Tells, before an engine is made, that a local file is not there; tests
+    // put theirs in with their engines.
+    MissingFileTest m_pfnIsMissingFile = IsMissingLocalFile;
     // The clock the opening of playlist entries is timed by; tests put theirs.
     ULONGLONG(WINAPI* m_pfnTickCount)() = ::GetTickCount64;
     // A close or quit waits in the queue, or the dialog is ending: nothing

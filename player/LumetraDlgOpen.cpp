@@ -10,6 +10,7 @@
 #include "platform/framework/ToolBarCtrl.h"
 #include "platform/framework/WinApp.h"
 #include "player/CmdLineInfo.h"
+#include "player/FileLookout.h"
 #include "player/MediaCommands.h"
 #include "player/OpenBudget.h"
 #include "player/RemoteControl.h"
@@ -44,11 +45,30 @@ void CLumetraDlg::OpenPlaylistItem(unsigned int nPosition)
     // Entries that fail slowly share one budget: a list of dead addresses
     // gives up rather than wait for each in turn.
     OpenBudget budget(m_pfnTickCount());
+    // A local file that is not there fails at the cost of a look at the
+    // disk, made on a thread whose wait the budget bounds like any other.
+    FileLookout lookout(m_pfnIsMissingFile);
+    const auto giveUp = [this, &budget] { return budget.IsSpent(m_pfnTickCount()) || IsWaitGivenUp(); };
+    // The last entry that was not there, while it is the last one tried.
+    int nMissingId = -1;
     for (;; ++nPosition)
     {
-        const ULONGLONG nStartMs = m_pfnTickCount();
-        if (budget.IsSpent(nStartMs))
+        if (budget.IsSpent(m_pfnTickCount()))
             break;
+        const int nNext =
+            lookout.FindNextToOpen(m_Playlist, static_cast<int>(nPosition), static_cast<int>(nCount), giveUp);
+        if (nNext == 0)
+            break;
+        if (nNext != static_cast<int>(nPosition))
+        {
+            // Null only when the playlist changed meanwhile.
+            const CPlaylistEntry* pMissing = m_Playlist.GetEntry(nNext - 1);
+            nMissingId = pMissing ? pMissing->m_nId : -1;
+            if (nNext > static_cast<int>(nCount))
+                break;
+            nPosition = static_cast<unsigned int>(nNext);
+        }
+        const ULONGLONG nStartMs = m_pfnTickCount();
         const CString strPath = m_Playlist.GetPath(static_cast<int>(nPosition));
         const bool bWebAddress = IsWebAddress(strPath);
         // A web address past the web window is skipped, at next to no cost:
@@ -58,6 +78,7 @@ void CLumetraDlg::OpenPlaylistItem(unsigned int nPosition)
         {
             if (IsWaitGivenUp())
                 break;
+            nMissingId = -1;
             m_Playlist.SetCurrentIndex(static_cast<int>(nPosition));
             const OpenOutcome outcome = MediaFileOpen(strPath, nTimeoutMs);
             if (outcome == OpenOutcome::Superseded)
@@ -71,6 +92,17 @@ void CLumetraDlg::OpenPlaylistItem(unsigned int nPosition)
         }
         if (nPosition >= nCount)
             break;
+    }
+    if (nMissingId >= 0)
+    {
+        // As after any entry that fails: it stays current, and the old media
+        // is gone.
+        m_Playlist.SetCurrentId(nMissingId);
+        if (m_pMedia)
+        {
+            CloseMedia(true);
+            return;
+        }
     }
     EnterIdleState();
 }

@@ -5,6 +5,7 @@
 #include "engines/DVD.h"
 #include "engines/WebAddress.h"
 #include "platform/framework/FileDialog.h"
+#include "player/DroppedNames.h"
 #include "player/FECFileDialog.h"
 #include "player/FileFilters.h"
 #include "player/LumetraApp.h"
@@ -295,16 +296,7 @@ bool CLumetraDlg::OnPlaylistNotice(WPARAM nCode, LPARAM lParam)
 // playlist as they are.
 void CLumetraDlg::OnDropFiles(HDROP hDrop)
 {
-    std::list<CString> paths;
-    const UINT nCount = ::DragQueryFileW(hDrop, 0xFFFFFFFF, nullptr, 0);
-    for (UINT n = 0; n < nCount; ++n)
-    {
-        const UINT nLength = ::DragQueryFileW(hDrop, n, nullptr, 0);
-        std::wstring path(nLength + 1, L'\0');
-        ::DragQueryFileW(hDrop, n, path.data(), nLength + 1);
-        path.resize(nLength);
-        paths.push_back(CString(path));
-    }
+    std::list<CString> paths = GetDroppedNames(hDrop);
     // Released before the opening, which may take long.
     ::DragFinish(hDrop);
 

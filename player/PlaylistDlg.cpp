@@ -8,6 +8,7 @@
 #include "platform/framework/FileDialog.h"
 #include "platform/framework/WinApp.h"
 #include "player/Displays.h"
+#include "player/DroppedNames.h"
 #include "player/FECFileDialog.h"
 #include "player/FileFilters.h"
 #include "player/LumetraApp.h"
@@ -211,14 +212,7 @@ LRESULT CFileDropListCtrl::OnDropFiles(WPARAM wParam, LPARAM)
     const HDROP hDrop = reinterpret_cast<HDROP>(wParam);
     const bool bWasEmpty = !HasEntries(*m_pPlaylist);
     const int nFirstNew = m_pPlaylist->GetCount() + 1;
-    const UINT nCount = ::DragQueryFileW(hDrop, 0xFFFFFFFF, nullptr, 0);
-    for (UINT n = 0; n < nCount; ++n)
-    {
-        const UINT nLength = ::DragQueryFileW(hDrop, n, nullptr, 0);
-        std::vector<wchar_t> buffer(nLength + 1, L'\0');
-        ::DragQueryFileW(hDrop, n, buffer.data(), nLength + 1);
-        m_pPlaylist->AddEntry(CString(buffer.data()));
-    }
+    m_pPlaylist->AddList(GetDroppedNames(hDrop));
     // The shell's memory for the drop is ours to release.
     ::DragFinish(hDrop);
 

@@ -17,6 +17,10 @@ TEST(FileAddress, OtherPlayersSpellingsNameTheLocalPath)
         {L"file://localhost/Z:/media/clip.avi", L"Z:\\media\\clip.avi"},
         {L"file:///Z|/media/clip.avi", L"Z:\\media\\clip.avi"},
         {L"file://Z:/media/clip.avi", L"Z:\\media\\clip.avi"},
+        // Without an authority (RFC 8089): the drive, or a folder on the current drive.
+        {L"file:/Z:/media/clip.avi", L"Z:\\media\\clip.avi"},
+        {L"File:/z|/media/My%20clip.avi", L"z:\\media\\My clip.avi"},
+        {L"file:/media/clip.avi", L"\\media\\clip.avi"},
         {L"file://server/share/clip.avi", L"\\\\server\\share\\clip.avi"},
         {L"file:////server/share/clip.avi", L"\\\\server\\share\\clip.avi"},
         // Percent-encoded UTF-8, raw characters as some writers leave them,

@@ -23,6 +23,7 @@ protected:
     {
         OpenWindow();
         dlg->m_pfnCreateFileEngine = &EngineLab::Create;
+        dlg->m_pfnIsMissingFile = &EngineLab::IsMissing;
     }
 
     void SetPlaylist(std::initializer_list<const wchar_t*> paths)

@@ -1,9 +1,11 @@
 #include "tests/player/MediaWindowFixture.h"
 
+#include "core/Allgemein.h"
 #include "engines/FFmpeg.h"
 #include "engines/WebAddress.h"
 #include "tests/engines/FFmpegTestHost.h"
 #include "player/CmdLineInfo.h"
+#include "player/FileLookout.h"
 #include "player/LumetraApp.h"
 #include "player/OpenBudget.h"
 #include "player/RemoteControl.h"
@@ -18,6 +20,7 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <utility>
 
 namespace
 {
@@ -164,8 +167,9 @@ struct TriedEntry
 
 // What an entry does with the time it is given, by its name: "hold" fails
 // at the end of its time (a server that never answers), "refused" fails
-// after 60 ms, "missing" after 2 ms, "slow" opens after 15 s if it may take
-// that long; any other name opens at once.
+// after 60 ms, "slow" opens after 15 s if it may take that long; any other
+// name opens at once. A local "missing" name is not there: the window's look
+// at the disk tells, and no engine is made for it.
 DWORD TimeTaken(const std::wstring& path, DWORD nGrantedMs, bool& bOpens)
 {
     bOpens = false;
@@ -173,8 +177,6 @@ DWORD TimeTaken(const std::wstring& path, DWORD nGrantedMs, bool& bOpens)
         return nGrantedMs;
     if (path.find(L"refused") != std::wstring::npos)
         return 60;
-    if (path.find(L"missing") != std::wstring::npos)
-        return 2;
     if (path.find(L"slow") != std::wstring::npos)
     {
         bOpens = nGrantedMs >= 15000;
@@ -226,6 +228,9 @@ protected:
         for (const std::wstring& path : paths)
             dlg->m_Playlist.AddEntry(path.c_str());
         const ULONGLONG nStartMs = g_nFakeTickMs;
+        lab.isMissing = [](const std::wstring& path) {
+            return !IsWebName(path) && path.find(L"missing") != std::wstring::npos;
+        };
         std::vector<TriedEntry> tried;
         lab.onCreate = [&](const FileEngineParams& params) {
             const std::wstring path = params.strPath.GetString();
@@ -276,8 +281,12 @@ TEST_F(OpenWalk, EveryEntryThatFailsAtOnceIsTriedWithinTheRule)
          Join({Names(L"http://refused/", 200), {L"http://radio/live"}}), L"http://radio/live", 201},
         {"refused addresses, then a local clip", Join({Names(L"http://refused/", 200), {L"Z:\\clip.mkv"}}),
          L"Z:\\clip.mkv", 201},
-        {"files that are gone, then a clip", Join({Names(L"Z:\\moved\\missing-", 5000), {L"Z:\\clip.mkv"}}),
-         L"Z:\\clip.mkv", 5001},
+        {"files that are gone, then a clip", Join({Names(L"Z:\\moved\\missing-", 20000), {L"Z:\\clip.mkv"}}),
+         L"Z:\\clip.mkv", 1},
+        {"silent servers, then files that are gone, then a clip",
+         Join({Names(L"http://hold/", 3), Names(L"Z:\\moved\\missing-", 200), {L"Z:\\clip.mkv"}}), L"Z:\\clip.mkv", 3},
+        {"a disk that holds most of the time, then files that are gone, then a clip",
+         Join({{L"Z:\\hold-a.mkv"}, Names(L"Z:\\moved\\missing-", 5000), {L"Z:\\clip.mkv"}}), L"Z:\\clip.mkv", 2},
         {"a slow disk, also named by a file address", {L"Z:\\slow.mkv"}, L"Z:\\slow.mkv", 1},
         {"a slow disk named by a file address", {L"file:///Z:/slow.mkv"}, L"file:///Z:/slow.mkv", 1},
         {"every entry holds to the end of its time",
@@ -320,6 +329,73 @@ TEST_F(OpenWalk, AQuitWaitingEndsTheWalk)
     EXPECT_TRUE(PeekMessageW(&msg, dlg->m_hWnd, WM_PLAYER_REMOTE, WM_PLAYER_REMOTE, PM_REMOVE));
     dlg->OpenPlaylistItem(1);
     EXPECT_EQ(lab.createdPaths, Paths{L"http://a/1"});
+}
+
+// Entries that are not there fail as any other: no engine is made for
+// them, the old media is gone, the window is idle and the last one stays
+// current.
+TEST_F(OpenMedia, EntriesThatAreNotThereMakeNoEngineAndFailAsAnyOther)
+{
+    OpenWindowWithEngines();
+    lab.isMissing = [](const std::wstring& path) { return path.find(L"gone") != std::wstring::npos; };
+    SetPlaylist({L"Z:\\a.mp4", L"Z:\\gone-1.mp4", L"Z:\\gone-2.mp4"});
+    dlg->OpenPlaylistItem(1);
+    ASSERT_NE(dlg->m_pMedia, nullptr);
+    lab.nPosition = 4250;
+
+    lab.createdPaths.clear();
+    dlg->OpenPlaylistItem(2);
+    EXPECT_TRUE(lab.createdPaths.empty());
+    EXPECT_EQ(dlg->m_pMedia, nullptr);
+    EXPECT_EQ(lab.nAlive, 0);
+    EXPECT_EQ(testreg::ReadString(HKEY_CURRENT_USER, VideosKey(), L"Z:\\a.mp4"), std::wstring(L"42.50"));
+    EXPECT_EQ(CurrentPath(), L"Z:\\gone-2.mp4");
+    EXPECT_EQ(Title(), IdleTitle());
+    EXPECT_FALSE(ClockRuns(dlg->m_hWnd));
+}
+
+// An entry's open may serve messages, in which the playlist changes: the
+// entries after it are looked at as they are then.
+TEST_F(OpenMedia, EntriesAfterAFailedOpenAreLookedAtAsTheyAreThen)
+{
+    OpenWindowWithEngines();
+    lab.isMissing = [](const std::wstring& path) { return path.find(L"gone") != std::wstring::npos; };
+    lab.failingPaths = {L"Z:\\fails.mp4"};
+    SetPlaylist({L"Z:\\fails.mp4", L"Z:\\gone.mp4", L"Z:\\clip.mp4"});
+    bool bRemoved = false;
+    lab.onCreate = [&](const FileEngineParams&) {
+        if (!std::exchange(bRemoved, true))
+            dlg->m_Playlist.RemoveEntry(dlg->m_Playlist.GetEntry(2)->m_nId);
+    };
+    dlg->OpenPlaylistItem(1);
+    lab.onCreate = nullptr;
+    EXPECT_EQ(lab.createdPaths, (Paths{L"Z:\\fails.mp4", L"Z:\\clip.mp4"}));
+    EXPECT_EQ(Title(), MediaTitle(L"Z:\\clip.mp4", L" - PLAY"));
+}
+
+// A look at a share that stopped answering: the window leaves that entry to
+// the engine's bounded open once the system has held the look for a while,
+// and looks afresh at the entries after it.
+TEST_F(OpenMedia, ALookThatTheSystemHoldsLeavesTheEntryToTheEngine)
+{
+    OpenWindowWithEngines();
+    const HANDLE hAnswer = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    lab.isMissing = [hAnswer](const std::wstring& path) {
+        if (path.find(L"dead") != std::wstring::npos)
+            WaitForSingleObject(hAnswer, INFINITE);
+        return path.find(L"gone") != std::wstring::npos;
+    };
+    lab.failingPaths = {L"\\\\dead\\share\\a.mp4"};
+    SetPlaylist({L"\\\\dead\\share\\a.mp4", L"Z:\\gone-1.mp4", L"Z:\\gone-2.mp4", L"Z:\\clip.mp4"});
+    dlg->OpenPlaylistItem(1);
+    EXPECT_EQ(lab.createdPaths, (Paths{L"\\\\dead\\share\\a.mp4", L"Z:\\clip.mp4"}));
+    EXPECT_EQ(Title(), MediaTitle(L"Z:\\clip.mp4", L" - PLAY"));
+    EXPECT_EQ(FileLookout::StuckLooks(), 1);
+
+    // The look left alone ends when the system lets it.
+    SetEvent(hAnswer);
+    EXPECT_TRUE(PumpUntil([] { return FileLookout::StuckLooks() == 0; }, 10000));
+    CloseHandle(hAnswer);
 }
 
 // Through the real engine: an entry with nothing to see or hear, and names
@@ -368,6 +444,37 @@ TEST_F(OpenMedia, NothingToPlayAndNoDiskFilePassToTheNextEntry)
     dlg->m_pCmdLineInfo = nullptr;
     EXPECT_EQ(dlg->m_pMedia, nullptr);
     EXPECT_EQ(Title(), IdleTitle());
+}
+
+// Through the real engine and the real look at the disk: hundreds of files
+// that are gone, however named, and a folder make no engine, and the clip
+// after them plays.
+TEST_F(OpenMedia, FilesThatAreGoneMakeNothingAndTheClipAfterThemPlays)
+{
+    SKIP_WITHOUT_FIXTURES();
+    OpenWindow();
+    static std::vector<std::wstring> s_made;
+    s_made.clear();
+    dlg->m_pfnCreateFileEngine = [](const FileEngineParams& params) -> CMedia* {
+        s_made.push_back(params.strPath.GetString());
+        return CreateFFmpegEngine(params);
+    };
+    const CString clip = FixturePath(L"clip.mkv");
+    dlg->m_Playlist.Clear();
+    for (int n = 0; n < 300; ++n)
+        dlg->m_Playlist.AddEntry(FixturePath((L"gone-" + std::to_wstring(n) + L".mkv").c_str()));
+    dlg->m_Playlist.AddEntry(L"file:" + FixturePath(L"gone.mkv"));
+    dlg->m_Playlist.AddEntry(FixturePath(L"no such folder\\clip.mkv"));
+    dlg->m_Playlist.AddEntry(CAllgemein::GetFolder(clip));
+    dlg->m_Playlist.AddEntry(clip);
+
+    dlg->OpenPlaylistItem(1);
+    dlg->m_pfnCreateFileEngine = CreateFFmpegEngine;
+    ASSERT_NE(dlg->m_pFFmpeg, nullptr);
+    EXPECT_EQ(Title(), MediaTitle(clip, L" - PLAY"));
+    EXPECT_EQ(CurrentPath(), clip.GetString());
+    EXPECT_EQ(s_made, std::vector<std::wstring>{clip.GetString()});
+    EXPECT_EQ(FileLookout::StuckLooks(), 0);
 }
 
 // A path as other players write it: "file:///" and the path in UTF-8 with

@@ -146,6 +146,39 @@ TEST_F(PlaylistCommands, DroppedFilesBecomeTheSortedPlaylistAndTheDropIsReleased
     EXPECT_EQ(lab.createdPaths, Paths{L"Z:\\drop\\a.mp4"});
 }
 
+// Some programs drop files as "file://" addresses: a file, in the usual and
+// in the short form, and a list open as the paths they name.
+TEST_F(PlaylistCommands, DroppedFileAddressesOpenAsThePathsTheyName)
+{
+    OpenWindowWithEngines();
+    ScratchFolder folder(L"drop");
+    const std::wstring clip = folder.Add(L"a clip.mp4");
+    const std::wstring list = folder.Add(L"list.m3u", "b.mp4\r\nc.mp4\r\n");
+    const auto address = [](const wchar_t* pszScheme, const std::wstring& path) {
+        std::wstring text = pszScheme;
+        for (const wchar_t ch : path)
+            text += ch == L'\\' ? L"/" : ch == L' ' ? L"%20" : std::wstring(1, ch);
+        return text;
+    };
+    const auto drop = [this](const std::wstring& name) {
+        lab.createdPaths.clear();
+        const HDROP hDrop = MakeDrop({name});
+        dlg->SendMessage(WM_DROPFILES, reinterpret_cast<WPARAM>(hDrop));
+        EXPECT_TRUE(IsReleased(hDrop));
+    };
+
+    for (const wchar_t* pszScheme : {L"file:///", L"file:/"})
+    {
+        SCOPED_TRACE(CString(pszScheme).ToUtf8());
+        drop(address(pszScheme, clip));
+        EXPECT_EQ(PlaylistPaths(), Paths{clip});
+        EXPECT_EQ(lab.createdPaths, Paths{clip});
+    }
+    drop(address(L"file:///", list));
+    EXPECT_EQ(PlaylistPaths(), (Paths{folder.Path() + L"b.mp4", folder.Path() + L"c.mp4"}));
+    EXPECT_EQ(lab.createdPaths, Paths{folder.Path() + L"b.mp4"});
+}
+
 // The real open dialog, driven as a user would through its name field.
 TEST_F(PlaylistCommands, FileOpenInTheRealDialog)
 {

@@ -284,12 +284,12 @@ TEST_F(PlaylistWindow, DroppedFilesAreAppendedAndTheDropReleased)
 {
     OpenPlaylistWindow();
     NoticeRecorder notices(dlg->m_hWnd);
-    const HDROP drop = MakeDrop({L"Z:\\d\\z.mp4", L"Z:\\d\\folder"});
+    const HDROP drop = MakeDrop({L"Z:\\d\\z.mp4", L"Z:\\d\\folder", L"file:///Z:/d/y%20z.mp4"});
     PostMessageW(List(), WM_DROPFILES, reinterpret_cast<WPARAM>(drop), 0);
     Pump();
     EXPECT_TRUE(IsReleased(drop));
-    // In the shell's order, not sorted; the first dropped plays.
-    EXPECT_EQ(PlaylistPaths(), (Paths{L"Z:\\d\\z.mp4", L"Z:\\d\\folder"}));
+    // In the shell's order, not sorted, a file address as its path; the first dropped plays.
+    EXPECT_EQ(PlaylistPaths(), (Paths{L"Z:\\d\\z.mp4", L"Z:\\d\\folder", L"Z:\\d\\y z.mp4"}));
     EXPECT_EQ(lab.createdPaths, Paths{L"Z:\\d\\z.mp4"});
     EXPECT_EQ(notices.Take(), (Notices{"S10000", "P10002"}));
 }

@@ -21,6 +21,9 @@ public:
     EngineLab& operator=(const EngineLab&) = delete;
 
     static CMedia* Create(const FileEngineParams& params);
+    // The window's look at the disk, asked on its looking thread while the
+    // window waits: a name isMissing picks is not there.
+    static bool IsMissing(const CString& name);
 
     std::set<std::wstring> failingPaths;
     bool bHasVideo = true;
@@ -36,6 +39,8 @@ public:
 
     // Runs as each engine is made, before it reports whether it opened.
     std::function<void(const FileEngineParams&)> onCreate;
+    // Null: every name is there.
+    std::function<bool(const std::wstring&)> isMissing;
 
     std::vector<std::wstring> createdPaths; // in order of creation
     std::vector<DWORD> openTimeouts;        // what each was given
@@ -110,4 +115,9 @@ inline CMedia* EngineLab::Create(const FileEngineParams& params)
     if (s_pCurrent->onCreate)
         s_pCurrent->onCreate(params);
     return new ScriptedEngine(params, *s_pCurrent);
+}
+
+inline bool EngineLab::IsMissing(const CString& name)
+{
+    return s_pCurrent && s_pCurrent->isMissing && s_pCurrent->isMissing(name.GetString());
 }

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <windows.h>
+
+#include "player/FileEngineFactory.h"
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <thread>
+
+class CPlaylist;
+
+// Looks at the disk ahead of the walk that opens playlist entries, so that a
+// local file that is not there fails at the cost of that look, with no
+// engine, window or thread made for it. The looks run on a thread of their
+// own, one after another, and the walk waits only where it has caught up: a
+// look at a share that stopped answering blocks as long as the system likes,
+// and the window must not. A look that the system holds for kAnswerMs is left
+// to end alone; its entry goes to the engine, whose open is bounded, and the
+// looks start afresh after it.
+class FileLookout
+{
+public:
+    static constexpr DWORD kAnswerMs = 2000;
+    // Looks left to end alone that may still be blocked at once: past this,
+    // no more are started and every entry goes to the engine.
+    static constexpr int kMaxStuckLooks = 2;
+
+    explicit FileLookout(MissingFileTest isMissing);
+    ~FileLookout();
+    FileLookout(const FileLookout&) = delete;
+    FileLookout& operator=(const FileLookout&) = delete;
+
+    // The first position from nFrom up to nLast whose entry is worth opening:
+    // a web address, a file that is there, or one whose look gave no answer.
+    // The entries before it are files that are not there; nLast + 1 when all
+    // are. A position past nLast comes back as it is. 0 when giveUp, asked
+    // every 15 ms while the walk waits, ended the wait.
+    int FindNextToOpen(const CPlaylist& playlist, int nFrom, int nLast, const std::function<bool()>& giveUp);
+
+    static int StuckLooks() { return s_nStuckLooks; }
+
+private:
+    struct Shared;
+    static void Run(std::shared_ptr<Shared> shared);
+    bool Start(int nFrom);
+    // Stops the thread, which is left to end alone when it is inside a look.
+    void Stop();
+
+    static std::atomic<int> s_nStuckLooks;
+
+    MissingFileTest m_isMissing;
+    std::shared_ptr<Shared> m_pShared;
+    std::thread m_thread;
+    // The position of the thread's first name, and the one the walk asks
+    // for next when it goes on where the last answer left off.
+    int m_nFirst = 0;
+    int m_nNext = 0;
+    // Names are copied in growing batches: a list whose first entry plays
+    // costs no copy of the rest.
+    size_t m_nBatch;
+};
