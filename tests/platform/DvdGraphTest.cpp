@@ -1413,6 +1413,72 @@ TEST_F(DvdGraph, AngleBlockShowsTheChosenAngleToItsEnd)
     }
 }
 
+namespace
+{
+
+enum class EUnreadable
+{
+    Zeroed,    // reads back as zeros
+    VideoPack, // the video pack after it in its place
+    Cut,       // the VOB ends halfway into its VOBU: reads past it fail
+};
+
+} // namespace
+
+// A navigation pack of title 1 that cannot be read, as a scratched disc reads
+// back, the first or one two seconds in: its VOBU is passed over and title 1
+// plays on with its next VOBU, through its chapters, then title 2 plays. Cut
+// off, title 1 ends where its VOB does and title 2, in a title set of its
+// own, plays; what could be read before the cut shows.
+TEST_F(DvdGraph, UnreadableNavigationPackIsPassedOver)
+{
+    SKIP_WITHOUT_DVD();
+    const struct
+    {
+        const char* what;
+        EUnreadable damage;
+        size_t pack;
+        const char* expected; // the colours shown, each change once
+    } cases[] = {
+        {"the first pack zeroed", EUnreadable::Zeroed, 0, "RGBY"},
+        {"a pack two seconds in zeroed", EUnreadable::Zeroed, 5, "RGBY"},
+        {"the first pack a video pack", EUnreadable::VideoPack, 0, "RGBY"},
+        {"a pack two seconds in a video pack", EUnreadable::VideoPack, 5, "RGBY"},
+        {"the VOB cut in its first VOBU", EUnreadable::Cut, 0, "Y"},
+        {"the VOB cut two seconds in", EUnreadable::Cut, 5, "RGY"}, // green up to the cut
+    };
+    for (const auto& c : cases)
+    {
+        CVolumeCopy copy(L"unreadable", 1, L"sets");
+        std::vector<uint8_t> vob = copy.Read(L"VTS_01_1.VOB");
+        const std::vector<size_t> packs = FindNavigationPacks(vob);
+        ASSERT_GT(packs.size(), c.pack + 1) << c.what;
+        const auto pack = vob.begin() + static_cast<ptrdiff_t>(packs[c.pack]);
+        switch (c.damage)
+        {
+        case EUnreadable::Zeroed:
+            std::fill(pack, pack + 2048, uint8_t{0});
+            break;
+        case EUnreadable::VideoPack:
+            std::copy(pack + 2048, pack + 4096, pack);
+            break;
+        case EUnreadable::Cut:
+            vob.resize((packs[c.pack] + packs[c.pack + 1]) / 2 / 2048 * 2048);
+            break;
+        }
+        copy.Write(L"VTS_01_1.VOB", vob);
+
+        CDvdGraph dvd(copy.path);
+        ASSERT_TRUE(dvd.Usable()) << c.what;
+        ASSERT_TRUE(SUCCEEDED(dvd.mediaControl->Run())) << c.what;
+        EXPECT_EQ(ColoursUntil(dvd, EColour::Yellow, 20000), c.expected) << c.what;
+        EXPECT_EQ(dvd.Location().TitleNum, 2u) << c.what;
+        std::vector<long> seen;
+        dvd.SawEvent(0, &seen);
+        EXPECT_EQ(std::find(seen.begin(), seen.end(), EC_DVD_ERROR), seen.end()) << c.what;
+    }
+}
+
 // Numbers outside what the disc has are refused: stream 0xFFFFFFFF is not
 // stream -1, and a menu declaring 60 buttons has a table of 36.
 TEST_F(DvdGraph, NumbersBeyondTheDiscsTablesAreRefused)
