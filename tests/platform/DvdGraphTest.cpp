@@ -1413,6 +1413,39 @@ TEST_F(DvdGraph, AngleBlockShowsTheChosenAngleToItsEnd)
     }
 }
 
+// Title 1 lies in the first of six title sets, title 2 in the second, and
+// first play walks through every title set's menu before title 1 plays: the
+// walk plays. Made to walk round without end, it stops with an error.
+TEST_F(DvdGraph, FirstPlayWalkingThroughEveryTitleSetPlays)
+{
+    SKIP_WITHOUT_DVD();
+    {
+        CDvdGraph dvd(Volume(L"sets\\VIDEO_TS"));
+        ASSERT_TRUE(dvd.Usable());
+        ASSERT_TRUE(SUCCEEDED(dvd.mediaControl->Run()));
+        EXPECT_TRUE(dvd.WaitForColour(EColour::Red));
+        EXPECT_EQ(dvd.Location().TitleNum, 1u);
+        std::vector<long> seen;
+        dvd.SawEvent(0, &seen);
+        EXPECT_EQ(std::find(seen.begin(), seen.end(), EC_DVD_ERROR), seen.end());
+    }
+    // The manager's menu counts its visits to each title set; where it would
+    // play title 1 after the sixth, it starts the count again and goes back
+    // to the first title set.
+    CVolumeCopy copy(L"endless-walk", 1, L"sets");
+    for (const wchar_t* file : {L"VIDEO_TS.IFO", L"VIDEO_TS.BUP"})
+    {
+        std::vector<uint8_t> ifo = copy.Read(file);
+        ASSERT_TRUE(ReplaceProgramCommand(ifo, true, 1, 0, 14, {0x71, 0, 0, 0, 0, 0, 0, 0})); // g0 = 0
+        ASSERT_TRUE(ReplaceProgramCommand(ifo, true, 1, 0, 15, {0x30, 0x06, 0, 1, 1, 0x83, 0, 0}));
+        copy.Write(file, ifo);
+    }
+    CDvdGraph dvd(copy.path);
+    ASSERT_TRUE(dvd.Usable());
+    ASSERT_TRUE(SUCCEEDED(dvd.mediaControl->Run()));
+    ExpectStopWithError(dvd, "a walk through the title sets without end");
+}
+
 namespace
 {
 
