@@ -62,6 +62,9 @@ inline const char* ProgramOutcomeName(EProgramOutcome outcome)
 constexpr DWORD kProgramCallLimitMs = 30000;
 constexpr DWORD kProgramCaseLimitMs = 150000;
 
+// What a case writes when an error ended the disc's unattended play.
+constexpr const char* kUnattendedStopLine = "dvd_program_case: an error ended unattended play";
+
 enum class EProgramDamage
 {
     Commands,       // whole commands of the chains' tables, aimed at the machine's corners
@@ -74,7 +77,7 @@ enum class EProgramDamage
     SearchPointers,   // the next and previous VOBU and the search pointers
     PackTimes,        // the VOBU's presentation times and the cell's elapsed time
     AngleInformation, // the seamless and angle information
-                      // VOBU
+    UnreadablePack,   // one pack as a scratched disc reads it back: zeros, a video pack, noise, or its VOB cut
 };
 
 inline const char* ProgramDamageName(EProgramDamage damage)
@@ -99,6 +102,8 @@ inline const char* ProgramDamageName(EProgramDamage damage)
         return "pack times";
     case EProgramDamage::AngleInformation:
         return "angles";
+    case EProgramDamage::UnreadablePack:
+        return "unreadable packs";
     }
     return "?";
 }
@@ -566,6 +571,32 @@ inline void DamagePrograms(const std::wstring& folder, EProgramDamage damage, st
         std::vector<BYTE> menu = ReadVolumeFile(folder + L"\\VTS_01_0.VOB");
         if (DamageButtons(menu, random))
             WriteVolumeFile(folder + L"\\VTS_01_0.VOB", menu);
+        return;
+    }
+    if (damage == EProgramDamage::UnreadablePack)
+    {
+        std::vector<BYTE> titles = ReadVolumeFile(folder + L"\\VTS_01_1.VOB");
+        const std::vector<size_t> packs = FindNavigationPacks(titles);
+        if (packs.size() < 2)
+            return;
+        const size_t n = random() % (packs.size() - 1);
+        const auto pack = titles.begin() + static_cast<ptrdiff_t>(packs[n]);
+        switch (random() % 4)
+        {
+        case 0:
+            std::fill(pack, pack + 2048, BYTE{0});
+            break;
+        case 1: // the video pack after it
+            std::copy(pack + 2048, pack + 4096, pack);
+            break;
+        case 2:
+            std::generate(pack, pack + 2048, [&random] { return static_cast<BYTE>(random()); });
+            break;
+        default: // cut halfway into its VOBU, on a sector
+            titles.resize((packs[n] + packs[n + 1]) / 2 / 2048 * 2048);
+            break;
+        }
+        WriteVolumeFile(folder + L"\\VTS_01_1.VOB", titles);
         return;
     }
     if (damage >= EProgramDamage::PackAddresses)
