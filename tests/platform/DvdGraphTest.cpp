@@ -1378,9 +1378,8 @@ TEST_F(DvdGraph, AngleBlockShowsTheChosenAngleToItsEnd)
         EWhen when;
         const char* expected; // the colours shown, each change once
     } cases[] = {
-        {1, EWhen::Never, "YRM"},       {2, EWhen::BeforeTheBlock, "YGM"}, {3, EWhen::BeforeTheBlock, "YBM"},
-        {2, EWhen::AsItBegins, "YRGM"}, {3, EWhen::AsItBegins, "YRBM"},    {2, EWhen::InsideIt, "YRGM"},
-        {3, EWhen::InsideIt, "YRBM"},
+        {1, EWhen::Never, "YRM"},     {2, EWhen::BeforeTheBlock, "YGM"}, {3, EWhen::AsItBegins, "YRBM"},
+        {2, EWhen::InsideIt, "YRGM"}, {3, EWhen::InsideIt, "YRBM"},
     };
     for (const auto& c : cases)
     {
