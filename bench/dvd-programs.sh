@@ -2,9 +2,10 @@
 # Plays several hundred copies of the test DVD whose programs or navigation
 # packs are damaged, each in a process of its own, in a private Wine session
 # with a sound device, and prints the tally (plays, refused, fails cleanly;
-# freezes, aborts, crashes and hangs should stay at 0). A case plays the disc
+# freezes, aborts, crashes and hangs should stay at 0) with the number of
+# discs whose unattended play an error ended. A case plays the disc
 # unattended first, so 600 cases, 4 at once, take about fifty minutes. KINDS
-# is programs, packs or all.
+# is programs, packs, all or one kind, dashes for spaces (unreadable-packs).
 # Usage: bench/dvd-programs.sh BUILD_DIR [CASES [FIRST_SEED [AT_ONCE [KINDS]]]]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)

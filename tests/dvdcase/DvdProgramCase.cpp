@@ -220,6 +220,10 @@ public:
         // Unattended, as far as the disc goes: its titles one after the
         // other, or a menu waiting for the user.
         Watch(kUnattendedMs, EWatchUntil::Waiting);
+        // The benchmark counts the discs whose unattended play an error
+        // ended: the rest of them was lost.
+        if (m_errors > 0)
+            std::fprintf(stderr, "%s\n", kUnattendedStopLine);
 
         // The menus, and each of their buttons pressed.
         for (DVD_MENU_ID menu : {DVD_MENU_Root, DVD_MENU_Title})

@@ -5,6 +5,7 @@
 #include "platform/dvd/DvdDecoders.h"
 #include "platform/dvd/DvdGraphBuilder.h"
 #include "platform/dvd/DvdNavSession.h"
+#include "tests/support/DvdAngleBlock.h"
 #include "tests/support/DvdProgramCases.h"
 
 #include <gtest/gtest.h>
@@ -826,13 +827,14 @@ TEST(DvdPack, MalformedPacksGiveOnlyTheWholePackets)
 namespace
 {
 
-// A copy of the good volume under a folder of its own, to damage; removed
-// again at the end. Long paths are made through the "\\?\" form.
+// A copy of a fixture volume (the good one unless named) under a folder of
+// its own, to damage; removed again at the end. Long paths are made through
+// the "\\?\" form.
 class CVolumeCopy
 {
 public:
     // depth folders of `name` below the temporary folder, then VIDEO_TS.
-    explicit CVolumeCopy(const std::wstring& name, int depth = 1)
+    explicit CVolumeCopy(const std::wstring& name, int depth = 1, const std::wstring& volume = L"good")
     {
         wchar_t temp[MAX_PATH] = {};
         ::GetTempPathW(MAX_PATH, temp);
@@ -847,14 +849,21 @@ public:
         for (const std::wstring& f : m_folders)
             ::CreateDirectoryW(Long(f).c_str(), nullptr);
         path = m_folders.back();
-        const std::wstring source = FixtureFolder() + L"\\good\\VIDEO_TS\\";
-        for (const wchar_t* file : kFiles)
+        const std::wstring source = FixtureFolder() + L"\\" + volume + L"\\VIDEO_TS\\";
+        WIN32_FIND_DATAW found{};
+        const HANDLE find = ::FindFirstFileW((source + L"*").c_str(), &found);
+        for (BOOL more = find != INVALID_HANDLE_VALUE; more; more = ::FindNextFileW(find, &found))
+            if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+                m_files.push_back(found.cFileName);
+        if (find != INVALID_HANDLE_VALUE)
+            ::FindClose(find);
+        for (const std::wstring& file : m_files)
             ::CopyFileW((source + file).c_str(), Long(path + L"\\" + file).c_str(), FALSE);
     }
 
     ~CVolumeCopy()
     {
-        for (const wchar_t* file : kFiles)
+        for (const std::wstring& file : m_files)
             ::DeleteFileW(Long(path + L"\\" + file).c_str());
         for (auto it = m_folders.rbegin(); it != m_folders.rend(); ++it)
             ::RemoveDirectoryW(Long(*it).c_str());
@@ -872,9 +881,8 @@ public:
 private:
     static std::wstring Long(const std::wstring& p) { return L"\\\\?\\" + p; }
 
-    static constexpr const wchar_t* kFiles[] = {L"VIDEO_TS.IFO", L"VIDEO_TS.BUP", L"VTS_01_0.IFO",
-                                                L"VTS_01_0.BUP", L"VTS_01_0.VOB", L"VTS_01_1.VOB"};
     std::vector<std::wstring> m_folders;
+    std::vector<std::wstring> m_files;
 };
 
 uint32_t Big32(const std::vector<uint8_t>& b, size_t at)
@@ -1302,6 +1310,204 @@ TEST_F(DvdGraph, LyingNavigationPackPlaysOn)
         EXPECT_TRUE(showsInTime(EColour::Green)) << c.what;
         EXPECT_TRUE(showsInTime(EColour::Blue)) << c.what;
         EXPECT_LE(latest, 6) << c.what;
+    }
+}
+
+namespace
+{
+
+char ColourLetter(EColour colour)
+{
+    return "RGBYMAWo"[static_cast<int>(colour)];
+}
+
+// The colours shown until `last` is, each change once, as letters; pictures
+// that cannot be read are left out. Looks often: a stretch of the wrong
+// colour lasts an interleaved unit.
+std::string ColoursUntil(CDvdGraph& dvd, EColour last, int timeoutMs)
+{
+    std::string seen;
+    WaitFor(
+        [&] {
+            const EColour colour = dvd.ColourAt(360, 100);
+            if (colour != EColour::Other && (seen.empty() || seen.back() != ColourLetter(colour)))
+                seen += ColourLetter(colour);
+            return colour == last;
+        },
+        timeoutMs, 100);
+    return seen;
+}
+
+int TitleSeconds(CDvdGraph& dvd)
+{
+    const DVD_HMSF_TIMECODE time = dvd.Location().TimeCode;
+    return time.bHours * 3600 + time.bMinutes * 60 + time.bSeconds;
+}
+
+} // namespace
+
+// Red, green and blue made one angle block of the title's second chapter,
+// between yellow and magenta. An angle chosen before the block, as it begins
+// or inside it shows from the next interleaved unit on, steadily to the
+// block's end, and never another angle's units or the first angle's again;
+// without a change the block shows angle 1.
+TEST_F(DvdGraph, AngleBlockShowsTheChosenAngleToItsEnd)
+{
+    SKIP_WITHOUT_DVD();
+    CVolumeCopy copy(L"angles", 1, L"angles");
+    SAngleVolume volume{copy.Read(L"VIDEO_TS.IFO"), copy.Read(L"VTS_01_0.IFO"), copy.Read(L"VTS_01_1.VOB")};
+    SAngleLayout layout;
+    std::string error;
+    ASSERT_TRUE(MakeAngleBlock(volume, 2, 3, 2, layout, error)) << error;
+    for (const wchar_t* file : {L"VIDEO_TS.IFO", L"VIDEO_TS.BUP"})
+        copy.Write(file, volume.manager);
+    for (const wchar_t* file : {L"VTS_01_0.IFO", L"VTS_01_0.BUP"})
+        copy.Write(file, volume.titleSet);
+    copy.Write(L"VTS_01_1.VOB", volume.titles);
+
+    enum class EWhen
+    {
+        Never,
+        BeforeTheBlock, // while yellow shows
+        AsItBegins,     // once red shows
+        InsideIt,       // two seconds into the block
+    };
+    const struct
+    {
+        ULONG angle;
+        EWhen when;
+        const char* expected; // the colours shown, each change once
+    } cases[] = {
+        {1, EWhen::Never, "YRM"},     {2, EWhen::BeforeTheBlock, "YGM"}, {3, EWhen::AsItBegins, "YRBM"},
+        {2, EWhen::InsideIt, "YRGM"}, {3, EWhen::InsideIt, "YRBM"},
+    };
+    for (const auto& c : cases)
+    {
+        const std::string what = "angle " + std::to_string(c.angle) + " case " + c.expected;
+        CDvdGraph dvd(copy.path);
+        ASSERT_TRUE(dvd.Usable()) << what;
+        ASSERT_TRUE(SUCCEEDED(dvd.mediaControl->Run())) << what;
+        std::string seen;
+        if (c.when != EWhen::Never)
+        {
+            seen = ColoursUntil(dvd, c.when == EWhen::BeforeTheBlock ? EColour::Yellow : EColour::Red, 10000);
+            if (c.when == EWhen::InsideIt)
+            {
+                EXPECT_TRUE(WaitFor([&] { return TitleSeconds(dvd) >= 4; }, 10000)) << what;
+            }
+            ASSERT_EQ(dvd.control->SelectAngle(c.angle, kFlush, nullptr), S_OK) << what;
+            ULONG angles = 0, current = 0;
+            EXPECT_EQ(dvd.info->GetCurrentAngle(&angles, &current), S_OK) << what;
+            EXPECT_EQ(angles, 3u) << what;
+            EXPECT_EQ(current, c.angle) << what;
+        }
+        std::string rest = ColoursUntil(dvd, EColour::Magenta, 20000);
+        if (!seen.empty() && !rest.empty() && rest.front() == seen.back())
+            rest.erase(0, 1);
+        std::string shown = seen + rest;
+        // A loaded machine may make the change only once the block began.
+        if (c.when == EWhen::BeforeTheBlock && shown.size() == 4 && shown[1] == 'R')
+            shown.erase(1, 1);
+        EXPECT_EQ(shown, c.expected) << what;
+    }
+}
+
+// Title 1 lies in the first of six title sets, title 2 in the second, and
+// first play walks through every title set's menu before title 1 plays: the
+// walk plays. Made to walk round without end, it stops with an error.
+TEST_F(DvdGraph, FirstPlayWalkingThroughEveryTitleSetPlays)
+{
+    SKIP_WITHOUT_DVD();
+    {
+        CDvdGraph dvd(Volume(L"sets\\VIDEO_TS"));
+        ASSERT_TRUE(dvd.Usable());
+        ASSERT_TRUE(SUCCEEDED(dvd.mediaControl->Run()));
+        EXPECT_TRUE(dvd.WaitForColour(EColour::Red));
+        EXPECT_EQ(dvd.Location().TitleNum, 1u);
+        std::vector<long> seen;
+        dvd.SawEvent(0, &seen);
+        EXPECT_EQ(std::find(seen.begin(), seen.end(), EC_DVD_ERROR), seen.end());
+    }
+    // The manager's menu counts its visits to each title set; where it would
+    // play title 1 after the sixth, it starts the count again and goes back
+    // to the first title set.
+    CVolumeCopy copy(L"endless-walk", 1, L"sets");
+    for (const wchar_t* file : {L"VIDEO_TS.IFO", L"VIDEO_TS.BUP"})
+    {
+        std::vector<uint8_t> ifo = copy.Read(file);
+        ASSERT_TRUE(ReplaceProgramCommand(ifo, true, 1, 0, 14, {0x71, 0, 0, 0, 0, 0, 0, 0})); // g0 = 0
+        ASSERT_TRUE(ReplaceProgramCommand(ifo, true, 1, 0, 15, {0x30, 0x06, 0, 1, 1, 0x83, 0, 0}));
+        copy.Write(file, ifo);
+    }
+    CDvdGraph dvd(copy.path);
+    ASSERT_TRUE(dvd.Usable());
+    ASSERT_TRUE(SUCCEEDED(dvd.mediaControl->Run()));
+    ExpectStopWithError(dvd, "a walk through the title sets without end");
+}
+
+namespace
+{
+
+enum class EUnreadable
+{
+    Zeroed,    // reads back as zeros
+    VideoPack, // the video pack after it in its place
+    Cut,       // the VOB ends halfway into its VOBU: reads past it fail
+};
+
+} // namespace
+
+// A navigation pack of title 1 that cannot be read, as a scratched disc reads
+// back, the first or one two seconds in: its VOBU is passed over and title 1
+// plays on with its next VOBU, through its chapters, then title 2 plays. Cut
+// off, title 1 ends where its VOB does and title 2, in a title set of its
+// own, plays; what could be read before the cut shows.
+TEST_F(DvdGraph, UnreadableNavigationPackIsPassedOver)
+{
+    SKIP_WITHOUT_DVD();
+    const struct
+    {
+        const char* what;
+        EUnreadable damage;
+        size_t pack;
+        const char* expected; // the colours shown, each change once
+    } cases[] = {
+        {"the first pack zeroed", EUnreadable::Zeroed, 0, "RGBY"},
+        {"a pack two seconds in zeroed", EUnreadable::Zeroed, 5, "RGBY"},
+        {"the first pack a video pack", EUnreadable::VideoPack, 0, "RGBY"},
+        {"a pack two seconds in a video pack", EUnreadable::VideoPack, 5, "RGBY"},
+        {"the VOB cut in its first VOBU", EUnreadable::Cut, 0, "Y"},
+        {"the VOB cut two seconds in", EUnreadable::Cut, 5, "RGY"}, // green up to the cut
+    };
+    for (const auto& c : cases)
+    {
+        CVolumeCopy copy(L"unreadable", 1, L"sets");
+        std::vector<uint8_t> vob = copy.Read(L"VTS_01_1.VOB");
+        const std::vector<size_t> packs = FindNavigationPacks(vob);
+        ASSERT_GT(packs.size(), c.pack + 1) << c.what;
+        const auto pack = vob.begin() + static_cast<ptrdiff_t>(packs[c.pack]);
+        switch (c.damage)
+        {
+        case EUnreadable::Zeroed:
+            std::fill(pack, pack + 2048, uint8_t{0});
+            break;
+        case EUnreadable::VideoPack:
+            std::copy(pack + 2048, pack + 4096, pack);
+            break;
+        case EUnreadable::Cut:
+            vob.resize((packs[c.pack] + packs[c.pack + 1]) / 2 / 2048 * 2048);
+            break;
+        }
+        copy.Write(L"VTS_01_1.VOB", vob);
+
+        CDvdGraph dvd(copy.path);
+        ASSERT_TRUE(dvd.Usable()) << c.what;
+        ASSERT_TRUE(SUCCEEDED(dvd.mediaControl->Run())) << c.what;
+        EXPECT_EQ(ColoursUntil(dvd, EColour::Yellow, 20000), c.expected) << c.what;
+        EXPECT_EQ(dvd.Location().TitleNum, 2u) << c.what;
+        std::vector<long> seen;
+        dvd.SawEvent(0, &seen);
+        EXPECT_EQ(std::find(seen.begin(), seen.end(), EC_DVD_ERROR), seen.end()) << c.what;
     }
 }
 

@@ -6,6 +6,8 @@
 // table of fixed seeds; the benchmark bench/dvd-programs.sh runs several
 // hundred.
 
+#include "tests/support/DvdVolumeBytes.h"
+
 #include <windows.h>
 
 #include <algorithm>
@@ -60,6 +62,9 @@ inline const char* ProgramOutcomeName(EProgramOutcome outcome)
 constexpr DWORD kProgramCallLimitMs = 30000;
 constexpr DWORD kProgramCaseLimitMs = 150000;
 
+// What a case writes when an error ended the disc's unattended play.
+constexpr const char* kUnattendedStopLine = "dvd_program_case: an error ended unattended play";
+
 enum class EProgramDamage
 {
     Commands,       // whole commands of the chains' tables, aimed at the machine's corners
@@ -72,6 +77,7 @@ enum class EProgramDamage
     SearchPointers,   // the next and previous VOBU and the search pointers
     PackTimes,        // the VOBU's presentation times and the cell's elapsed time
     AngleInformation, // the seamless and angle information
+    UnreadablePack,   // one pack as a scratched disc reads it back: zeros, a video pack, noise, or its VOB cut
 };
 
 inline const char* ProgramDamageName(EProgramDamage damage)
@@ -96,35 +102,13 @@ inline const char* ProgramDamageName(EProgramDamage damage)
         return "pack times";
     case EProgramDamage::AngleInformation:
         return "angles";
+    case EProgramDamage::UnreadablePack:
+        return "unreadable packs";
     }
     return "?";
 }
 
 // --- The programs of an information file -----------------------------------
-
-inline uint32_t IfoBig16(const std::vector<BYTE>& b, size_t at)
-{
-    return at + 2 <= b.size() ? static_cast<uint32_t>(b[at] << 8 | b[at + 1]) : 0;
-}
-
-inline uint32_t IfoBig32(const std::vector<BYTE>& b, size_t at)
-{
-    return at + 4 <= b.size() ? IfoBig16(b, at) << 16 | IfoBig16(b, at + 2) : 0;
-}
-
-inline void IfoPut16(std::vector<BYTE>& b, size_t at, uint32_t value)
-{
-    if (at + 2 > b.size())
-        return;
-    b[at] = static_cast<BYTE>(value >> 8);
-    b[at + 1] = static_cast<BYTE>(value);
-}
-
-inline void IfoPut32(std::vector<BYTE>& b, size_t at, uint32_t value)
-{
-    IfoPut16(b, at, value >> 16);
-    IfoPut16(b, at + 2, value & 0xFFFF);
-}
 
 // Byte offsets of a program chain's parts (the chain's own offset added).
 struct SProgramChain
@@ -372,45 +356,6 @@ inline bool DamageChains(std::vector<BYTE>& ifo, bool videoManager, EProgramDama
 
 // --- Navigation packs ----------------------------------------------------------
 
-// Where the fields of a navigation pack stand, from the pack's start: the
-// PCI packet follows the pack and system headers (its data at 45), the DSI
-// packet starts at 1024 (its data at 1031).
-namespace NavPack
-{
-constexpr size_t kPciLbn = 45;
-constexpr size_t kVobuStartPtm = 57;
-constexpr size_t kVobuEndPtm = 61;
-constexpr size_t kSequenceEndPtm = 65;
-constexpr size_t kPciCellTime = 69;
-constexpr size_t kNonSeamlessAngles = 105; // nine addresses
-constexpr size_t kDsiScr = 1031;
-constexpr size_t kDsiLbn = 1035;
-constexpr size_t kVobuEnd = 1039;
-constexpr size_t kReferenceEnds = 1043; // three addresses
-constexpr size_t kCellTime = 1059;
-constexpr size_t kSeamlessCategory = 1063;
-constexpr size_t kInterleavedEnd = 1065;
-constexpr size_t kInterleavedNext = 1069;
-constexpr size_t kSeamlessAngles = 1211; // nine of address and size
-constexpr size_t kNextVideo = 1265;
-constexpr size_t kForwardPointers = 1269; // nineteen
-constexpr size_t kNextVobu = 1345;
-constexpr size_t kPreviousVobu = 1349;
-constexpr size_t kBackwardPointers = 1353; // nineteen
-constexpr size_t kPreviousVideo = 1429;
-} // namespace NavPack
-
-// The offsets of a VOB's navigation packs: a PCI and a DSI packet each.
-inline std::vector<size_t> FindNavigationPacks(const std::vector<BYTE>& vob)
-{
-    std::vector<size_t> packs;
-    for (size_t pack = 0; pack + 2048 <= vob.size(); pack += 2048)
-        if (IfoBig32(vob, pack + 38) == 0x1BF && vob[pack + 44] == 0 && IfoBig32(vob, pack + 1024) == 0x1BF &&
-            vob[pack + 1030] == 1)
-            packs.push_back(pack);
-    return packs;
-}
-
 // A 32-bit field of a pack made to lie: the values a damaged disc gives, the
 // old one nudged, or noise.
 inline uint32_t LyingAddress(uint32_t old, std::mt19937& random)
@@ -626,6 +571,32 @@ inline void DamagePrograms(const std::wstring& folder, EProgramDamage damage, st
         std::vector<BYTE> menu = ReadVolumeFile(folder + L"\\VTS_01_0.VOB");
         if (DamageButtons(menu, random))
             WriteVolumeFile(folder + L"\\VTS_01_0.VOB", menu);
+        return;
+    }
+    if (damage == EProgramDamage::UnreadablePack)
+    {
+        std::vector<BYTE> titles = ReadVolumeFile(folder + L"\\VTS_01_1.VOB");
+        const std::vector<size_t> packs = FindNavigationPacks(titles);
+        if (packs.size() < 2)
+            return;
+        const size_t n = random() % (packs.size() - 1);
+        const auto pack = titles.begin() + static_cast<ptrdiff_t>(packs[n]);
+        switch (random() % 4)
+        {
+        case 0:
+            std::fill(pack, pack + 2048, BYTE{0});
+            break;
+        case 1: // the video pack after it
+            std::copy(pack + 2048, pack + 4096, pack);
+            break;
+        case 2:
+            std::generate(pack, pack + 2048, [&random] { return static_cast<BYTE>(random()); });
+            break;
+        default: // cut halfway into its VOBU, on a sector
+            titles.resize((packs[n] + packs[n + 1]) / 2 / 2048 * 2048);
+            break;
+        }
+        WriteVolumeFile(folder + L"\\VTS_01_1.VOB", titles);
         return;
     }
     if (damage >= EProgramDamage::PackAddresses)

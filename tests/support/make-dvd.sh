@@ -17,6 +17,16 @@
 #                        cut short.
 # DIR/bad-vob/VIDEO_TS   the same without the title VOB.
 # DIR/plain              a folder with no DVD structure.
+# DIR/angles/VIDEO_TS    one title: 2 s yellow, then red, green and blue of
+#                        6 s each in cells of their own, then 2 s magenta;
+#                        the tests make the three colours one angle block
+#                        (tests/support/DvdAngleBlock.h), as dvdauthor
+#                        cannot author angles.
+# DIR/sets/VIDEO_TS      six title sets; first play walks through the menu
+#                        of each (through the manager's menu) before it
+#                        plays title 1 (title set 1: red, green, blue, as
+#                        the good disc's), then title 2 (title set 2: yellow,
+#                        magenta), then ends.
 # DIR/sound/VIDEO_TS     one title of two 2 s chapters (red, blue) with the
 #                        audio kinds of a disc: 1 AC-3 "en" 440 Hz, 5.1 in
 #                        the first chapter and stereo in the second; 2 LPCM
@@ -27,7 +37,8 @@ dir=${1:?usage: make-dvd.sh DIR}
 mkdir -p "$dir"
 dir=$(cd "$dir" && pwd)
 work="$dir/work"
-rm -rf "$work" "$dir/good" "$dir/german" "$dir/bad-ifo" "$dir/bad-vob" "$dir/plain" "$dir/sound"
+rm -rf "$work" "$dir/good" "$dir/german" "$dir/bad-ifo" "$dir/bad-vob" "$dir/plain" "$dir/angles" "$dir/sets" \
+    "$dir/sound"
 mkdir -p "$work"
 cd "$work"
 
@@ -146,6 +157,68 @@ rm -f "$dir"/bad-vob/VIDEO_TS/VTS_01_[1-9].VOB
 
 mkdir -p "$dir/plain"
 echo "not a disc" > "$dir/plain/readme.txt"
+
+# The angles' source: one cell for each colour, encoded alike, so that each
+# angle has as many VOBUs.
+cell() { # COLOUR SECONDS
+    ff -f lavfi -i "color=c=$1:size=$size:rate=$rate:duration=$2" \
+       -f lavfi -i "sine=frequency=440:sample_rate=48000:duration=$2" \
+       -map 0:v -map 1:a -target pal-dvd -aspect 4:3 -b:v 1500k -g 10 \
+       -c:a ac3 -b:a 192k -ar 48000 "cell-$1.mpg"
+}
+for c in yellow magenta; do cell $c 2; done
+for c in red green blue; do cell $c 6; done
+cat > angles.xml <<EOF
+<dvdauthor>
+  <vmgm>
+    <fpc>jump title 1;</fpc>
+  </vmgm>
+  <titleset>
+    <titles>
+      <video format="pal" aspect="4:3"/>
+      <audio lang="en"/>
+      <pgc>
+        <vob file="cell-yellow.mpg" chapters="0"/>
+        <vob file="cell-red.mpg" chapters="0"/>
+        <vob file="cell-green.mpg"/>
+        <vob file="cell-blue.mpg"/>
+        <vob file="cell-magenta.mpg" chapters="0"/>
+        <post>exit;</post>
+      </pgc>
+    </titles>
+  </titleset>
+</dvdauthor>
+EOF
+VIDEO_FORMAT=PAL dvdauthor -o "$dir/angles" -x angles.xml > dvdauthor-angles.log 2>&1 \
+    || { cat dvdauthor-angles.log >&2; exit 1; }
+
+# Six title sets: the manager's menu counts its visits in g0 and sends first
+# play through each title set's menu, whose pre-command comes back, before
+# the titles play one after the other.
+{
+    echo '<dvdauthor><vmgm><fpc>g0 = 0; jump vmgm menu 1;</fpc><menus><pgc entry="title"><pre>g0 = g0 + 1;'
+    for n in 1 2 3 4 5 6; do echo "if (g0 == $n) jump titleset $n menu;"; done
+    echo 'if (g0 == 7) jump title 1; if (g0 == 8) jump title 2; exit;</pre></pgc></menus></vmgm>'
+    for n in 1 2 3 4 5 6; do
+        vob='<vob file="t2.mpg" chapters="0:00,0:02"/>'
+        [ $n = 1 ] && vob='<vob file="t1.mpg" chapters="0:00,0:02,0:04"/>'
+        cat <<EOF
+<titleset>
+  <menus><pgc entry="root"><pre>jump vmgm menu 1;</pre></pgc></menus>
+  <titles>
+    <video format="pal" aspect="4:3"/>
+    <audio lang="en"/>
+    <audio lang="de"/>
+    <subpicture lang="en"/>
+    <pgc>$vob<post>call vmgm menu 1;</post></pgc>
+  </titles>
+</titleset>
+EOF
+    done
+    echo '</dvdauthor>'
+} > sets.xml
+VIDEO_FORMAT=PAL dvdauthor -o "$dir/sets" -x sets.xml > dvdauthor-sets.log 2>&1 \
+    || { cat dvdauthor-sets.log >&2; exit 1; }
 
 # The sound disc. AC-3 frames stand alone, so two encodings one after the
 # other make a stream whose layout changes on the way.
