@@ -13,6 +13,8 @@
 # DIR/german/VIDEO_TS    the same, whose title 1 chooses its second audio
 #                        stream (MPEG "de", after the first in AC-3) in its
 #                        pre-command.
+# DIR/quiet-end/VIDEO_TS the good disc whose title 2 has no sound in its last
+#                        second.
 # DIR/bad-ifo/VIDEO_TS   the same with both copies of the title set's IFO
 #                        cut short.
 # DIR/bad-vob/VIDEO_TS   the same without the title VOB.
@@ -27,7 +29,8 @@ dir=${1:?usage: make-dvd.sh DIR}
 mkdir -p "$dir"
 dir=$(cd "$dir" && pwd)
 work="$dir/work"
-rm -rf "$work" "$dir/good" "$dir/german" "$dir/bad-ifo" "$dir/bad-vob" "$dir/plain" "$dir/sound"
+rm -rf "$work" "$dir/good" "$dir/german" "$dir/quiet-end" "$dir/bad-ifo" "$dir/bad-vob" "$dir/plain" \
+    "$dir/sound"
 mkdir -p "$work"
 cd "$work"
 
@@ -50,25 +53,26 @@ colours() {
 # Groups of ten pictures (0.4 s): each two-second chapter starts on a group,
 # where the authoring puts its mark; otherwise a chapter would begin with the
 # last pictures of the one before.
-title() { # NAME SECONDS COLOUR...
-    local name=$1 secs=$2
-    shift 2
+title() { # NAME SECONDS SOUND_SECONDS COLOUR...
+    local name=$1 secs=$2 sound=$3
+    shift 3
     ff -filter_complex "$(colours "$@")" \
-       -f lavfi -i "sine=frequency=440:sample_rate=48000:duration=$secs" \
-       -f lavfi -i "sine=frequency=880:sample_rate=48000:duration=$secs" \
+       -f lavfi -i "sine=frequency=440:sample_rate=48000:duration=$sound" \
+       -f lavfi -i "sine=frequency=880:sample_rate=48000:duration=$sound" \
        -map '[out]' -map 0:a -map 1:a -target pal-dvd -aspect 4:3 -b:v 1500k \
        -g 10 \
        -c:a:0 ac3 -b:a:0 192k -c:a:1 mp2 -b:a:1 192k -ar 48000 "$name-raw.mpg"
 }
 
-title t1 6 red green blue
-title t2 4 yellow magenta
+title t1 6 6 red green blue
+title t2 4 4 yellow magenta
+title t2-quiet-end 4 3 yellow magenta
 
 # Subpicture: a white bar on a transparent (black) ground, shown for the
 # whole of each title.
 ff -f lavfi -i "color=c=black:size=$size,drawbox=x=160:y=480:w=400:h=40:color=white:t=fill" \
    -frames:v 1 -pix_fmt rgb24 sub.png
-for t in t1 t2; do
+for t in t1 t2 t2-quiet-end; do
     cat > "$t-sub.xml" <<EOF
 <subpictures>
   <stream>
@@ -97,8 +101,9 @@ cat > menu.xml <<EOF
 EOF
 spumux menu.xml < menu-raw.mpg > menu.mpg 2> menu-spumux.log
 
-# The good disc; its title 1 runs the pre-command given.
-good_disc() { # DIR TITLE1_PRE
+# The good disc; its title 1 runs the pre-command given, its title 2 plays
+# the pictures named (t2 when none is).
+good_disc() { # DIR TITLE1_PRE [TITLE2]
 cat > dvd.xml <<EOF
 <dvdauthor>
   <vmgm>
@@ -123,7 +128,7 @@ cat > dvd.xml <<EOF
         <post>jump title 2;</post>
       </pgc>
       <pgc>
-        <vob file="t2.mpg" chapters="0:00,0:02"/>
+        <vob file="${3:-t2}.mpg" chapters="0:00,0:02"/>
         <post>exit;</post>
       </pgc>
     </titles>
@@ -135,6 +140,7 @@ VIDEO_FORMAT=PAL dvdauthor -o "$1" -x dvd.xml > dvdauthor.log 2>&1 \
 }
 good_disc "$dir/good" ""
 good_disc "$dir/german" "audio=1;"
+good_disc "$dir/quiet-end" "" t2-quiet-end
 
 # Damaged copies: libdvdread falls back to the .BUP copy, so cut both.
 cp -r "$dir/good" "$dir/bad-ifo"
