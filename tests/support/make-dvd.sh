@@ -15,6 +15,9 @@
 #                        pre-command.
 # DIR/quiet-end/VIDEO_TS the good disc whose title 2 has no sound in its last
 #                        second.
+# DIR/fault/VIDEO_TS     the good disc whose title 2 ends in a link to a
+#                        chain the disc does not have, which stops the
+#                        machine with a fault.
 # DIR/bad-ifo/VIDEO_TS   the same with both copies of the title set's IFO
 #                        cut short.
 # DIR/bad-vob/VIDEO_TS   the same without the title VOB.
@@ -29,7 +32,7 @@ dir=${1:?usage: make-dvd.sh DIR}
 mkdir -p "$dir"
 dir=$(cd "$dir" && pwd)
 work="$dir/work"
-rm -rf "$work" "$dir/good" "$dir/german" "$dir/quiet-end" "$dir/bad-ifo" "$dir/bad-vob" "$dir/plain" \
+rm -rf "$work" "$dir/good" "$dir/german" "$dir/quiet-end" "$dir/fault" "$dir/bad-ifo" "$dir/bad-vob" "$dir/plain" \
     "$dir/sound"
 mkdir -p "$work"
 cd "$work"
@@ -141,6 +144,27 @@ VIDEO_FORMAT=PAL dvdauthor -o "$1" -x dvd.xml > dvdauthor.log 2>&1 \
 good_disc "$dir/good" ""
 good_disc "$dir/german" "audio=1;"
 good_disc "$dir/quiet-end" "" t2-quiet-end
+
+# Title 2's post command (its exit) becomes a link to chain 9, in both copies
+# of the title set's information.
+cp -r "$dir/good" "$dir/fault"
+python3 - "$dir/fault/VIDEO_TS" <<'EOF'
+import struct
+import sys
+
+for name in ("VTS_01_0.IFO", "VTS_01_0.BUP"):
+    path = f"{sys.argv[1]}/{name}"
+    ifo = bytearray(open(path, "rb").read())
+    chains = struct.unpack_from(">I", ifo, 0xCC)[0] * 2048  # the titles' chain table
+    chain = chains + struct.unpack_from(">I", ifo, chains + 8 + 8 * 1 + 4)[0]  # title 2's
+    commands = chain + struct.unpack_from(">H", ifo, chain + 0xE4)[0]
+    pre, post = struct.unpack_from(">HH", ifo, commands)
+    at = commands + 8 + 8 * pre
+    if post != 1 or ifo[at:at + 8] != bytes([0x30, 0x01, 0, 0, 0, 0, 0, 0]):
+        sys.exit(f"{name}: title 2 does not end in exit as authored")
+    ifo[at:at + 8] = bytes([0x20, 0x04, 0, 0, 0, 0, 0, 9])  # LinkPGCN 9
+    open(path, "wb").write(ifo)
+EOF
 
 # Damaged copies: libdvdread falls back to the .BUP copy, so cut both.
 cp -r "$dir/good" "$dir/bad-ifo"
