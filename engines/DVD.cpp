@@ -1,6 +1,7 @@
 #include "engines/DVD.h"
 
 #include "core/Settings.h"
+#include "engines/VideoLayout.h"
 
 namespace
 {
@@ -543,10 +544,24 @@ ULONG CDVD::GetCurrentUOPS()
     return ulProhibited;
 }
 
+// The mouse comes in the renderer window's coordinates and the disc's
+// buttons lie in the picture's own, which the renderer draws scaled and
+// moved by the zoom, in full screen and in compact mode.
+POINT CDVD::ToPicturePoint(POINT point)
+{
+    long nDestX = 0, nDestY = 0, nDestWidth = 0, nDestHeight = 0;
+    long nSourceX = 0, nSourceY = 0, nSourceWidth = 0, nSourceHeight = 0;
+    if (!m_pBasicVideo || FAILED(m_pBasicVideo->GetDestinationPosition(&nDestX, &nDestY, &nDestWidth, &nDestHeight)) ||
+        FAILED(m_pBasicVideo->GetSourcePosition(&nSourceX, &nSourceY, &nSourceWidth, &nSourceHeight)))
+        return point;
+    return WindowPointToPicture(point, {nDestX, nDestY, nDestX + nDestWidth, nDestY + nDestHeight},
+                                {nSourceX, nSourceY, nSourceX + nSourceWidth, nSourceY + nSourceHeight});
+}
+
 ULONG CDVD::GetButtonAtPosition(POINT point)
 {
     ULONG ulButton = 0;
-    if (!m_pDvdInfo || FAILED(m_pDvdInfo->GetButtonAtPosition(point, &ulButton)))
+    if (!m_pDvdInfo || FAILED(m_pDvdInfo->GetButtonAtPosition(ToPicturePoint(point), &ulButton)))
         return 0;
     return ulButton;
 }
@@ -554,15 +569,15 @@ ULONG CDVD::GetButtonAtPosition(POINT point)
 bool CDVD::IsNoButtonAtPosition(POINT point)
 {
     ULONG ulButton = 0;
-    return m_pDvdInfo && m_pDvdInfo->GetButtonAtPosition(point, &ulButton) == VFW_E_DVD_NO_BUTTON;
+    return m_pDvdInfo && m_pDvdInfo->GetButtonAtPosition(ToPicturePoint(point), &ulButton) == VFW_E_DVD_NO_BUTTON;
 }
 
 HRESULT CDVD::ActivateAtPosition(POINT point)
 {
-    return m_pDvdControl ? m_pDvdControl->ActivateAtPosition(point) : E_FAIL;
+    return m_pDvdControl ? m_pDvdControl->ActivateAtPosition(ToPicturePoint(point)) : E_FAIL;
 }
 
 HRESULT CDVD::SelectAtPosition(POINT point)
 {
-    return m_pDvdControl ? m_pDvdControl->SelectAtPosition(point) : E_FAIL;
+    return m_pDvdControl ? m_pDvdControl->SelectAtPosition(ToPicturePoint(point)) : E_FAIL;
 }

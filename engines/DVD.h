@@ -65,6 +65,7 @@ public:
     virtual HRESULT ShowMenu(DVD_MENU_ID menu);
     // 0 when the navigator cannot say.
     virtual ULONG GetCurrentUOPS();
+    // Points are in the video window's client coordinates (mouse messages).
     // The button index, 0 when there is none.
     virtual ULONG GetButtonAtPosition(POINT point);
     virtual bool IsNoButtonAtPosition(POINT point);
@@ -85,6 +86,7 @@ protected:
     CDVD(HINSTANCE hInstance, HWND hOwner, CSettings* pSettings, RECT rcVideoArea, CString strTitle, HICON hIcon);
 
 private:
+    POINT ToPicturePoint(POINT point);
     void SetNavigatorOptions();
     void TakeGraphInterfaces();
     void FindRenderer();

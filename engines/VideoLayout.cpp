@@ -37,3 +37,13 @@ VideoPlacement ComputeVideoLayout(const VideoLayoutInput& input)
     placement.y = (input.nHeight - placement.nHeight) / 2;
     return placement;
 }
+
+POINT WindowPointToPicture(POINT point, const RECT& destination, const RECT& source)
+{
+    const int nDestWidth = destination.right - destination.left;
+    const int nDestHeight = destination.bottom - destination.top;
+    if (nDestWidth <= 0 || nDestHeight <= 0)
+        return point;
+    return {source.left + ::MulDiv(point.x - destination.left, source.right - source.left, nDestWidth),
+            source.top + ::MulDiv(point.y - destination.top, source.bottom - source.top, nDestHeight)};
+}

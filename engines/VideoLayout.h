@@ -27,3 +27,9 @@ struct VideoPlacement
 };
 
 VideoPlacement ComputeVideoLayout(const VideoLayoutInput& input);
+
+// A point of the window, where the picture's source rectangle (in the
+// picture's own pixels) is drawn at destination (client coordinates), on the
+// picture. A point outside the picture lands outside it; a destination
+// without size leaves the point as it is.
+POINT WindowPointToPicture(POINT point, const RECT& destination, const RECT& source);

@@ -51,11 +51,16 @@ std::vector<CString> ListDiscFolderMedia(const CString& folder, const CFileAssoc
     return paths;
 }
 
-CString GetDiscDisplayName(const CString& path, CDriveSystem& drives)
+CString GetDiscDisplayName(const CString& pathGiven, CDriveSystem& drives)
 {
-    const int nDrive = path.Find(L":\\");
+    const int nDrive = pathGiven.Find(L":\\");
     if (nDrive < 0)
-        return path;
+        return pathGiven;
+    // A folder chosen by its own path ends in a backslash: its name is the
+    // part before. A drive root keeps its backslash.
+    CString path = pathGiven;
+    while (path.GetLength() > nDrive + 2 && path.Right(1) == L"\\")
+        path = path.Left(path.GetLength() - 1);
     if (path.GetLength() == 3 || path.Mid(nDrive + 2) == L"VIDEO_TS")
     {
         CString label;

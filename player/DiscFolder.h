@@ -28,6 +28,7 @@ std::vector<CString> ListDiscFolderMedia(const CString& folder, const CFileAssoc
 
 // The name a DVD path is shown under: the volume label for a drive root or a
 // drive root's VIDEO_TS folder (the path itself when it has none), else the
-// last part of the path, or the folder that holds the VIDEO_TS folder.
-// Comparisons are case-sensitive.
+// last part of the path, or the folder that holds the VIDEO_TS folder; a
+// backslash at the end of a folder's path is left out. Comparisons are
+// case-sensitive.
 CString GetDiscDisplayName(const CString& path, CDriveSystem& drives);

@@ -91,7 +91,24 @@ uint32_t ProhibitedBits(const user_ops_t& u)
     return result;
 }
 
+// The navigation pack whose buttons the user works with. A stopped machine
+// keeps the last one; its buttons are gone.
+pci_t* CurrentButtons(dvdnav_t* nav, EDvdEnd ended)
+{
+    return nav && ended == EDvdEnd::None ? dvdnav_get_current_nav_pci(nav) : nullptr;
+}
+
 } // namespace
+
+struct CDvdNavSession::SRead
+{
+    bool ok = false;
+    int32_t event = DVDNAV_NOP;
+    int32_t length = 0;
+    uint8_t data[2048] = {};
+};
+
+CDvdNavSession::CDvdNavSession() = default;
 
 CDvdNavSession::~CDvdNavSession()
 {
@@ -180,27 +197,56 @@ bool CDvdNavSession::CheckFiles(std::string& error)
 bool CDvdNavSession::ReadBlock(SDvdBlock& block, SDvdState& state, uint64_t& moves)
 {
     Lock lock(m_lock);
-    // A stopped machine starts anew, with the player's languages.
-    const bool started = StartAgainIfEnded();
     moves = m_moves;
-    int32_t event = DVDNAV_WAIT;
-    int32_t length = 0;
-    bool read = started && m_nav;
-    while (read && event == DVDNAV_WAIT)
+    SRead read;
+    if (m_kept)
     {
-        read = dvdnav_get_next_block(m_nav, block.data, &event, &length) == DVDNAV_STATUS_OK;
-        if (read && event == DVDNAV_WAIT)
-            dvdnav_wait_skip(m_nav); // the player is always in step with what it read
+        read = *m_kept;
+        m_kept.reset();
     }
-    if (!read)
+    else if (m_ended != EDvdEnd::None)
     {
+        read.ok = m_ended == EDvdEnd::Normal;
+        read.event = DVDNAV_STOP;
+    }
+    else
+        Read(read);
+    return Deliver(read, block, state);
+}
+
+void CDvdNavSession::Read(SRead& read)
+{
+    // The block read after a wait comes once what was read before it is
+    // shown: the disc's commands may run now.
+    if (m_atWait && m_nav)
+        dvdnav_wait_skip(m_nav);
+    m_atWait = false;
+    // A step of the machine (a cell left, its commands run) is answered with
+    // nothing, and where it led with the next read: both go in one, so that
+    // no command finds the machine stopped before its end is read. The
+    // machine moves on at every step; the bound is only a guard.
+    read.event = DVDNAV_NOP;
+    read.ok = m_nav != nullptr;
+    for (int step = 0; step < 16 && read.ok && read.event == DVDNAV_NOP; ++step)
+        read.ok = dvdnav_get_next_block(m_nav, read.data, &read.event, &read.length) == DVDNAV_STATUS_OK;
+    if (!read.ok)
         m_ended = EDvdEnd::Fault;
+    else if (read.event == DVDNAV_STOP)
+        m_ended = EDvdEnd::Normal;
+    else if (read.event == DVDNAV_WAIT)
+        m_atWait = true;
+}
+
+bool CDvdNavSession::Deliver(const SRead& read, SDvdBlock& block, SDvdState& state)
+{
+    if (!read.ok)
+    {
         state = State();
         return false;
     }
-    m_ended = event == DVDNAV_STOP ? EDvdEnd::Normal : EDvdEnd::None;
-    block.length = length;
-    switch (event)
+    block.length = read.length;
+    std::memcpy(block.data, read.data, sizeof(block.data));
+    switch (read.event)
     {
     case DVDNAV_BLOCK_OK:
         block.kind = SDvdBlock::Kind::Data;
@@ -215,7 +261,7 @@ bool CDvdNavSession::ReadBlock(SDvdBlock& block, SDvdState& state, uint64_t& mov
     }
     case DVDNAV_STILL_FRAME:
         block.kind = SDvdBlock::Kind::Still;
-        block.stillSeconds = reinterpret_cast<dvdnav_still_event_t*>(block.data)->length;
+        block.stillSeconds = reinterpret_cast<const dvdnav_still_event_t*>(read.data)->length;
         break;
     case DVDNAV_STOP:
         block.kind = SDvdBlock::Kind::Stop;
@@ -225,15 +271,18 @@ bool CDvdNavSession::ReadBlock(SDvdBlock& block, SDvdState& state, uint64_t& mov
         break;
     case DVDNAV_SPU_CLUT_CHANGE:
         block.kind = SDvdBlock::Kind::ColourTable;
-        std::memcpy(block.colourTable, block.data, sizeof(block.colourTable));
+        std::memcpy(block.colourTable, read.data, sizeof(block.colourTable));
         break;
     case DVDNAV_HIGHLIGHT:
         block.kind = SDvdBlock::Kind::Highlight;
         break;
+    case DVDNAV_WAIT:
+        block.kind = SDvdBlock::Kind::Wait;
+        break;
     case DVDNAV_AUDIO_STREAM_CHANGE:
         // The stream by its place in the disc's list, whatever its coding:
         // the navigator's active stream is its number within the coding.
-        m_audioRegister = reinterpret_cast<dvdnav_audio_stream_change_event_t*>(block.data)->logical;
+        m_audioRegister = reinterpret_cast<const dvdnav_audio_stream_change_event_t*>(read.data)->logical;
         block.kind = SDvdBlock::Kind::Other;
         break;
     default:
@@ -260,7 +309,13 @@ uint64_t CDvdNavSession::Moves()
 bool CDvdNavSession::Moved(bool moved)
 {
     if (moved)
+    {
         ++m_moves;
+        // libdvdnav forgets its wait on a jump; what a restart read belongs
+        // to the position left.
+        m_atWait = false;
+        m_kept.reset();
+    }
     return moved;
 }
 
@@ -270,9 +325,8 @@ EDvdEnd CDvdNavSession::Ended()
     return m_ended;
 }
 
-bool CDvdNavSession::Restart()
+bool CDvdNavSession::Reset()
 {
-    Lock lock(m_lock);
     if (!m_nav || dvdnav_reset(m_nav) != DVDNAV_STATUS_OK)
         return false;
     // The machine's registers start afresh: the player's languages again.
@@ -284,9 +338,31 @@ bool CDvdNavSession::Restart()
     return Moved(true);
 }
 
-bool CDvdNavSession::StartAgainIfEnded()
+bool CDvdNavSession::Restart()
 {
-    return m_ended == EDvdEnd::None || Restart();
+    Lock lock(m_lock);
+    if (!Reset())
+        return false;
+    // libdvdnav runs the first-play program at the first read; a menu asked
+    // for right after the restart would find the machine before it.
+    m_kept = std::make_unique<SRead>();
+    Read(*m_kept);
+    return true;
+}
+
+bool CDvdNavSession::RestartAtMenu(EDvdMenu menu)
+{
+    Lock lock(m_lock);
+    if (!Restart())
+        return false;
+    if (m_ended != EDvdEnd::None)
+        return true; // first play ended at once: that end is reported
+    // A title set's menus need the title set first play led to; libdvdnav
+    // would take one it no longer plays from the manager's menus.
+    const bool inTitleSet = dvdnav_is_domain_vts(m_nav) || dvdnav_is_domain_vtsm(m_nav);
+    if (menu == EDvdMenu::Title || inTitleSet)
+        CallMenu(menu);
+    return true;
 }
 
 bool CDvdNavSession::AudioStream(int logical, SDvdPacket::Kind& kind, int& physical)
@@ -331,9 +407,7 @@ bool CDvdNavSession::CurrentHighlight(SDvdHighlight& highlight, bool activated)
 {
     Lock lock(m_lock);
     highlight.active = false;
-    if (!m_nav)
-        return false;
-    pci_t* pci = dvdnav_get_current_nav_pci(m_nav);
+    pci_t* pci = CurrentButtons(m_nav, m_ended);
     int32_t button = 0;
     if (!pci || pci->hli.hl_gi.hli_ss == 0 || dvdnav_get_current_highlight(m_nav, &button) != DVDNAV_STATUS_OK ||
         button <= 0 || button > ButtonCount(*pci))
@@ -488,7 +562,7 @@ uint16_t CDvdNavSession::SubpictureLanguage(int logical)
 int CDvdNavSession::ButtonAt(int x, int y)
 {
     Lock lock(m_lock);
-    const pci_t* pci = m_nav ? dvdnav_get_current_nav_pci(m_nav) : nullptr;
+    const pci_t* pci = CurrentButtons(m_nav, m_ended);
     const int count = pci ? ButtonCount(*pci) : 0;
     for (int i = 0; i < count; ++i)
     {
@@ -503,7 +577,7 @@ int CDvdNavSession::ButtonAt(int x, int y)
 bool CDvdNavSession::ButtonRect(int button, RECT& rect)
 {
     Lock lock(m_lock);
-    const pci_t* pci = m_nav ? dvdnav_get_current_nav_pci(m_nav) : nullptr;
+    const pci_t* pci = CurrentButtons(m_nav, m_ended);
     if (!pci || button < 1 || button > ButtonCount(*pci))
         return false;
     const btni_t& b = pci->hli.btnit[button - 1];
@@ -514,16 +588,25 @@ bool CDvdNavSession::ButtonRect(int button, RECT& rect)
 
 #define DVDNAV_CALL(expr)                                                                                              \
     Lock lock(m_lock);                                                                                                 \
-    return Moved(m_nav && (expr) == DVDNAV_STATUS_OK)
+    return Moved(m_nav && m_ended == EDvdEnd::None && (expr) == DVDNAV_STATUS_OK)
 
-// A title chosen after the machine stopped starts it anew, then plays there.
 bool CDvdNavSession::PlayTitle(int title)
 {
-    DVDNAV_CALL(StartAgainIfEnded() ? dvdnav_title_play(m_nav, title) : DVDNAV_STATUS_ERR);
+    return PlayChapterInTitle(title, 1);
 }
+
+// A title chosen after the machine stopped starts it anew: libdvdnav runs
+// the first-play program, then plays there, whatever first play did.
 bool CDvdNavSession::PlayChapterInTitle(int title, int chapter)
 {
-    DVDNAV_CALL(StartAgainIfEnded() ? dvdnav_part_play(m_nav, title, chapter) : DVDNAV_STATUS_ERR);
+    Lock lock(m_lock);
+    const EDvdEnd ended = m_ended;
+    if (ended != EDvdEnd::None && !Reset())
+        return false;
+    if (m_nav && dvdnav_part_play(m_nav, title, chapter) == DVDNAV_STATUS_OK)
+        return Moved(true);
+    m_ended = ended; // not started: a read would start the machine unasked
+    return false;
 }
 bool CDvdNavSession::PlayAtTimeInTitle(int title, int64_t time)
 {
@@ -580,7 +663,7 @@ bool CDvdNavSession::SetDefaultLanguage(EDvdLanguage which, const char (&code)[3
 bool CDvdNavSession::PlayChapter(int chapter)
 {
     Lock lock(m_lock);
-    if (!m_nav || !dvdnav_is_domain_vts(m_nav))
+    if (!m_nav || m_ended != EDvdEnd::None || !dvdnav_is_domain_vts(m_nav))
         return false;
     int32_t title = 0, part = 0;
     if (dvdnav_current_title_info(m_nav, &title, &part) != DVDNAV_STATUS_OK || title <= 0)
@@ -588,7 +671,14 @@ bool CDvdNavSession::PlayChapter(int chapter)
     return Moved(dvdnav_part_play(m_nav, title, chapter) == DVDNAV_STATUS_OK);
 }
 
-bool CDvdNavSession::ShowMenu(EDvdMenu menu)
+bool CDvdNavSession::ShowMenu(EDvdMenu menu, bool& startedAnew)
+{
+    Lock lock(m_lock);
+    startedAnew = m_ended != EDvdEnd::None;
+    return startedAnew ? RestartAtMenu(menu) : CallMenu(menu);
+}
+
+bool CDvdNavSession::CallMenu(EDvdMenu menu)
 {
     DVDMenuID_t id = DVD_MENU_Root;
     switch (menu)
@@ -612,14 +702,14 @@ bool CDvdNavSession::ShowMenu(EDvdMenu menu)
         id = DVD_MENU_Part;
         break;
     }
-    DVDNAV_CALL(dvdnav_menu_call(m_nav, id));
+    return Moved(m_nav && dvdnav_menu_call(m_nav, id) == DVDNAV_STATUS_OK);
 }
 
 bool CDvdNavSession::Resume()
 {
     Lock lock(m_lock);
     // Escape resumes from a menu; in a title it would open the root menu.
-    if (!m_nav || dvdnav_is_domain_vts(m_nav))
+    if (!m_nav || m_ended != EDvdEnd::None || dvdnav_is_domain_vts(m_nav))
         return false;
     return Moved(dvdnav_menu_call(m_nav, DVD_MENU_Escape) == DVDNAV_STATUS_OK);
 }
@@ -627,7 +717,7 @@ bool CDvdNavSession::Resume()
 bool CDvdNavSession::SelectRelativeButton(EDvdButtonMove move)
 {
     Lock lock(m_lock);
-    pci_t* pci = m_nav ? dvdnav_get_current_nav_pci(m_nav) : nullptr;
+    pci_t* pci = CurrentButtons(m_nav, m_ended);
     if (!pci)
         return false;
     switch (move)
@@ -647,21 +737,21 @@ bool CDvdNavSession::SelectRelativeButton(EDvdButtonMove move)
 bool CDvdNavSession::ActivateButton()
 {
     Lock lock(m_lock);
-    pci_t* pci = m_nav ? dvdnav_get_current_nav_pci(m_nav) : nullptr;
+    pci_t* pci = CurrentButtons(m_nav, m_ended);
     return Moved(pci && pci->hli.hl_gi.hli_ss != 0 && dvdnav_button_activate(m_nav, pci) == DVDNAV_STATUS_OK);
 }
 
 bool CDvdNavSession::SelectButton(int button)
 {
     Lock lock(m_lock);
-    pci_t* pci = m_nav ? dvdnav_get_current_nav_pci(m_nav) : nullptr;
+    pci_t* pci = CurrentButtons(m_nav, m_ended);
     return pci && pci->hli.hl_gi.hli_ss != 0 && dvdnav_button_select(m_nav, pci, button) == DVDNAV_STATUS_OK;
 }
 
 bool CDvdNavSession::SelectAndActivateButton(int button)
 {
     Lock lock(m_lock);
-    pci_t* pci = m_nav ? dvdnav_get_current_nav_pci(m_nav) : nullptr;
+    pci_t* pci = CurrentButtons(m_nav, m_ended);
     return Moved(pci && pci->hli.hl_gi.hli_ss != 0 &&
                  dvdnav_button_select_and_activate(m_nav, pci, button) == DVDNAV_STATUS_OK);
 }

@@ -3,6 +3,7 @@
 #include "platform/dvd/DvdDecoders.h"
 
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -58,6 +59,10 @@ struct SDvdBlock
         Flush,      // the position jumped: drop what was read before
         ColourTable,
         Highlight,
+        // The disc's commands come next: read on only once what was read
+        // before is shown, so the user's commands meanwhile find the title
+        // on screen. The next read goes past it.
+        Wait,
         Other,
     };
     Kind kind = Kind::Other;
@@ -108,7 +113,7 @@ enum class EDvdEnd
 class CDvdNavSession
 {
 public:
-    CDvdNavSession() = default;
+    CDvdNavSession();
     ~CDvdNavSession();
     CDvdNavSession(const CDvdNavSession&) = delete;
     CDvdNavSession& operator=(const CDvdNavSession&) = delete;
@@ -122,7 +127,8 @@ public:
 
     // Streaming side. A block with where the disc stood after it and the
     // number of moves made before it (see Moves); false when the read failed.
-    // The disc's waits for the player are passed at once.
+    // Once the machine stopped, every read gives that end again until the
+    // disc is started anew: libdvdnav would start it silently.
     bool ReadBlock(SDvdBlock& block, SDvdState& state, uint64_t& moves);
     void SkipStill();
     // How many moves of the position were made so far: a block read after a
@@ -145,7 +151,9 @@ public:
     int ButtonAt(int x, int y); // 1-based, 0 = none
     bool ButtonRect(int button, RECT& rect);
 
-    // Navigation; false when the disc or the state refuses.
+    // Navigation; false when the disc or the state refuses. After the
+    // machine stopped only a title chosen plays (the machine starts anew,
+    // then plays there); the other moves are refused.
     bool PlayTitle(int title);
     bool PlayChapterInTitle(int title, int chapter);
     bool PlayChapter(int chapter);
@@ -154,7 +162,8 @@ public:
     bool PlayPrevChapter();
     bool PlayNextChapter();
     bool ReplayChapter();
-    bool ShowMenu(EDvdMenu menu);
+    // On a stopped machine: RestartAtMenu, saying so.
+    bool ShowMenu(EDvdMenu menu, bool& startedAnew);
     bool Resume();
     bool ReturnFromSubmenu();
     bool SelectRelativeButton(EDvdButtonMove move);
@@ -165,18 +174,32 @@ public:
     bool ActivateAt(int x, int y);
     bool SelectAngle(int angle);
     bool Stop();
-    // Since the machine stopped, at the end or by a fault, it starts anew
-    // from the disc's first-play program; a title chosen starts there.
+    // How the machine stopped, at the end or by a fault, since it last
+    // started.
     EDvdEnd Ended();
+    // Starts the machine anew: its first-play program runs at once, so where
+    // it leads (a title, a menu or an end) is known before anything is read;
+    // what that gave is the next block read.
     bool Restart();
+    // Restart, then the menu from where first play led; where the disc has
+    // no such menu there, first play's way stands.
+    bool RestartAtMenu(EDvdMenu menu);
 
     // Settings; code is two lower-case letters of ISO 639.
     bool SetDefaultLanguage(EDvdLanguage which, const char (&code)[3]);
 
 private:
+    // One read of libdvdnav's, as it came.
+    struct SRead;
+
     bool CheckFiles(std::string& error);
+    void Read(SRead& read);
+    bool Deliver(const SRead& read, SDvdBlock& block, SDvdState& state);
+    // Every move ends what was read before it: a wait, a block kept.
     bool Moved(bool moved);
-    bool StartAgainIfEnded();
+    // The machine's registers start afresh, its program not yet.
+    bool Reset();
+    bool CallMenu(EDvdMenu menu);
     int CurrentAudio();
 
     std::recursive_mutex m_lock;
@@ -186,4 +209,7 @@ private:
     EDvdEnd m_ended = EDvdEnd::None;
     int m_audioRegister = -1;    // the disc's audio stream number as its machine last set it
     char m_languages[3][3] = {}; // the player's, by EDvdLanguage, for a restart
+
+    bool m_atWait = false;         // the last block read was a wait, not yet passed
+    std::unique_ptr<SRead> m_kept; // read by a restart, given by the next read
 };

@@ -225,6 +225,9 @@ STDMETHODIMP CDvdNavigator::Run(REFERENCE_TIME start)
 {
     FILTER_STATE state = State_Stopped;
     GetState(0, &state);
+    // Play on a disc that stopped starts it again from its first-play program.
+    if (state != State_Running && HasEnded())
+        StartAnew([&] { return m_session->Restart(); }, 0, nullptr);
     if (state == State_Stopped)
         Pause();
     {
@@ -233,9 +236,6 @@ STDMETHODIMP CDvdNavigator::Run(REFERENCE_TIME start)
         m_state = State_Running;
     }
     m_wake.notify_all();
-    // Play on a disc that stopped starts it again.
-    if (state == State_Paused && HasEnded())
-        StartAnew(nullptr);
     return S_OK;
 }
 
@@ -367,9 +367,12 @@ HRESULT CDvdNavigator::Jump(const std::function<bool()>& move, DWORD, IDvdCmd** 
     return S_OK;
 }
 
-HRESULT CDvdNavigator::StartAnew(IDvdCmd** cmd)
+HRESULT CDvdNavigator::StartAnew(const std::function<bool()>& start, DWORD flags, IDvdCmd** cmd)
 {
-    return Jump([&] { return m_session->Restart(); }, 0, cmd);
+    const HRESULT hr = Jump(start, flags, cmd);
+    if (SUCCEEDED(hr))
+        m_startGeneration = m_generation.load();
+    return hr;
 }
 
 void CDvdNavigator::ChangeRate(double rate)
@@ -406,26 +409,23 @@ void CDvdNavigator::RedrawStill()
             return uopResult;                                                                                          \
     } while (0)
 
-// After the machine stopped, a title chosen plays, whatever the stopped
-// disc's user operations were.
+// After the machine stopped, a title chosen starts the disc and plays,
+// whatever the stopped disc's user operations were.
 STDMETHODIMP CDvdNavigator::PlayTitle(ULONG title, DWORD flags, IDvdCmd** cmd)
 {
-    if (!HasEnded())
-        CHECK_UOP(kUopTitleOrTime);
-    if (title < 1 || static_cast<int>(title) > m_session->TitleCount())
-        return E_INVALIDARG;
-    return Jump([&] { return m_session->PlayTitle(static_cast<int>(title)); }, flags, cmd);
+    return PlayChapterInTitle(title, 1, flags, cmd);
 }
 
 STDMETHODIMP CDvdNavigator::PlayChapterInTitle(ULONG title, ULONG chapter, DWORD flags, IDvdCmd** cmd)
 {
-    if (!HasEnded())
+    const bool ended = HasEnded();
+    if (!ended)
         CHECK_UOP(kUopTitleOrTime);
     if (title < 1 || static_cast<int>(title) > m_session->TitleCount() || chapter < 1 ||
         static_cast<int>(chapter) > m_session->ChapterCount(static_cast<int>(title)))
         return E_INVALIDARG;
-    return Jump([&] { return m_session->PlayChapterInTitle(static_cast<int>(title), static_cast<int>(chapter)); },
-                flags, cmd);
+    const auto play = [&] { return m_session->PlayChapterInTitle(static_cast<int>(title), static_cast<int>(chapter)); };
+    return ended ? StartAnew(play, flags, cmd) : Jump(play, flags, cmd);
 }
 
 STDMETHODIMP CDvdNavigator::PlayAtTimeInTitle(ULONG title, DVD_HMSF_TIMECODE* time, DWORD flags, IDvdCmd** cmd)
@@ -441,14 +441,18 @@ STDMETHODIMP CDvdNavigator::PlayAtTimeInTitle(ULONG title, DVD_HMSF_TIMECODE* ti
 
 STDMETHODIMP CDvdNavigator::DvdStop()
 {
+    if (HasEnded())
+        return S_OK;
     CHECK_UOP(kUopStop);
     return Jump([&] { return m_session->Stop(); }, 0, nullptr);
 }
 
+// A stopped disc has no title or menu to move in: Play, a menu or a title
+// starts it.
 STDMETHODIMP CDvdNavigator::ReturnFromSubmenu(DWORD flags, IDvdCmd** cmd)
 {
     if (HasEnded())
-        return StartAnew(cmd);
+        return VFW_E_DVD_INVALIDDOMAIN;
     CHECK_UOP(kUopReturnFromSubmenu);
     return Jump([&] { return m_session->ReturnFromSubmenu(); }, flags, cmd);
 }
@@ -457,11 +461,12 @@ STDMETHODIMP CDvdNavigator::PlayAtTime(DVD_HMSF_TIMECODE* time, DWORD flags, IDv
 {
     if (!time)
         return E_POINTER;
-    // A seek after the end plays again, as a looping player asks; after a
-    // fault it is refused, so that a disc failing at once is not restarted
-    // without end.
-    if (m_session->Ended() == EDvdEnd::Normal)
-        return StartAnew(cmd);
+    // A seek after the end, a player's stop or loop, starts the disc again,
+    // after a fault as after the end, unless it showed nothing since it last
+    // started: a disc failing at once is not started without end.
+    if (HasEnded())
+        return ShownSinceStart() ? StartAnew([&] { return m_session->Restart(); }, flags, cmd)
+                                 : VFW_E_DVD_INVALIDDOMAIN;
     CHECK_UOP(kUopChapterOrTime);
     if (m_session->State().domain != EDvdDomain::Title)
         return VFW_E_DVD_INVALIDDOMAIN;
@@ -475,7 +480,7 @@ STDMETHODIMP CDvdNavigator::PlayAtTime(DVD_HMSF_TIMECODE* time, DWORD flags, IDv
 STDMETHODIMP CDvdNavigator::PlayChapter(ULONG chapter, DWORD flags, IDvdCmd** cmd)
 {
     if (HasEnded())
-        return StartAnew(cmd);
+        return VFW_E_DVD_INVALIDDOMAIN;
     CHECK_UOP(kUopChapter);
     const SDvdState state = m_session->State();
     if (state.domain != EDvdDomain::Title)
@@ -488,7 +493,7 @@ STDMETHODIMP CDvdNavigator::PlayChapter(ULONG chapter, DWORD flags, IDvdCmd** cm
 STDMETHODIMP CDvdNavigator::PlayPrevChapter(DWORD flags, IDvdCmd** cmd)
 {
     if (HasEnded())
-        return StartAnew(cmd);
+        return VFW_E_DVD_INVALIDDOMAIN;
     CHECK_UOP(kUopPrevOrReplay);
     const SDvdState state = m_session->State();
     if (state.domain != EDvdDomain::Title)
@@ -501,7 +506,7 @@ STDMETHODIMP CDvdNavigator::PlayPrevChapter(DWORD flags, IDvdCmd** cmd)
 STDMETHODIMP CDvdNavigator::ReplayChapter(DWORD flags, IDvdCmd** cmd)
 {
     if (HasEnded())
-        return StartAnew(cmd);
+        return VFW_E_DVD_INVALIDDOMAIN;
     CHECK_UOP(kUopPrevOrReplay);
     if (m_session->State().domain != EDvdDomain::Title)
         return VFW_E_DVD_INVALIDDOMAIN;
@@ -511,7 +516,7 @@ STDMETHODIMP CDvdNavigator::ReplayChapter(DWORD flags, IDvdCmd** cmd)
 STDMETHODIMP CDvdNavigator::PlayNextChapter(DWORD flags, IDvdCmd** cmd)
 {
     if (HasEnded())
-        return StartAnew(cmd);
+        return VFW_E_DVD_INVALIDDOMAIN;
     CHECK_UOP(kUopNext);
     const SDvdState state = m_session->State();
     if (state.domain != EDvdDomain::Title)
@@ -578,10 +583,14 @@ STDMETHODIMP CDvdNavigator::ShowMenu(DVD_MENU_ID menu, DWORD flags, IDvdCmd** cm
     default:
         return E_INVALIDARG;
     }
-    if (HasEnded())
-        return StartAnew(cmd);
+    // A stopped disc has no operations prohibited. It starts anew, and the
+    // menu is called from where its first-play program leads; the session
+    // decides under its lock, so a disc ending meanwhile starts too.
     CHECK_UOP(uop);
-    const HRESULT hr = Jump([&] { return m_session->ShowMenu(which); }, flags, cmd);
+    bool startedAnew = false;
+    const HRESULT hr = Jump([&] { return m_session->ShowMenu(which, startedAnew); }, flags, cmd);
+    if (SUCCEEDED(hr) && startedAnew)
+        m_startGeneration = m_generation.load();
     if (SUCCEEDED(hr) && m_rate != 1.0)
         ChangeRate(1.0); // a menu plays at normal speed
     return hr;
@@ -590,7 +599,7 @@ STDMETHODIMP CDvdNavigator::ShowMenu(DVD_MENU_ID menu, DWORD flags, IDvdCmd** cm
 STDMETHODIMP CDvdNavigator::Resume(DWORD flags, IDvdCmd** cmd)
 {
     if (HasEnded())
-        return StartAnew(cmd);
+        return VFW_E_DVD_INVALIDDOMAIN;
     CHECK_UOP(kUopResume);
     return Jump([&] { return m_session->Resume(); }, flags, cmd);
 }

@@ -158,10 +158,18 @@ private:
     // Navigation calls go through here: a refused move reports the disc's
     // refusal; a move of the position flushes what was read.
     HRESULT Jump(const std::function<bool()>& move, DWORD flags, IDvdCmd** cmd);
-    // A disc stopped at its end or by a fault starts anew from its first-play
-    // program, as Play starts it after the end.
-    HRESULT StartAnew(IDvdCmd** cmd);
+    // A disc whose machine stopped, at its end or by a fault, starts anew
+    // only by Play, a menu, a title chosen or the seek of a player's stop;
+    // the moves within a title or a menu are refused, never turned into a
+    // restart. The stop is read only once the pictures before it are shown
+    // (the disc's commands wait for them), so an ended disc is one whose
+    // end the user has seen.
+    HRESULT StartAnew(const std::function<bool()>& start, DWORD flags, IDvdCmd** cmd);
     bool HasEnded() const { return m_session->Ended() != EDvdEnd::None; }
+    // A picture went out since the disc last started: a disc that stopped
+    // before showing any is not started again by a seek, or a looping
+    // player would start it without end.
+    bool ShownSinceStart() const { return m_shownGeneration != kNone && m_shownGeneration >= m_startGeneration; }
     HRESULT CheckUop(uint32_t bit) const;
     HRESULT SelectDefaultLanguage(EDvdLanguage which, LCID language, LCID& stored);
     // Sets the rate and announces it; negative = backwards.
@@ -239,6 +247,11 @@ private:
     std::mutex m_wakeLock;
     std::condition_variable m_wake;
     std::mutex m_deliverLock; // held while a sample goes downstream
+    // The generation the disc last started in, and that of the last picture
+    // delivered.
+    static constexpr uint64_t kNone = UINT64_MAX;
+    std::atomic<uint64_t> m_startGeneration{0};
+    std::atomic<uint64_t> m_shownGeneration{kNone};
     std::unique_ptr<CDvdVideoDecoder> m_videoDecoder;
     std::unique_ptr<CDvdAudioDecoder> m_audioDecoder;
     std::unique_ptr<CDvdSubpictureDecoder> m_subpictureDecoder;

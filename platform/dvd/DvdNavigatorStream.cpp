@@ -206,6 +206,7 @@ void CDvdNavigator::Accept(std::unique_ptr<SReadAhead> item, uint64_t generation
         case SDvdBlock::Kind::Still: // the disc gives nothing more until it ends
         case SDvdBlock::Kind::Stop:
         case SDvdBlock::Kind::Flush: // the time line starts again with it
+        case SDvdBlock::Kind::Wait:  // the disc's commands run once what was read is shown
             m_aheadHeld = true;
             break;
         default:
@@ -287,6 +288,15 @@ void CDvdNavigator::Process(const SReadAhead& item, uint64_t generation)
     case SDvdBlock::Kind::Highlight:
         m_redraw = true;
         break;
+    case SDvdBlock::Kind::Wait:
+        // The pictures the decoder holds back for reordering go out too: the
+        // disc's commands run at the next read, once all before them is shown.
+        m_videoDecoder->Drain([&](const AVFrame& frame, int64_t pts) {
+            m_composer->SetPicture(frame);
+            DeliverPicture(pts, generation, false);
+        });
+        ReportChanges(item.state);
+        break;
     case SDvdBlock::Kind::Other:
         ReportChanges(item.state);
         break;
@@ -361,6 +371,7 @@ void CDvdNavigator::DeliverPicture(int64_t pts, uint64_t generation, bool still)
         return;
     m_videoPin->Deliver(m_composer->Image().data(), m_composer->ImageSize(), start, start + duration, m_discontinuity);
     m_discontinuity = false;
+    m_shownGeneration = generation;
     m_lastVideoEnd = start + duration;
 }
 

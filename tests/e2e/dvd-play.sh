@@ -6,9 +6,12 @@
 # paused, chapters step back and forth by the keypad keys, each showing its
 # own picture and taking the chapter sub-menu's check; title 1 runs on into
 # title 2; the audio and subtitle sub-menus switch streams and carry the
-# checks; the end of the last title stops playback, and the menu and a button
-# play the stopped disc again; File > Close returns to the idle window; the
-# folder browser opens the disc once more; File > Exit ends the program. The
+# checks; in full screen a click presses the button under it; the end of the
+# last title stops playback, and the menu and a button play the stopped disc
+# again; File > Close returns to the idle window; the folder browser opens
+# the disc once more, and a disc whose last title ends in a fault, which
+# stops it: its menu shows, and Play plays it at one press; File > Exit ends
+# the program. The
 # player runs under Wine's heap checks, and any heap complaint in its log
 # fails the run. Every wait is bounded by wall time. Runs in a Wine session
 # and prefix of its own.
@@ -25,7 +28,7 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/lumetra-dvd-play.XXXXXX")
 e2e_session_start
 
 VK_RETURN=13 VK_SPACE=32 VK_RIGHT=39 VK_NUMPAD4=100 VK_NUMPAD6=102
-IDM_DATEI_BEENDEN=40003 IDM_DATEI_SCHLIESSEN=40024
+IDM_DATEI_BEENDEN=40003 IDM_DATEI_SCHLIESSEN=40024 IDM_ANSICHT_VOLLBILD=40007
 IDM_NAVIGATION_SHOWROOTMENU=40152 IDM_DVD_OPENFOLDER=40156
 IDM_WIEDERGABE_STREAMS_SUBTITLE_OFF=61999
 # The stream sub-menus' items: 59000 + kind * 1000 + index.
@@ -96,6 +99,7 @@ title_starts() { # the colours the title may open with
     return 1
 }
 menu_state_is() { [ "$(ask menu-state "$1")" = "$2" ]; }
+video_parent_is() { [ "$(ask video-parent)" = "$1" ]; }
 # check WHAT wait_until ..., naming the colour last seen when it fails.
 check_colour() {
     local before=$failures
@@ -185,6 +189,17 @@ check "and off audio stream 1" menu_state_is "$(audio_item 0)" "unchecked enable
 press $VK_SPACE Space
 check "Space plays title 2" wait_until 30 title_is "$playing"
 
+# --- A menu button clicked in full screen ---------------------------------------
+# The picture is drawn at the screen's size there, not at its own.
+ask command $IDM_ANSICHT_VOLLBILD >/dev/null
+check "the video goes full screen" wait_until 20 video_parent_is none
+show_menu "in full screen"
+click_picture 520 250
+check_colour "a click on the right button in full screen plays title 2 (yellow)" title_starts yellow magenta
+check "full screen stays on" video_parent_is none
+ask command $IDM_ANSICHT_VOLLBILD >/dev/null
+check "full screen goes off again" wait_until 20 video_parent_is main
+
 # The subtitle is a white bar across the lower picture, off at the start.
 # Both titles carry it: ten seconds from the start of title 1.
 show_menu_paused "for the subtitles"
@@ -222,6 +237,26 @@ ask command $IDM_DVD_OPENFOLDER >/dev/null
 check "the folder browser opens and takes the disc folder" wait_until 60 ask choose-folder "$disc"
 check "the disc chosen in the browser plays" wait_until 60 title_is "$playing"
 check_colour "its pictures reach the video window" wait_until 30 centre_is red green blue yellow magenta
+
+# --- A disc stopped by a fault ----------------------------------------------------
+# Title 2 of this disc ends in a link to a chain the disc does not have.
+fault_playing="$app_title - fault - PLAY"
+fault_stopped="$app_title - fault - STOP"
+ask command $IDM_DVD_OPENFOLDER >/dev/null
+check "the folder browser takes the faulty disc" wait_until 60 ask choose-folder "$(windows_path "$media/fault")"
+check "the faulty disc plays" wait_until 60 title_is "$fault_playing"
+check "the fault at the end of its title 2 stops playback" wait_until 60 title_is "$fault_stopped"
+ask command $IDM_NAVIGATION_SHOWROOTMENU >/dev/null
+check_colour "after the fault the root menu shows (grey)" wait_until 20 centre_is grey
+check "and the title reads PLAY" wait_until 20 title_is "$fault_playing"
+click_picture 520 250
+check_colour "its right button plays title 2 (yellow)" title_starts yellow magenta
+check "the fault stops playback again" wait_until 60 title_is "$fault_stopped"
+press $VK_SPACE Space
+check "one press of Space plays the stopped disc" wait_until 20 title_is "$fault_playing"
+# The stopped disc waits on its first picture (red); played, its pictures
+# move on for eight seconds before the fault stops it again.
+check_colour "its pictures move on" wait_until 30 centre_is green blue yellow magenta
 
 ask command $IDM_DATEI_BEENDEN >/dev/null || true
 check "File > Exit ends the program" wait_until 60 ended

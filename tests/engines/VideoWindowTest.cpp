@@ -1,3 +1,4 @@
+#include "engines/VideoLayout.h"
 #include "tests/engines/FakeMedia.h"
 
 #include <gtest/gtest.h>
@@ -114,6 +115,32 @@ TEST_F(VideoWindowTest, LayoutWithoutVideoChangesNothing)
     EXPECT_EQ(zoom.x, 0.7);
     EXPECT_EQ(zoom.y, 0.8);
     EXPECT_TRUE(media.placements.empty());
+}
+
+// A point where the mouse is, on a 720 x 576 picture drawn at the
+// destination: a disc's menu buttons lie in the picture's own pixels.
+TEST(VideoLayout, WindowPointsLandOnThePicture)
+{
+    const RECT picture = {0, 0, 720, 576};
+    const struct
+    {
+        const char* pszName;
+        RECT destination;
+        POINT window, onPicture;
+    } cases[] = {
+        {"own size", {0, 0, 720, 576}, {200, 250}, {200, 250}},
+        {"full screen, fitted with bars", {0, 32, 1280, 992}, {356, 365}, {200, 200}},
+        {"zoomed past the window", {-200, -90, 1240, 1062}, {200, 160}, {200, 125}},
+        {"compact", {0, 0, 360, 288}, {100, 125}, {200, 250}},
+        {"left of the picture", {100, 0, 820, 576}, {50, 10}, {-50, 10}},
+        {"no destination yet", {0, 0, 0, 0}, {30, 40}, {30, 40}},
+    };
+    for (const auto& c : cases)
+    {
+        const POINT p = WindowPointToPicture(c.window, c.destination, picture);
+        EXPECT_EQ(p.x, c.onPicture.x) << c.pszName;
+        EXPECT_EQ(p.y, c.onPicture.y) << c.pszName;
+    }
 }
 
 TEST_F(VideoWindowTest, ZoomCommandsLayOutForTheClientSize)

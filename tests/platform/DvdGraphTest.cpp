@@ -624,6 +624,71 @@ TEST_F(DvdGraph, EndOfTheLastTitleCompletes)
     EXPECT_TRUE(WaitFor([&] { return dvd.SawEvent(EC_COMPLETE); }, 10000));
 }
 
+// Reading runs ahead of the pictures for the sound's sake. Title 2 of this
+// disc has no sound in its last second: paused in its last half second,
+// reading goes on looking for sound up to the title's end, whose commands
+// (its exit) wait until the pictures before them are shown. Meanwhile a
+// command acts on the title on screen: the root menu shows the menu, the
+// previous chapter plays that title's chapter before, and Play plays out the
+// rest and stops, without starting the disc again.
+TEST_F(DvdGraph, CommandsInATitlesLastHalfSecondActOnThatTitle)
+{
+    SKIP_WITHOUT_DVD();
+    CDvdGraph dvd(Volume(L"quiet-end\\VIDEO_TS"));
+    ASSERT_TRUE(dvd.Usable());
+    ASSERT_TRUE(SUCCEEDED(dvd.mediaControl->Run()));
+    ASSERT_TRUE(dvd.WaitForColour(EColour::Red));
+    const auto pauseNearTheEnd = [&](const char* what) {
+        dvd.mediaControl->Pause();
+        ASSERT_EQ(dvd.control->PlayChapterInTitle(2, 2, kFlush, nullptr), S_OK) << what;
+        DVD_HMSF_TIMECODE lastHalfSecond{0, 0, 3, 15}; // 3.6 s of 4
+        ASSERT_EQ(dvd.control->PlayAtTime(&lastHalfSecond, kFlush, nullptr), S_OK) << what;
+        ASSERT_TRUE(dvd.WaitForColour(EColour::Magenta)) << what;
+        // Time for reading to get as far as it may: on a slow machine it
+        // gets less far, which makes the case no harder.
+        ::Sleep(1500);
+        DVD_DOMAIN domain = DVD_DOMAIN_Stop;
+        ASSERT_EQ(dvd.info->GetCurrentDomain(&domain), S_OK);
+        EXPECT_EQ(domain, DVD_DOMAIN_Title) << what << ": the end was read before it was shown";
+        dvd.SawEvent(0);
+    };
+
+    pauseNearTheEnd("the root menu");
+    EXPECT_EQ(dvd.control->ShowMenu(DVD_MENU_Root, kFlush, nullptr), S_OK);
+    EXPECT_TRUE(dvd.WaitForColour(EColour::Grey, 360, 450));
+    DVD_DOMAIN domain = DVD_DOMAIN_Stop;
+    dvd.info->GetCurrentDomain(&domain);
+    EXPECT_EQ(domain, DVD_DOMAIN_VideoTitleSetMenu);
+
+    pauseNearTheEnd("the previous chapter");
+    EXPECT_EQ(dvd.control->PlayPrevChapter(kFlush, nullptr), S_OK);
+    EXPECT_TRUE(dvd.WaitForColour(EColour::Yellow));
+    EXPECT_EQ(dvd.Location().TitleNum, 2u);
+    EXPECT_EQ(dvd.Location().ChapterNum, 1u);
+
+    pauseNearTheEnd("Play");
+    ASSERT_TRUE(SUCCEEDED(dvd.mediaControl->Run()));
+    // The picture is not read from here on: that pauses and runs the graph.
+    bool complete = false, restarted = false;
+    WaitFor(
+        [&] {
+            long code = 0;
+            LONG_PTR p1 = 0, p2 = 0;
+            while (dvd.events->GetEvent(&code, &p1, &p2, 0) == S_OK)
+            {
+                complete = complete || code == EC_COMPLETE;
+                restarted = restarted || (code == EC_DVD_TITLE_CHANGE && p1 != 2);
+                dvd.events->FreeEventParams(code, p1, p2);
+            }
+            return complete;
+        },
+        10000);
+    EXPECT_TRUE(complete);
+    EXPECT_FALSE(restarted);
+    dvd.info->GetCurrentDomain(&domain);
+    EXPECT_EQ(domain, DVD_DOMAIN_Stop);
+}
+
 // Each audio kind the sound disc carries plays through the title to its end,
 // AC-3 changing from 5.1 to stereo at the chapter change; with a sound device
 // the audio renderer is in the graph and keeps time.
@@ -1118,9 +1183,12 @@ TEST_F(DvdGraph, MenuButtonTheMachineCannotFollowStopsCleanly)
 }
 
 // Title 1's last command links to its own last commands without end, which
-// stops the machine. As after a normal end, Play, the root menu or a chapter
-// starts the disc anew; the seek of a player's stop does not, so a disc that
-// fails at once is not started again and again.
+// stops the machine with a fault once the title is shown. As after a normal
+// end, Play, the seek of a player's stop and a title chosen start the disc
+// anew, and the root menu shows the menu; a chapter step has no title to
+// step in and is refused, never turned into a restart. A disc that stops
+// before showing anything is not started again by a seek, so a looping
+// player does not start it without end.
 TEST_F(DvdGraph, DiscStoppedByAFaultPlaysAgain)
 {
     SKIP_WITHOUT_DVD();
@@ -1129,42 +1197,58 @@ TEST_F(DvdGraph, DiscStoppedByAFaultPlaysAgain)
     CDvdGraph dvd(copy.path);
     ASSERT_TRUE(dvd.Usable());
     ASSERT_TRUE(SUCCEEDED(dvd.mediaControl->Run()));
+    DVD_HMSF_TIMECODE zero{};
     const struct
     {
         const char* what;
-        std::function<HRESULT()> start;
-    } starters[] = {
+        std::function<HRESULT()> command;
+        HRESULT result;
+        EColour shows; // Other: the disc stays stopped
+        int y;
+    } cases[] = {
         {"Play",
          [&] {
-             DVD_HMSF_TIMECODE zero{};
-             EXPECT_EQ(dvd.control->PlayAtTime(&zero, kFlush, nullptr), VFW_E_DVD_INVALIDDOMAIN);
              dvd.mediaControl->Pause();
              return dvd.mediaControl->Run();
-         }},
-        {"the root menu", [&] { return dvd.control->ShowMenu(DVD_MENU_Root, kFlush, nullptr); }},
-        {"the next chapter", [&] { return dvd.control->PlayNextChapter(kFlush, nullptr); }},
+         },
+         S_OK, EColour::Red, 100},
+        {"the seek of a player's stop", [&] { return dvd.control->PlayAtTime(&zero, kFlush, nullptr); }, S_OK,
+         EColour::Red, 100},
+        {"the root menu", [&] { return dvd.control->ShowMenu(DVD_MENU_Root, kFlush, nullptr); }, S_OK, EColour::Grey,
+         450},
+        {"the next chapter", [&] { return dvd.control->PlayNextChapter(kFlush, nullptr); }, VFW_E_DVD_INVALIDDOMAIN,
+         EColour::Other, 0},
     };
-    for (const auto& s : starters)
+    for (const auto& c : cases)
     {
-        ASSERT_TRUE(dvd.WaitForColour(EColour::Red)) << s.what;
-        ASSERT_EQ(dvd.control->PlayChapterInTitle(1, 3, kFlush, nullptr), S_OK) << s.what;
-        EXPECT_TRUE(dvd.WaitForColour(EColour::Blue)) << s.what;
-        ExpectStopWithError(dvd, s.what);
+        // A title chosen plays, on a stopped disc too.
+        ASSERT_EQ(dvd.control->PlayChapterInTitle(1, 3, kFlush, nullptr), S_OK) << c.what;
+        EXPECT_TRUE(dvd.WaitForColour(EColour::Blue)) << c.what;
+        ExpectStopWithError(dvd, c.what);
         DVD_DOMAIN domain = DVD_DOMAIN_Title;
         EXPECT_EQ(dvd.info->GetCurrentDomain(&domain), S_OK);
-        EXPECT_EQ(domain, DVD_DOMAIN_Stop) << s.what;
-        EXPECT_TRUE(SUCCEEDED(s.start())) << s.what;
+        EXPECT_EQ(domain, DVD_DOMAIN_Stop) << c.what;
+        EXPECT_EQ(c.command(), c.result) << c.what;
+        if (c.shows != EColour::Other)
+        {
+            EXPECT_TRUE(dvd.WaitForColour(c.shows, 360, c.y)) << c.what;
+            continue;
+        }
+        // Reading the picture would pause and run the graph: Play.
+        ::Sleep(500);
+        EXPECT_EQ(dvd.info->GetCurrentDomain(&domain), S_OK);
+        EXPECT_EQ(domain, DVD_DOMAIN_Stop) << c.what;
     }
-    EXPECT_TRUE(dvd.WaitForColour(EColour::Red));
 
-    // A first-play program the machine cannot follow stops it at once: a
-    // title chosen plays all the same.
+    // A first-play program the machine cannot follow stops it at once: the
+    // seek does not start it again, a title chosen plays all the same.
     CVolumeCopy broken(L"first-play-fault");
     ReplaceCommand(broken, L"VIDEO_TS", true, 0, 0, {0x20, 0x07, 0, 0, 0, 0, 0, 0});
     CDvdGraph first(broken.path);
     ASSERT_TRUE(first.Usable());
     ASSERT_TRUE(SUCCEEDED(first.mediaControl->Run()));
     ExpectStopWithError(first, "first play");
+    EXPECT_EQ(first.control->PlayAtTime(&zero, kFlush, nullptr), VFW_E_DVD_INVALIDDOMAIN);
     EXPECT_EQ(first.control->PlayTitle(1, kFlush, nullptr), S_OK);
     EXPECT_TRUE(first.WaitForColour(EColour::Red));
 }

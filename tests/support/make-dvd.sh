@@ -13,6 +13,11 @@
 # DIR/german/VIDEO_TS    the same, whose title 1 chooses its second audio
 #                        stream (MPEG "de", after the first in AC-3) in its
 #                        pre-command.
+# DIR/quiet-end/VIDEO_TS the good disc whose title 2 has no sound in its last
+#                        second.
+# DIR/fault/VIDEO_TS     the good disc whose title 2 ends in a link to a
+#                        chain the disc does not have, which stops the
+#                        machine with a fault.
 # DIR/bad-ifo/VIDEO_TS   the same with both copies of the title set's IFO
 #                        cut short.
 # DIR/bad-vob/VIDEO_TS   the same without the title VOB.
@@ -37,7 +42,8 @@ dir=${1:?usage: make-dvd.sh DIR}
 mkdir -p "$dir"
 dir=$(cd "$dir" && pwd)
 work="$dir/work"
-rm -rf "$work" "$dir/good" "$dir/german" "$dir/bad-ifo" "$dir/bad-vob" "$dir/plain" "$dir/angles" "$dir/sets" \
+rm -rf "$work" "$dir/good" "$dir/german" "$dir/quiet-end" "$dir/fault" "$dir/bad-ifo" "$dir/bad-vob" "$dir/plain" \
+    "$dir/angles" "$dir/sets" \
     "$dir/sound"
 mkdir -p "$work"
 cd "$work"
@@ -61,25 +67,26 @@ colours() {
 # Groups of ten pictures (0.4 s): each two-second chapter starts on a group,
 # where the authoring puts its mark; otherwise a chapter would begin with the
 # last pictures of the one before.
-title() { # NAME SECONDS COLOUR...
-    local name=$1 secs=$2
-    shift 2
+title() { # NAME SECONDS SOUND_SECONDS COLOUR...
+    local name=$1 secs=$2 sound=$3
+    shift 3
     ff -filter_complex "$(colours "$@")" \
-       -f lavfi -i "sine=frequency=440:sample_rate=48000:duration=$secs" \
-       -f lavfi -i "sine=frequency=880:sample_rate=48000:duration=$secs" \
+       -f lavfi -i "sine=frequency=440:sample_rate=48000:duration=$sound" \
+       -f lavfi -i "sine=frequency=880:sample_rate=48000:duration=$sound" \
        -map '[out]' -map 0:a -map 1:a -target pal-dvd -aspect 4:3 -b:v 1500k \
        -g 10 \
        -c:a:0 ac3 -b:a:0 192k -c:a:1 mp2 -b:a:1 192k -ar 48000 "$name-raw.mpg"
 }
 
-title t1 6 red green blue
-title t2 4 yellow magenta
+title t1 6 6 red green blue
+title t2 4 4 yellow magenta
+title t2-quiet-end 4 3 yellow magenta
 
 # Subpicture: a white bar on a transparent (black) ground, shown for the
 # whole of each title.
 ff -f lavfi -i "color=c=black:size=$size,drawbox=x=160:y=480:w=400:h=40:color=white:t=fill" \
    -frames:v 1 -pix_fmt rgb24 sub.png
-for t in t1 t2; do
+for t in t1 t2 t2-quiet-end; do
     cat > "$t-sub.xml" <<EOF
 <subpictures>
   <stream>
@@ -108,8 +115,9 @@ cat > menu.xml <<EOF
 EOF
 spumux menu.xml < menu-raw.mpg > menu.mpg 2> menu-spumux.log
 
-# The good disc; its title 1 runs the pre-command given.
-good_disc() { # DIR TITLE1_PRE
+# The good disc; its title 1 runs the pre-command given, its title 2 plays
+# the pictures named (t2 when none is).
+good_disc() { # DIR TITLE1_PRE [TITLE2]
 cat > dvd.xml <<EOF
 <dvdauthor>
   <vmgm>
@@ -134,7 +142,7 @@ cat > dvd.xml <<EOF
         <post>jump title 2;</post>
       </pgc>
       <pgc>
-        <vob file="t2.mpg" chapters="0:00,0:02"/>
+        <vob file="${3:-t2}.mpg" chapters="0:00,0:02"/>
         <post>exit;</post>
       </pgc>
     </titles>
@@ -146,6 +154,28 @@ VIDEO_FORMAT=PAL dvdauthor -o "$1" -x dvd.xml > dvdauthor.log 2>&1 \
 }
 good_disc "$dir/good" ""
 good_disc "$dir/german" "audio=1;"
+good_disc "$dir/quiet-end" "" t2-quiet-end
+
+# Title 2's post command (its exit) becomes a link to chain 9, in both copies
+# of the title set's information.
+cp -r "$dir/good" "$dir/fault"
+python3 - "$dir/fault/VIDEO_TS" <<'EOF'
+import struct
+import sys
+
+for name in ("VTS_01_0.IFO", "VTS_01_0.BUP"):
+    path = f"{sys.argv[1]}/{name}"
+    ifo = bytearray(open(path, "rb").read())
+    chains = struct.unpack_from(">I", ifo, 0xCC)[0] * 2048  # the titles' chain table
+    chain = chains + struct.unpack_from(">I", ifo, chains + 8 + 8 * 1 + 4)[0]  # title 2's
+    commands = chain + struct.unpack_from(">H", ifo, chain + 0xE4)[0]
+    pre, post = struct.unpack_from(">HH", ifo, commands)
+    at = commands + 8 + 8 * pre
+    if post != 1 or ifo[at:at + 8] != bytes([0x30, 0x01, 0, 0, 0, 0, 0, 0]):
+        sys.exit(f"{name}: title 2 does not end in exit as authored")
+    ifo[at:at + 8] = bytes([0x20, 0x04, 0, 0, 0, 0, 0, 9])  # LinkPGCN 9
+    open(path, "wb").write(ifo)
+EOF
 
 # Damaged copies: libdvdread falls back to the .BUP copy, so cut both.
 cp -r "$dir/good" "$dir/bad-ifo"
