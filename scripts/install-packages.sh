@@ -13,6 +13,7 @@ PACKAGES=(
     pulseaudio pulseaudio-utils
     # building the third-party libraries from Debian's sources
     cmake make nasm pkg-config dpkg-dev autoconf automake libtool patch xz-utils ca-certificates
+    meson ninja-build
     # test framework sources, fixture generators
     libgtest-dev python3 ffmpeg dvdauthor openssl
     # glyphs for the Cyrillic and Japanese languages under Wine; Wine's own
