@@ -61,6 +61,11 @@ perl -pi -e 's{V_MPEG4/ISO/AVC}{V_UNDECODABLE_X}g' undecodable.mkv
 cp three.mkv undecodable-alone.mkv
 perl -pi -e 's{V_MPEG4/ISO/AVC}{V_UNDECODABLE_X}g' undecodable-alone.mkv
 
+# AV1, alone in Matroska and with a sound track in MP4.
+av1=(-c:v libaom-av1 -cpu-used 8 -pix_fmt yuv420p)
+ff -f lavfi -i "$(video 160x120 2)" "${av1[@]}" av1.mkv
+ff -f lavfi -i "$(video 160x120 2)" -f lavfi -i "$(tone 2)" "${av1[@]}" -c:a aac av1.mp4
+
 # The picture size and then the pixel format change in mid-stream: joined MPEG-TS parts.
 ff -f lavfi -i "$(video 160x120 1)" "${h264[@]}" -pix_fmt yuv420p part1.ts
 ff -f lavfi -i "$(video 320x240 1)" "${h264[@]}" -pix_fmt yuv420p part2.ts
