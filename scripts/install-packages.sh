@@ -14,8 +14,9 @@ PACKAGES=(
     # building the third-party libraries from Debian's sources
     cmake make nasm pkg-config dpkg-dev autoconf automake libtool patch xz-utils ca-certificates
     meson ninja-build
-    # test framework sources, fixture generators
-    libgtest-dev python3 ffmpeg dvdauthor openssl
+    # test framework sources, fixture generators (jpegtran: arithmetic-coded
+    # JPEG, which FFmpeg cannot decode)
+    libgtest-dev python3 ffmpeg dvdauthor openssl libjpeg-turbo-progs
     # glyphs for the Cyrillic and Japanese languages under Wine; Wine's own
     # Marlett for the caption buttons (see wine-session.sh)
     fonts-dejavu-core fonts-wqy-microhei fonts-wine

@@ -106,6 +106,24 @@ TEST(FFmpegVideo, Av1ClipsPlay)
     }
 }
 
+// Its first ten pictures cannot be decoded; the rest play.
+TEST(FFmpegVideo, ClipWithDamagedStartPlaysFromItsFirstGoodPicture)
+{
+    SKIP_WITHOUT_FIXTURES();
+    EngineHost host;
+    auto engine = host.Open(FixturePath(L"damagedstart.mkv"));
+    ASSERT_TRUE(engine->IsOpened());
+    ASSERT_TRUE(engine->HasVideo());
+    ASSERT_TRUE(PumpUntil([&] { return host.pictures.Count() >= 40; }, 10000))
+        << host.pictures.Count() << " pictures shown";
+    PumpFor(200);
+
+    const auto pictures = host.pictures.Pictures();
+    EXPECT_EQ(pictures.size(), 40u);
+    EXPECT_DOUBLE_EQ(TimeStampSeconds(pictures.front()), 0.4);
+    EXPECT_NEAR(engine->GetCurrentPosition(), 196, 5);
+}
+
 TEST(FFmpegVideo, FollowsPictureSizeAndFormatChangesInMidStream)
 {
     SKIP_WITHOUT_FIXTURES();
