@@ -15,7 +15,7 @@ function(_lumetra_import name)
 endfunction()
 
 _lumetra_import(ThirdParty::FFmpeg
-    LIBS avformat avcodec swscale swresample avutil z
+    LIBS avformat avcodec dav1d swscale swresample avutil z
     SYSTEM ws2_32 secur32 crypt32 bcrypt ole32 user32 gdi32 strmiids mfuuid psapi)
 _lumetra_import(ThirdParty::SDL
     LIBS SDL yuv

@@ -22,6 +22,13 @@ constexpr int kRefillTarget = 40;
 
 // A prefill that takes longer starts with what it has.
 constexpr auto kPrefillTimeout = std::chrono::seconds(3);
+// A verdict on the video stream's pictures that takes longer (a decoder far
+// slower than the stream, a source that stalls) leaves it video.
+constexpr auto kVerdictTimeout = std::chrono::seconds(3);
+
+// The first decoder judges only the packets the reader reads before anything
+// takes them out.
+static_assert(PictureVerdict::kMaxPacketsTaken <= kRefillTarget);
 
 } // namespace
 
@@ -43,10 +50,7 @@ FFmpeg::FFmpeg(CDebugDlg* pDebugDlg, HINSTANCE hInstance, HWND hOwner, CSettings
     if (result != 0)
     {
         CloseInput();
-        const FFmpegOpenError error = DescribeOpenError(result);
-        CString line;
-        line.Format(L"FFMPEG:Error opening file::Code:%i,Message:", error.nCode);
-        Trace(line + error.pszText);
+        TraceOpenError(result);
         return;
     }
     m_bOpened = true;
@@ -58,29 +62,12 @@ FFmpeg::FFmpeg(CDebugDlg* pDebugDlg, HINSTANCE hInstance, HWND hOwner, CSettings
              static_cast<long long>(reinterpret_cast<INT_PTR>(GetVideoWindow())));
     SDL_putenv(windowId);
     SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO);
+    m_bSdlStarted = true;
 
-    m_nReaderVideoStream = m_nVideoStream;
-    m_nReaderAudioStream = m_nAudioStream;
-
-    // The decoder opens before the reader starts, so nothing reads the
-    // stream's parameters while the reader may rewrite them; the video
-    // thread starts with the reader and decodes the first picture while the
-    // prefill and the window's set-up go on.
-    if (HasVideo())
-    {
-        m_pVideoCodecCtx = OpenStreamDecoder(m_nVideoStream);
-        if (m_pVideoCodecCtx)
-        {
-            m_nVideoWidth = m_pVideoCodecCtx->width;
-            m_nVideoHeight = m_pVideoCodecCtx->height;
-            ComputeTiming();
-            m_pShownPicture = av_frame_alloc();
-            m_pConverter = std::make_unique<PictureConverter>();
-        }
-    }
-    // The video thread first: starting a thread takes several milliseconds
-    // under Wine, and its decoder opens while the reader starts and reads
-    // the first packet.
+    // The video thread decodes the first picture while the prefill and the
+    // window's set-up go on. It starts first: starting a thread takes
+    // several milliseconds under Wine, and its decoder opens while the
+    // reader starts and reads the first packet.
     if (HasVideo())
         m_pVideoThread = SDL_CreateThread(VideoThread, this);
     m_pDemuxThread = SDL_CreateThread(DemuxThread, this);
@@ -98,25 +85,28 @@ FFmpeg::FFmpeg(CDebugDlg* pDebugDlg, HINSTANCE hInstance, HWND hOwner, CSettings
     UpdateVideoLayout(-1, -1);
     SDL_WM_SetCaption((m_strTitle + L" - SDL").ToCodePage(CP_ACP).c_str(), nullptr);
     m_bWindowReady = true;
+
+    // A video stream that gives no picture is no video: the input plays as
+    // sound alone, or does not open.
+    if (m_pVideoThread && AwaitPictureVerdict() == PictureVerdict::Outcome::NoPictures)
+    {
+        DropVideo();
+        if (!HasAudio())
+        {
+            StopThreads();
+            CloseInput();
+            m_bOpened = false;
+            TraceOpenError(AVERROR_INVALIDDATA);
+        }
+    }
 }
 
 FFmpeg::~FFmpeg()
 {
-    // Both flags first: the video thread may be waiting for packets that a
-    // reader blocked on a dead connection will never deliver.
-    m_bStopVideo = true;
-    m_bStopDemux = true;
-    if (m_pOpener)
-        m_pOpener->RequestStop();
-    if (m_pVideoThread)
-        SDL_WaitThread(m_pVideoThread, nullptr);
-    if (m_pDemuxThread)
-        SDL_WaitThread(m_pDemuxThread, nullptr);
-
+    StopThreads();
     m_audioQueue.Flush();
     m_videoQueue.Flush();
-    AVPacket* firstVideoPacket = m_pFirstVideoPacket.exchange(nullptr);
-    av_packet_free(&firstVideoPacket);
+    m_probeQueue.Flush();
     avcodec_free_context(&m_pVideoCodecCtx);
     CloseInput();
     av_frame_free(&m_pShownPicture);
@@ -124,8 +114,7 @@ FFmpeg::~FFmpeg()
         SDL_FreeYUVOverlay(m_pOverlay);
     if (m_pSurface)
         SDL_FreeSurface(m_pSurface);
-    // SDL was started only for media that opened.
-    if (m_bOpened)
+    if (m_bSdlStarted)
         SDL_Quit();
     avformat_network_deinit();
 }
@@ -138,16 +127,58 @@ int FFmpeg::OpenMedia()
     if (result < 0)
         return result;
     ChooseStreams();
-    // A text file that some demuxer took for subtitles, a list of nothing:
-    // no media.
+    m_nReaderVideoStream = m_nVideoStream.load();
+    m_nReaderAudioStream = m_nAudioStream;
+    // The decoder opens before the reader starts, so nothing reads the
+    // stream's parameters while the reader may rewrite them.
+    if (HasVideo())
+        OpenVideoDecoder();
+    // A text file that some demuxer took for subtitles, a list of nothing, a
+    // video whose decoder does not open: no media.
     if (m_nVideoStream < 0 && m_nAudioStream < 0)
         return AVERROR_INVALIDDATA;
     return 0;
 }
 
+void FFmpeg::OpenVideoDecoder()
+{
+    m_pVideoCodecCtx = OpenStreamDecoder(m_nVideoStream);
+    if (!m_pVideoCodecCtx)
+        return;
+    m_nVideoWidth = m_pVideoCodecCtx->width;
+    m_nVideoHeight = m_pVideoCodecCtx->height;
+    ComputeTiming();
+    m_pShownPicture = av_frame_alloc();
+    m_pConverter = std::make_unique<PictureConverter>();
+}
+
+void FFmpeg::StopThreads()
+{
+    // Both flags first: the video thread may be waiting for packets that a
+    // reader blocked on a dead connection will never deliver.
+    m_bStopVideo = true;
+    m_bStopDemux = true;
+    if (m_pOpener)
+        m_pOpener->RequestStop();
+    if (m_pVideoThread)
+        SDL_WaitThread(m_pVideoThread, nullptr);
+    if (m_pDemuxThread)
+        SDL_WaitThread(m_pDemuxThread, nullptr);
+    m_pVideoThread = nullptr;
+    m_pDemuxThread = nullptr;
+}
+
 void FFmpeg::CloseInput()
 {
     avformat_close_input(&m_pFormatCtx);
+}
+
+void FFmpeg::TraceOpenError(int nResult)
+{
+    const FFmpegOpenError error = DescribeOpenError(nResult);
+    CString line;
+    line.Format(L"FFMPEG:Error opening file::Code:%i,Message:", error.nCode);
+    Trace(line + error.pszText);
 }
 
 void FFmpeg::ChooseStreams()
@@ -217,6 +248,27 @@ bool FFmpeg::VideoQueueFull() const
     return m_videoQueue.GetCount() >= kMaxVideoPackets || m_videoQueue.GetBytes() >= kMaxVideoBytes;
 }
 
+PictureVerdict::Outcome FFmpeg::AwaitPictureVerdict()
+{
+    const auto deadline = std::chrono::steady_clock::now() + kVerdictTimeout;
+    while (m_verdict == PictureVerdict::Outcome::Pending && std::chrono::steady_clock::now() < deadline)
+        SDL_Delay(1);
+    return SettleVerdict(PictureVerdict::Outcome::Undecided);
+}
+
+void FFmpeg::DropVideo()
+{
+    Trace(L"FFMPEG:VIDEO_NOPICTURE");
+    m_bStopVideo = true;
+    SDL_WaitThread(m_pVideoThread, nullptr);
+    m_pVideoThread = nullptr;
+    m_nVideoStream = -1;
+    m_nReaderVideoStream = -1;
+    m_videoQueue.Flush();
+    HideVideoWindow();
+    RefreshSourceVideoSize();
+}
+
 int FFmpeg::DemuxThread(void* pEngine)
 {
     if (pEngine)
@@ -226,17 +278,16 @@ int FFmpeg::DemuxThread(void* pEngine)
 
 void FFmpeg::ReadPackets()
 {
-    const bool hasVideo = m_nReaderVideoStream >= 0;
     const bool hasAudio = m_nReaderAudioStream >= 0;
     // The audio stream keeps the reader going only while the video queue
     // has room.
     const auto anyQueueBelow = [&](int count) {
-        return (hasVideo && m_videoQueue.GetCount() < count) ||
+        return (m_nReaderVideoStream >= 0 && m_videoQueue.GetCount() < count) ||
                (hasAudio && m_audioQueue.GetCount() < count && !VideoQueueFull());
     };
 
     AVPacket* packet = av_packet_alloc();
-    bool bFirstVideoPacketRead = false;
+    int nProbePackets = 0;
     while (packet && !m_bStopDemux)
     {
         if (anyQueueBelow(kRefillThreshold))
@@ -249,10 +300,14 @@ void FFmpeg::ReadPackets()
                     break;
                 if (packet->stream_index == m_nReaderVideoStream)
                 {
-                    if (!bFirstVideoPacketRead)
+                    if (HasVideo() && nProbePackets < PictureVerdict::kMaxPacketsTaken &&
+                        m_verdict == PictureVerdict::Outcome::Pending)
                     {
-                        m_pFirstVideoPacket = av_packet_clone(packet);
-                        bFirstVideoPacketRead = true;
+                        ++nProbePackets;
+                        AVPacket* copy = av_packet_clone(packet);
+                        if (copy)
+                            m_probeQueue.Put(copy);
+                        av_packet_free(&copy);
                     }
                     m_videoQueue.Put(packet);
                 }

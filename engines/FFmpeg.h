@@ -2,6 +2,7 @@
 
 #include "engines/Media.h"
 #include "engines/PacketQueue.h"
+#include "engines/PictureVerdict.h"
 
 #include <atomic>
 #include <chrono>
@@ -131,10 +132,15 @@ private:
     // Opening and reading (FFmpeg.cpp).
     int OpenMedia();
     void ChooseStreams();
+    void OpenVideoDecoder();
+    void StopThreads();
     void CloseInput();
+    void TraceOpenError(int nResult);
     AVCodecContext* OpenStreamDecoder(std::atomic<int>& nStreamIndex);
     void WaitForPrefill();
     bool VideoQueueFull() const;
+    PictureVerdict::Outcome AwaitPictureVerdict();
+    void DropVideo();
 
     static int DemuxThread(void* pEngine);
     void ReadPackets();
@@ -157,16 +163,23 @@ private:
     PacketQueue m_videoQueue;
     std::atomic<int> m_nLastReadResult{0};
     // The streams the reader queues, as chosen before the video decoder
-    // opened: a video stream without a decoder is still read.
-    int m_nReaderVideoStream = -1;
+    // opened: a video stream without a decoder is still read, until it
+    // turns out to give no picture.
+    std::atomic<int> m_nReaderVideoStream{-1};
     int m_nReaderAudioStream = -1;
     // Set when the audio stream has not delivered its share of the prefill
     // in time: from then on only the video stream is waited for.
     std::atomic<bool> m_bPrefillSkipsAudio{false};
-    // The first video packet read, a reference of its own that the reader
-    // hands to the video thread past the video queue's mutex, which a resize
-    // holds for as long as SDL takes to set up the display.
-    std::atomic<AVPacket*> m_pFirstVideoPacket{nullptr};
+    // References of their own to the first video packets, which the reader
+    // hands to the video thread's first decoder past the video queue's
+    // mutex (a resize holds it for as long as SDL takes to set up the
+    // display), until that decoder's verdict.
+    PacketQueue m_probeQueue;
+    // Whether the video stream gives pictures: set once, by the video thread
+    // or by the constructor when the verdict is too slow to come.
+    std::atomic<PictureVerdict::Outcome> m_verdict{PictureVerdict::Outcome::Pending};
+    // SDL was started (only for media that opened).
+    bool m_bSdlStarted = false;
     // Set when the constructor has set the video window up: a picture shown
     // earlier would be wiped by its last resize.
     std::atomic<bool> m_bWindowReady{false};
@@ -175,7 +188,10 @@ private:
     static int VideoThread(void* pEngine);
     void ShowVideo();
     bool HasSurface();
-    void ShowFirstPictureEarly(AVFrame* pFrame, VideoPacer& pacer, int64_t* pShownTimeStamp);
+    // False when the stream gives no picture.
+    bool ShowFirstPictureEarly(AVFrame* pFrame, VideoPacer& pacer, int64_t* pShownTimeStamp);
+    PictureVerdict::Outcome FindFirstPicture(AVFrame* pFrame);
+    PictureVerdict::Outcome SettleVerdict(PictureVerdict::Outcome outcome);
     void DecodeAndShow(const AVPacket* pPacket, AVFrame* pFrame, VideoPacer& pacer, int64_t* pShownAhead);
     void ShowPicture(const AVFrame* pFrame, VideoPacer& pacer);
     // Converts and shows; the caller holds the video queue's mutex.

@@ -4,6 +4,7 @@
 #include "engines/VideoPacer.h"
 
 #include <algorithm>
+#include <cmath>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -40,6 +41,31 @@ AVCodecContext* OpenDecoderLike(const AVCodecContext* pModel)
     return context;
 }
 
+// Sends a packet, or with bDrain the end of the input after it (a null
+// packet: only that), and takes the first picture out. 1: a picture is in
+// pFrame; 0: the decoder took it and gave none yet; negative: the decoder
+// refused it.
+int DecodeForPicture(AVCodecContext* pDecoder, const AVPacket* pPacket, bool bDrain, AVFrame* pFrame)
+{
+    int result = pPacket ? avcodec_send_packet(pDecoder, pPacket) : 0;
+    if (result >= 0 && bDrain)
+        result = avcodec_send_packet(pDecoder, nullptr);
+    // A decoder still holding pictures takes no packet: one of those answers.
+    if (result < 0 && result != AVERROR(EAGAIN))
+        return result;
+    result = avcodec_receive_frame(pDecoder, pFrame);
+    if (result == 0)
+        return 1;
+    return result == AVERROR(EAGAIN) || result == AVERROR_EOF ? 0 : result;
+}
+
+// Seconds on the stream's timeline; NaN for a packet without a time.
+double PacketSeconds(const AVPacket* pPacket, double dSecondsPerTick)
+{
+    const int64_t time = pPacket->pts != AV_NOPTS_VALUE ? pPacket->pts : pPacket->dts;
+    return time == AV_NOPTS_VALUE ? std::nan("") : static_cast<double>(time) * dSecondsPerTick;
+}
+
 } // namespace
 
 int FFmpeg::VideoThread(void* pEngine)
@@ -60,10 +86,18 @@ void FFmpeg::ShowVideo()
 {
     AVFrame* frame = av_frame_alloc();
     if (!frame)
+    {
+        SettleVerdict(PictureVerdict::Outcome::Undecided);
         return;
+    }
     VideoPacer pacer(m_dSecondsPerTick, m_dFrameDuration);
     int64_t shownAhead = kNothingShownAhead;
-    ShowFirstPictureEarly(frame, pacer, &shownAhead);
+    // A stream that gives no picture: the constructor drops the video.
+    if (!ShowFirstPictureEarly(frame, pacer, &shownAhead))
+    {
+        av_frame_free(&frame);
+        return;
+    }
     bool bDecoderDrained = false;
 
     while (!m_bStopVideo)
@@ -111,24 +145,16 @@ bool FFmpeg::HasSurface()
     return m_pSurface != nullptr;
 }
 
-void FFmpeg::ShowFirstPictureEarly(AVFrame* pFrame, VideoPacer& pacer, int64_t* pShownTimeStamp)
+bool FFmpeg::ShowFirstPictureEarly(AVFrame* pFrame, VideoPacer& pacer, int64_t* pShownTimeStamp)
 {
-    // The stream's decoder gives its first picture only after the frames
-    // that reordering may put before it (two more for H.264 with B-frames).
-    // A key frame decoded alone and drained at once needs no others, and
-    // needs no prefill either: its packet is enough. The decoder opens
-    // while the reader fetches that packet, and decodes it while the
-    // constructor sets the window up.
-    AVCodecContext* decoder = OpenDecoderLike(m_pVideoCodecCtx);
-    AVPacket* packet = nullptr;
-    while (decoder && !m_bStopVideo && !(packet = m_pFirstVideoPacket.exchange(nullptr)) && m_nLastReadResult == 0)
-        SDL_Delay(1);
-    const bool bDecoded = packet && (packet->flags & AV_PKT_FLAG_KEY) && avcodec_send_packet(decoder, packet) >= 0 &&
-                          avcodec_send_packet(decoder, nullptr) >= 0 && avcodec_receive_frame(decoder, pFrame) == 0;
-    av_packet_free(&packet);
-    avcodec_free_context(&decoder);
-    if (!bDecoded)
-        return;
+    const PictureVerdict::Outcome found = FindFirstPicture(pFrame);
+    const PictureVerdict::Outcome settled = SettleVerdict(found);
+    // Settled, the verdict stops the reader's copies.
+    m_probeQueue.Flush();
+    if (settled == PictureVerdict::Outcome::NoPictures)
+        return false;
+    if (found != PictureVerdict::Outcome::Pictures)
+        return true;
 
     // Without a time stamp the stream decoder's copy could not be told apart.
     if (pFrame->best_effort_timestamp != AV_NOPTS_VALUE)
@@ -139,6 +165,78 @@ void FFmpeg::ShowFirstPictureEarly(AVFrame* pFrame, VideoPacer& pacer, int64_t* 
         *pShownTimeStamp = pFrame->best_effort_timestamp;
     }
     av_frame_unref(pFrame);
+    return true;
+}
+
+PictureVerdict::Outcome FFmpeg::FindFirstPicture(AVFrame* pFrame)
+{
+    // The stream's decoder gives its first picture only after the frames
+    // that reordering may put before it (two more for H.264 with B-frames).
+    // A key frame decoded alone and drained at once needs no others, and
+    // needs no prefill either: its packet is enough. This decoder opens
+    // while the reader fetches that packet, and decodes it while the
+    // constructor sets the window up. When that gives no picture it goes on
+    // through the first packets, whose answers also tell whether the stream
+    // gives pictures at all.
+    PictureVerdict verdict;
+    AVCodecContext* decoder = OpenDecoderLike(m_pVideoCodecCtx);
+    bool bKeyFrameDrained = false;
+    while (decoder && !m_bStopVideo && verdict.Get() == PictureVerdict::Outcome::Pending)
+    {
+        AVPacket* packet = m_probeQueue.PeekFirst();
+        if (!packet)
+        {
+            // A read fails after the last packet is queued: look once more.
+            const int lastRead = m_nLastReadResult;
+            const bool bHandOverEnded = lastRead != 0 || m_verdict != PictureVerdict::Outcome::Pending;
+            if (bHandOverEnded && !(packet = m_probeQueue.PeekFirst()))
+            {
+                if (lastRead != AVERROR_EOF)
+                    verdict.GaveUp();
+                else if (DecodeForPicture(decoder, nullptr, true, pFrame) > 0)
+                    verdict.PictureCame();
+                else
+                    verdict.InputEnded();
+                break;
+            }
+            if (!packet)
+            {
+                SDL_Delay(1);
+                continue;
+            }
+        }
+
+        const bool bKeyFrame = (packet->flags & AV_PKT_FLAG_KEY) != 0;
+        int result;
+        if (bKeyFrame && !bKeyFrameDrained)
+        {
+            bKeyFrameDrained = true;
+            avcodec_flush_buffers(decoder);
+            result = DecodeForPicture(decoder, packet, true, pFrame);
+            // Drained, it takes no further packet until flushed.
+            avcodec_flush_buffers(decoder);
+        }
+        else
+        {
+            result = DecodeForPicture(decoder, packet, false, pFrame);
+        }
+        const double seconds = PacketSeconds(packet, m_dSecondsPerTick);
+        m_probeQueue.RemoveFirst();
+        if (result > 0)
+            verdict.PictureCame();
+        else
+            verdict.PacketTaken(bKeyFrame, seconds, result < 0);
+    }
+    avcodec_free_context(&decoder);
+    return verdict.GaveUp();
+}
+
+PictureVerdict::Outcome FFmpeg::SettleVerdict(PictureVerdict::Outcome outcome)
+{
+    // The first to settle it wins: the constructor may have stopped waiting.
+    auto pending = PictureVerdict::Outcome::Pending;
+    m_verdict.compare_exchange_strong(pending, outcome);
+    return m_verdict;
 }
 
 void FFmpeg::DecodeAndShow(const AVPacket* pPacket, AVFrame* pFrame, VideoPacer& pacer, int64_t* pShownAhead)

@@ -32,7 +32,7 @@ prefix=$work/prefix
 if [ ! -f "$work/src/.fetched" ]; then
     rm -f "$work"/src/*
     "$root/scripts/fetch-sources.sh" "$work/src" ffmpeg libsdl1.2 libjpeg-turbo pugixml libdvdread libdvdnav libyuv \
-        zlib
+        zlib dav1d
     touch "$work/src/.fetched"
 fi
 
@@ -97,13 +97,20 @@ build_ffmpeg() {
     # patches call are the program's own (platform/nettrust, linked after
     # FFmpeg).
     cp "$root/platform/nettrust/NetTrust.h" libavformat/
-    run_logged "configuring FFmpeg" "$work/logs/ffmpeg-configure.log" ./configure \
+    # AV1 is decoded by dav1d: FFmpeg's own AV1 decoder only hands the
+    # pictures to a hardware decoder, which the engine never sets up, so it
+    # fails on every packet. Nor is a decoder built that takes in-process
+    # frames rather than coded data (wrapped_avframe): no file can feed it.
+    run_logged "configuring FFmpeg" "$work/logs/ffmpeg-configure.log" \
+        env PKG_CONFIG_LIBDIR="$prefix/lib/pkgconfig" ./configure \
         --prefix="$prefix" --target-os=mingw32 --arch=x86_64 --cross-prefix=$host- \
         --cc=$host-gcc-posix --cxx=$host-g++-posix \
+        --pkg-config=pkg-config --pkg-config-flags=--static \
         --enable-static --disable-shared --disable-programs --disable-doc \
         --disable-encoders --disable-muxers --disable-avdevice --disable-avfilter \
         --disable-postproc --disable-debug \
-        --enable-zlib --extra-cflags="-I$prefix/include" --extra-ldflags="-L$prefix/lib"
+        --enable-zlib --enable-libdav1d --disable-decoder=av1,wrapped_avframe \
+        --extra-cflags="-I$prefix/include" --extra-ldflags="-L$prefix/lib"
     run_logged "building FFmpeg" "$work/logs/ffmpeg-build.log" make -j"$jobs"
     run_logged "installing FFmpeg" "$work/logs/ffmpeg-install.log" make install
 }
@@ -118,6 +125,35 @@ build_zlib() {
         env CHOST=$host CC=$host-gcc-posix ./configure --static --prefix="$prefix"
     run_logged "building zlib" "$work/logs/zlib-build.log" make -j"$jobs" libz.a
     run_logged "installing zlib" "$work/logs/zlib-install.log" make install
+}
+
+# The AV1 decoder FFmpeg is built with: the static library and its headers,
+# with its assembly (nasm).
+build_dav1d() {
+    local dir; dir=$(unpack dav1d)
+    cat >"$dir/mingw-w64.meson" <<EOF
+[binaries]
+c = '$host-gcc-posix'
+ar = '$host-ar'
+strip = '$host-strip'
+windres = '$host-windres'
+pkgconfig = 'pkg-config'
+
+[properties]
+needs_exe_wrapper = true
+
+[host_machine]
+system = 'windows'
+cpu_family = 'x86_64'
+cpu = 'x86_64'
+endian = 'little'
+EOF
+    run_logged "configuring dav1d" "$work/logs/dav1d-configure.log" \
+        env PKG_CONFIG_LIBDIR="$prefix/lib/pkgconfig" meson setup --cross-file "$dir/mingw-w64.meson" \
+        --prefix="$prefix" --libdir=lib --buildtype=release --default-library=static \
+        -Denable_tools=false -Denable_tests=false -Denable_examples=false -Denable_docs=false \
+        "$dir/out" "$dir"
+    run_logged "building dav1d" "$work/logs/dav1d-build.log" ninja -C "$dir/out" -j"$jobs" install
 }
 
 build_sdl() {
@@ -201,8 +237,8 @@ build_dvdnav() {
     autotools_cross libdvdnav "$dir"
 }
 
-# libyuv before SDL and zlib before FFmpeg, which are built against them.
-for lib in libyuv sdl jpeg pugixml dvdread dvdnav zlib ffmpeg; do
+# libyuv before SDL, zlib and dav1d before FFmpeg, which are built against them.
+for lib in libyuv sdl jpeg pugixml dvdread dvdnav zlib dav1d ffmpeg; do
     build "$lib"
 done
 

@@ -13,8 +13,10 @@ PACKAGES=(
     pulseaudio pulseaudio-utils
     # building the third-party libraries from Debian's sources
     cmake make nasm pkg-config dpkg-dev autoconf automake libtool patch xz-utils ca-certificates
-    # test framework sources, fixture generators
-    libgtest-dev python3 ffmpeg dvdauthor openssl
+    meson ninja-build
+    # test framework sources, fixture generators (jpegtran: arithmetic-coded
+    # JPEG, which FFmpeg cannot decode)
+    libgtest-dev python3 ffmpeg dvdauthor openssl libjpeg-turbo-progs
     # a test drive whose reads never answer (tests/support/deadfs.c)
     gcc fuse3 libfuse3-dev
     # glyphs for the Cyrillic and Japanese languages under Wine; Wine's own

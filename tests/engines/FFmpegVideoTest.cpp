@@ -86,6 +86,44 @@ INSTANTIATE_TEST_SUITE_P(TimeBases, FFmpegClockTest,
                          testing::Values(ClockCase{L"clip.mkv", 100.0 / 1000, 0.04},
                                          ClockCase{L"clip.ts", 100.0 / 90000, 0.04}));
 
+// AV1 in Matroska and, with a sound track, in MP4.
+TEST(FFmpegVideo, Av1ClipsPlay)
+{
+    SKIP_WITHOUT_FIXTURES();
+    for (const wchar_t* name : {L"av1.mkv", L"av1.mp4"})
+    {
+        SCOPED_TRACE(CString(name).ToUtf8());
+        EngineHost host;
+        auto engine = host.Open(FixturePath(name));
+        ASSERT_TRUE(engine->IsOpened());
+        ASSERT_TRUE(engine->HasVideo());
+        ASSERT_TRUE(PumpUntil([&] { return host.pictures.Count() >= 25 && engine->GetCurrentPosition() >= 50; }, 10000))
+            << host.pictures.Count() << " pictures shown, position " << engine->GetCurrentPosition();
+        const auto pictures = host.pictures.Pictures();
+        EXPECT_EQ(pictures.front().nWidth, 160);
+        EXPECT_EQ(pictures.front().nHeight, 120);
+        EXPECT_LT(TimeStampSeconds(pictures.front()), 0.04) << "the first picture was not shown";
+    }
+}
+
+// Its first ten pictures cannot be decoded; the rest play.
+TEST(FFmpegVideo, ClipWithDamagedStartPlaysFromItsFirstGoodPicture)
+{
+    SKIP_WITHOUT_FIXTURES();
+    EngineHost host;
+    auto engine = host.Open(FixturePath(L"damagedstart.mkv"));
+    ASSERT_TRUE(engine->IsOpened());
+    ASSERT_TRUE(engine->HasVideo());
+    ASSERT_TRUE(PumpUntil([&] { return host.pictures.Count() >= 40; }, 10000))
+        << host.pictures.Count() << " pictures shown";
+    PumpFor(200);
+
+    const auto pictures = host.pictures.Pictures();
+    EXPECT_EQ(pictures.size(), 40u);
+    EXPECT_DOUBLE_EQ(TimeStampSeconds(pictures.front()), 0.4);
+    EXPECT_NEAR(engine->GetCurrentPosition(), 196, 5);
+}
+
 TEST(FFmpegVideo, FollowsPictureSizeAndFormatChangesInMidStream)
 {
     SKIP_WITHOUT_FIXTURES();

@@ -61,6 +61,34 @@ perl -pi -e 's{V_MPEG4/ISO/AVC}{V_UNDECODABLE_X}g' undecodable.mkv
 cp three.mkv undecodable-alone.mkv
 perl -pi -e 's{V_MPEG4/ISO/AVC}{V_UNDECODABLE_X}g' undecodable-alone.mkv
 
+# AV1, alone in Matroska and with a sound track in MP4.
+av1=(-c:v libaom-av1 -cpu-used 8 -pix_fmt yuv420p)
+ff -f lavfi -i "$(video 160x120 2)" "${av1[@]}" av1.mkv
+ff -f lavfi -i "$(video 160x120 2)" -f lavfi -i "$(tone 2)" "${av1[@]}" -c:a aac av1.mp4
+
+# Motion JPEG whose every picture is coded arithmetically, as the JPEG
+# standard allows and FFmpeg's decoder refuses: a video stream whose decoder
+# is there and gives no picture, with a sound track and alone.
+mkdir -p frames
+mjpeg_frames() { ff -f lavfi -i "$(video 160x120 2)" -c:v mjpeg -q:v 5 frames/%02d.jpg; }
+# Probing decodes the pictures: its complaints about these are expected.
+mjpeg() {
+    local out=$1; shift
+    ff -loglevel panic -framerate 25 -video_size 160x120 -i frames/%02d.jpg "$@" -c:v copy "$out"
+}
+mjpeg_frames
+for frame in frames/*.jpg; do jpegtran -arithmetic -outfile "$frame" "$frame"; done
+mjpeg arithmetic.mkv -f lavfi -i "$(tone 2)" -map 0:v -map 1:a -c:a aac
+mjpeg arithmetic-alone.mkv
+# Its first ten pictures (0.4 s) damaged, cut off inside their headers; the
+# rest decode.
+mjpeg_frames
+for n in 01 02 03 04 05 06 07 08 09 10; do
+    head -c 100 "frames/$n.jpg" > frames/cut && mv frames/cut "frames/$n.jpg"
+done
+mjpeg damagedstart.mkv
+rm -r frames
+
 # The picture size and then the pixel format change in mid-stream: joined MPEG-TS parts.
 ff -f lavfi -i "$(video 160x120 1)" "${h264[@]}" -pix_fmt yuv420p part1.ts
 ff -f lavfi -i "$(video 320x240 1)" "${h264[@]}" -pix_fmt yuv420p part2.ts

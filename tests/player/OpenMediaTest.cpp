@@ -9,6 +9,7 @@
 #include "player/LumetraApp.h"
 #include "player/OpenBudget.h"
 #include "player/RemoteControl.h"
+#include "player/StatusBarParts.h"
 #include "player/WebList.h"
 #include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/NoProxy.h"
@@ -475,6 +476,33 @@ TEST_F(OpenMedia, FilesThatAreGoneMakeNothingAndTheClipAfterThemPlays)
     EXPECT_EQ(CurrentPath(), clip.GetString());
     EXPECT_EQ(s_made, std::vector<std::wstring>{clip.GetString()});
     EXPECT_EQ(FileLookout::StuckLooks(), 0);
+}
+
+// A video stream whose decoder refuses every picture is no video: alone, the
+// file fails and the list goes on; with a sound track, it plays as sound.
+TEST_F(OpenMedia, VideoThatGivesNoPictureIsNoVideo)
+{
+    SKIP_WITHOUT_FIXTURES();
+    OpenWindow();
+    const CString alone = FixturePath(L"arithmetic-alone.mkv");
+    const CString withSound = FixturePath(L"arithmetic.mkv");
+    const CString clip = FixturePath(L"clip.mkv");
+    SetPlaylist({alone, clip});
+    dlg->OpenPlaylistItem(1);
+    ASSERT_NE(dlg->m_pFFmpeg, nullptr);
+    EXPECT_EQ(CurrentPath(), clip.GetString());
+    EXPECT_EQ(Title(), MediaTitle(clip, L" - PLAY"));
+    EXPECT_TRUE(IsWindowVisible(g_hVideoWnd));
+
+    SetPlaylist({withSound, clip});
+    dlg->OpenPlaylistItem(1);
+    ASSERT_NE(dlg->m_pFFmpeg, nullptr);
+    EXPECT_EQ(CurrentPath(), withSound.GetString());
+    EXPECT_EQ(Title(), MediaTitle(withSound, L" - PLAY"));
+    EXPECT_FALSE(dlg->m_pMedia->HasVideo());
+    EXPECT_FALSE(IsWindowVisible(g_hVideoWnd));
+    EXPECT_EQ(dlg->m_StatusBar.GetText(kStatusSourceSize), CString());
+    EXPECT_EQ(GetMenuState(dlg->m_pMenuBar, IDM_ANSICHT_VOLLBILD, MF_BYCOMMAND) & MF_GRAYED, MF_GRAYED);
 }
 
 // A path as other players write it: "file:///" and the path in UTF-8 with
