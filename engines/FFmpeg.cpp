@@ -5,6 +5,7 @@
 #include "engines/PictureConverter.h"
 
 #include <climits>
+#include <system_error>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -22,6 +23,21 @@ constexpr int kRefillTarget = 40;
 
 // A prefill that takes longer starts with what it has.
 constexpr auto kPrefillTimeout = std::chrono::seconds(3);
+
+// A thread of its own for the engine, or none when the system has no room
+// for one. SDL's threads would do, but SDL waits until a new thread runs,
+// which takes milliseconds under Wine for each.
+std::thread StartThread(int (*pFunction)(void*), FFmpeg* pEngine)
+{
+    try
+    {
+        return std::thread(pFunction, pEngine);
+    }
+    catch (const std::system_error&)
+    {
+        return std::thread();
+    }
+}
 
 } // namespace
 
@@ -51,21 +67,11 @@ FFmpeg::FFmpeg(CDebugDlg* pDebugDlg, HINSTANCE hInstance, HWND hOwner, CSettings
     }
     m_bOpened = true;
 
-    // Only media that opened starts SDL: starting and ending it costs far
-    // more than a file that is gone, of which a list may name thousands.
-    char windowId[64];
-    snprintf(windowId, sizeof windowId, "SDL_WINDOWID=%lld",
-             static_cast<long long>(reinterpret_cast<INT_PTR>(GetVideoWindow())));
-    SDL_putenv(windowId);
-    SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO);
-
     m_nReaderVideoStream = m_nVideoStream;
     m_nReaderAudioStream = m_nAudioStream;
 
     // The decoder opens before the reader starts, so nothing reads the
-    // stream's parameters while the reader may rewrite them; the video
-    // thread starts with the reader and decodes the first picture while the
-    // prefill and the window's set-up go on.
+    // stream's parameters while the reader may rewrite them.
     if (HasVideo())
     {
         m_pVideoCodecCtx = OpenStreamDecoder(m_nVideoStream);
@@ -78,16 +84,30 @@ FFmpeg::FFmpeg(CDebugDlg* pDebugDlg, HINSTANCE hInstance, HWND hOwner, CSettings
             m_pConverter = std::make_unique<PictureConverter>();
         }
     }
-    // The video thread first: starting a thread takes several milliseconds
-    // under Wine, and its decoder opens while the reader starts and reads
-    // the first packet.
+    // The threads start before SDL and the window's set-up: the first packet
+    // is read and its picture decoded meanwhile. The video thread first, so
+    // its decoder opens while the reader starts.
     if (HasVideo())
-        m_pVideoThread = SDL_CreateThread(VideoThread, this);
-    m_pDemuxThread = SDL_CreateThread(DemuxThread, this);
-    WaitForPrefill();
-    if (m_nReaderVideoStream < 0)
-        return;
+        m_videoThread = StartThread(VideoThread, this);
+    m_demuxThread = StartThread(DemuxThread, this);
 
+    // Only media that opened starts SDL: starting and ending it costs far
+    // more than a file that is gone, of which a list may name thousands.
+    char windowId[64];
+    snprintf(windowId, sizeof windowId, "SDL_WINDOWID=%lld",
+             static_cast<long long>(reinterpret_cast<INT_PTR>(GetVideoWindow())));
+    SDL_putenv(windowId);
+    SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO);
+
+    // The window is set up while the prefill goes on, so the first picture
+    // need not wait for it.
+    if (m_nReaderVideoStream >= 0)
+        SetUpVideoWindow(rcClient);
+    WaitForPrefill();
+}
+
+void FFmpeg::SetUpVideoWindow(const RECT& rcClient)
+{
     RefreshSourceVideoSize();
     if (HWND hVideoWnd = GetVideoWindow())
     {
@@ -108,10 +128,10 @@ FFmpeg::~FFmpeg()
     m_bStopDemux = true;
     if (m_pOpener)
         m_pOpener->RequestStop();
-    if (m_pVideoThread)
-        SDL_WaitThread(m_pVideoThread, nullptr);
-    if (m_pDemuxThread)
-        SDL_WaitThread(m_pDemuxThread, nullptr);
+    if (m_videoThread.joinable())
+        m_videoThread.join();
+    if (m_demuxThread.joinable())
+        m_demuxThread.join();
 
     m_audioQueue.Flush();
     m_videoQueue.Flush();

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <thread>
 
 struct AVCodecContext;
 struct AVFormatContext;
@@ -16,7 +17,6 @@ struct AVPacket;
 struct AVStream;
 struct SDL_Overlay;
 struct SDL_Surface;
-struct SDL_Thread;
 class FFmpegOpener;
 class PictureConverter;
 class VideoPacer;
@@ -135,6 +135,7 @@ private:
     AVCodecContext* OpenStreamDecoder(std::atomic<int>& nStreamIndex);
     void WaitForPrefill();
     bool VideoQueueFull() const;
+    void SetUpVideoWindow(const RECT& rcClient);
 
     static int DemuxThread(void* pEngine);
     void ReadPackets();
@@ -143,8 +144,8 @@ private:
     const FFmpegOptions m_options;
     std::atomic<int> m_nVideoStream{-1};
     std::atomic<int> m_nAudioStream{-1};
-    SDL_Thread* m_pDemuxThread = nullptr;
-    SDL_Thread* m_pVideoThread = nullptr;
+    std::thread m_demuxThread;
+    std::thread m_videoThread;
     std::atomic<bool> m_bStopDemux{false};
     std::atomic<bool> m_bStopVideo{false};
     // The open, which may outlive the engine; its interrupt callback serves
