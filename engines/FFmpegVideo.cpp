@@ -230,18 +230,24 @@ void FFmpeg::SetVideoWindowPosition(int nWidth, int nHeight)
     if (HasVideo() && m_videoQueue.GetMutex())
     {
         SdlMutexLock lock(m_videoQueue.GetMutex());
-        m_nDisplayWidth = nWidth;
-        m_nDisplayHeight = nHeight;
-        if (m_pOverlay)
-            SDL_FreeYUVOverlay(m_pOverlay);
-        if (m_pSurface)
-            SDL_FreeSurface(m_pSurface);
-        m_pOverlay = nullptr;
-        m_pSurface = nullptr;
-        if (nWidth > 0 && nHeight > 0)
-            m_pSurface = SDL_SetVideoMode(nWidth, nHeight, 0, SDL_HWSURFACE | SDL_NOFRAME);
+        // The size the surface has already (the layout right after the
+        // constructor's resize, a window moved): surface and overlay serve
+        // as they are, and the picture stays.
+        if (!m_pSurface || nWidth != m_nDisplayWidth || nHeight != m_nDisplayHeight)
+        {
+            m_nDisplayWidth = nWidth;
+            m_nDisplayHeight = nHeight;
+            if (m_pOverlay)
+                SDL_FreeYUVOverlay(m_pOverlay);
+            if (m_pSurface)
+                SDL_FreeSurface(m_pSurface);
+            m_pOverlay = nullptr;
+            m_pSurface = nullptr;
+            if (nWidth > 0 && nHeight > 0)
+                m_pSurface = SDL_SetVideoMode(nWidth, nHeight, 0, SDL_HWSURFACE | SDL_NOFRAME);
+        }
         // Without a size from probing, the first picture makes the overlay.
-        if (m_pSurface && m_nVideoWidth > 0 && m_nVideoHeight > 0)
+        if (m_pSurface && !m_pOverlay && m_nVideoWidth > 0 && m_nVideoHeight > 0)
             m_pOverlay = CreateBlackOverlay(m_nVideoWidth, m_nVideoHeight, m_pSurface);
     }
     CMedia::SetVideoWindowPosition(nWidth, nHeight);
