@@ -239,11 +239,28 @@ int FFmpegOpener::WaitForResult(const std::function<bool()>& giveUp, AVFormatCon
         return AVERROR_EXIT;
     }
     lock.unlock();
-    // Only the thread's last steps are left: nothing of a finished open stays behind.
-    m_thread.join();
-    if (m_nResult == 0)
-        *ppFormat = std::exchange(m_pFormat, nullptr);
-    return m_nResult;
+    if (m_nResult != 0)
+    {
+        // Only the thread's last steps are left: nothing of a failed open stays behind.
+        m_thread.join();
+        return m_nResult;
+    }
+    // The thread's last steps, the network's release and its end, take a
+    // millisecond or more under Wine: an open that worked is joined when it
+    // goes, with its container.
+    *ppFormat = std::exchange(m_pFormat, nullptr);
+    return 0;
+}
+
+FFmpegOpener::~FFmpegOpener()
+{
+    if (!m_thread.joinable())
+        return;
+    // The thread itself lets go last when its engine went in the meantime.
+    if (m_thread.get_id() == std::this_thread::get_id())
+        m_thread.detach();
+    else
+        m_thread.join();
 }
 
 // 0 when the container is open and probed; otherwise nothing is left open.

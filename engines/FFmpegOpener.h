@@ -43,6 +43,7 @@ public:
 
     static int AbandonedOpensRunning() { return s_nAbandonedRunning; }
 
+    ~FFmpegOpener();
     FFmpegOpener(const FFmpegOpener&) = delete;
     FFmpegOpener& operator=(const FFmpegOpener&) = delete;
 
@@ -85,7 +86,8 @@ private:
     // while opening.
     AVIOContext* m_pInput = nullptr;
 
-    // Joined once the open has finished, or left to finish alone.
+    // Joined once a failed open has finished, or with this state after one
+    // that worked; left to finish alone when abandoned.
     std::thread m_thread;
     // The hand-over between the two threads.
     std::mutex m_lock;
