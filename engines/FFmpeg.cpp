@@ -66,6 +66,7 @@ FFmpeg::FFmpeg(CDebugDlg* pDebugDlg, HINSTANCE hInstance, HWND hOwner, CSettings
         return;
     }
     m_bOpened = true;
+    StartStep("open handed over");
 
     m_nReaderVideoStream = m_nVideoStream;
     m_nReaderAudioStream = m_nAudioStream;
@@ -83,6 +84,7 @@ FFmpeg::FFmpeg(CDebugDlg* pDebugDlg, HINSTANCE hInstance, HWND hOwner, CSettings
             m_pShownPicture = av_frame_alloc();
             m_pConverter = std::make_unique<PictureConverter>();
         }
+        StartStep("decoder opened");
     }
     // The threads start before SDL and the window's set-up: the first packet
     // is read and its picture decoded meanwhile. The video thread first, so
@@ -90,6 +92,7 @@ FFmpeg::FFmpeg(CDebugDlg* pDebugDlg, HINSTANCE hInstance, HWND hOwner, CSettings
     if (HasVideo())
         m_videoThread = StartThread(VideoThread, this);
     m_demuxThread = StartThread(DemuxThread, this);
+    StartStep("threads started");
 
     // Only media that opened starts SDL: starting and ending it costs far
     // more than a file that is gone, of which a list may name thousands.
@@ -98,12 +101,14 @@ FFmpeg::FFmpeg(CDebugDlg* pDebugDlg, HINSTANCE hInstance, HWND hOwner, CSettings
              static_cast<long long>(reinterpret_cast<INT_PTR>(GetVideoWindow())));
     SDL_putenv(windowId);
     SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO);
+    StartStep("SDL started");
 
     // The window is set up while the prefill goes on, so the first picture
     // need not wait for it.
     if (m_nReaderVideoStream >= 0)
         SetUpVideoWindow(rcClient);
     WaitForPrefill();
+    StartStep("prefill done");
 }
 
 void FFmpeg::SetUpVideoWindow(const RECT& rcClient)
@@ -118,6 +123,13 @@ void FFmpeg::SetUpVideoWindow(const RECT& rcClient)
     UpdateVideoLayout(-1, -1);
     SDL_WM_SetCaption((m_strTitle + L" - SDL").ToCodePage(CP_ACP).c_str(), nullptr);
     m_bWindowReady = true;
+    StartStep("video window set up");
+}
+
+void FFmpeg::StartStep(const char* pszStep) const
+{
+    if (m_options.onStartStep)
+        m_options.onStartStep(pszStep);
 }
 
 FFmpeg::~FFmpeg()
@@ -271,6 +283,7 @@ void FFmpeg::ReadPackets()
                 {
                     if (!bFirstVideoPacketRead)
                     {
+                        StartStep("first video packet read");
                         m_pFirstVideoPacket = av_packet_clone(packet);
                         bFirstVideoPacketRead = true;
                     }

@@ -71,6 +71,9 @@ struct FFmpegOptions
     // Called on the open's own thread before anything is opened, within the
     // open's bound: a test blocks there as a read from a slow disk would.
     std::function<void()> beforeOpen;
+    // Called as the start reaches each of its steps on the way to the first
+    // picture, on whichever thread takes it: the benchmark's breakdown.
+    std::function<void(const char* pszStep)> onStartStep;
 };
 
 // Plays media files and web addresses through FFmpeg: a reader thread fills
@@ -136,6 +139,7 @@ private:
     void WaitForPrefill();
     bool VideoQueueFull() const;
     void SetUpVideoWindow(const RECT& rcClient);
+    void StartStep(const char* pszStep) const;
 
     static int DemuxThread(void* pEngine);
     void ReadPackets();

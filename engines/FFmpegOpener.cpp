@@ -171,6 +171,7 @@ int FFmpegOpener::Open(const std::string& url, const FFmpegOptions& options, std
     opener->m_nMaxOpenBytes = options.nMaxOpenBytes;
     opener->m_nNetworkTimeoutMs = options.nNetworkTimeoutMs;
     opener->m_beforeOpen = options.beforeOpen;
+    opener->m_onStartStep = options.onStartStep;
     opener->m_bOpening = true;
     try
     {
@@ -266,11 +267,16 @@ FFmpegOpener::~FFmpegOpener()
 // 0 when the container is open and probed; otherwise nothing is left open.
 int FFmpegOpener::OpenAndProbe()
 {
+    StartStep("open's thread runs");
     if (m_beforeOpen)
         m_beforeOpen();
     int result = ShouldStop() ? AVERROR_EXIT : OpenInputFile();
     if (result == 0)
+    {
+        StartStep("input opened");
         result = FindStreamInfo();
+        StartStep("streams probed");
+    }
     m_bOpening = false;
     m_pInput = nullptr;
     // Cut short, the open may still have found a format and even streams,
@@ -344,6 +350,12 @@ int FFmpegOpener::FindStreamInfo()
     if (bSkipVideoDecoding)
         av_freep(&m_pFormat->codec_whitelist);
     return result;
+}
+
+void FFmpegOpener::StartStep(const char* pszStep) const
+{
+    if (m_onStartStep)
+        m_onStartStep(pszStep);
 }
 
 // FFmpeg may ask the interrupt callback while it closes (a TLS close

@@ -56,6 +56,7 @@ private:
     int OpenInputFile();
     int FindStreamInfo();
     void CloseInput();
+    void StartStep(const char* pszStep) const;
     static int InterruptCallback(void* pOpener);
     bool ShouldStop();
 
@@ -71,6 +72,7 @@ private:
     long long m_nMaxOpenBytes = 0;
     int m_nNetworkTimeoutMs = 0;
     std::function<void()> m_beforeOpen;
+    std::function<void(const char*)> m_onStartStep;
 
     // Asked by the interrupt callback, from whichever thread FFmpeg calls it.
     std::atomic<bool> m_bStop{false};

@@ -129,6 +129,7 @@ void FFmpeg::ShowFirstPictureEarly(AVFrame* pFrame, VideoPacer& pacer, int64_t* 
     avcodec_free_context(&decoder);
     if (!bDecoded)
         return;
+    StartStep("first picture decoded");
 
     // Without a time stamp the stream decoder's copy could not be told apart.
     if (pFrame->best_effort_timestamp != AV_NOPTS_VALUE)
