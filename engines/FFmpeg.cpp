@@ -90,7 +90,10 @@ FFmpeg::FFmpeg(CDebugDlg* pDebugDlg, HINSTANCE hInstance, HWND hOwner, CSettings
     // is read and its picture decoded meanwhile. The video thread first, so
     // its decoder opens while the reader starts.
     if (HasVideo())
+    {
+        m_hFirstPictureWake = CreateEventW(nullptr, FALSE, FALSE, nullptr);
         m_videoThread = StartThread(VideoThread, this);
+    }
     m_demuxThread = StartThread(DemuxThread, this);
     StartStep("threads started");
 
@@ -123,6 +126,7 @@ void FFmpeg::SetUpVideoWindow(const RECT& rcClient)
     UpdateVideoLayout(-1, -1);
     SDL_WM_SetCaption((m_strTitle + L" - SDL").ToCodePage(CP_ACP).c_str(), nullptr);
     m_bWindowReady = true;
+    WakeFirstPicture();
     StartStep("video window set up");
 }
 
@@ -138,12 +142,15 @@ FFmpeg::~FFmpeg()
     // reader blocked on a dead connection will never deliver.
     m_bStopVideo = true;
     m_bStopDemux = true;
+    WakeFirstPicture();
     if (m_pOpener)
         m_pOpener->RequestStop();
     if (m_videoThread.joinable())
         m_videoThread.join();
     if (m_demuxThread.joinable())
         m_demuxThread.join();
+    if (m_hFirstPictureWake)
+        CloseHandle(m_hFirstPictureWake);
 
     m_audioQueue.Flush();
     m_videoQueue.Flush();
@@ -276,9 +283,14 @@ void FFmpeg::ReadPackets()
             while (anyQueueBelow(kRefillTarget) && !m_bStopDemux)
             {
                 const int result = ReadPacket(packet);
-                m_nLastReadResult = result;
+                const int previous = m_nLastReadResult.exchange(result);
                 if (result != 0)
+                {
+                    // The video thread may be waiting for a first packet that will not come.
+                    if (previous == 0)
+                        WakeFirstPicture();
                     break;
+                }
                 if (packet->stream_index == m_nReaderVideoStream)
                 {
                     if (!bFirstVideoPacketRead)
@@ -286,6 +298,7 @@ void FFmpeg::ReadPackets()
                         StartStep("first video packet read");
                         m_pFirstVideoPacket = av_packet_clone(packet);
                         bFirstVideoPacketRead = true;
+                        WakeFirstPicture();
                     }
                     m_videoQueue.Put(packet);
                 }

@@ -175,12 +175,19 @@ private:
     // Set when the constructor has set the video window up: a picture shown
     // earlier would be wiped by its last resize.
     std::atomic<bool> m_bWindowReady{false};
+    // Wakes the video thread while it waits to show its first picture: the
+    // first packet read, a read that failed, the window set up, a surface
+    // made, a stop. An auto-reset event; the waiter checks the state itself
+    // before each wait.
+    HANDLE m_hFirstPictureWake = nullptr;
 
     // Video output (FFmpegVideo.cpp).
     static int VideoThread(void* pEngine);
     void ShowVideo();
     bool HasSurface();
     void ShowFirstPictureEarly(AVFrame* pFrame, VideoPacer& pacer, int64_t* pShownTimeStamp);
+    void WaitForFirstPictureWake();
+    void WakeFirstPicture();
     void DecodeAndShow(const AVPacket* pPacket, AVFrame* pFrame, VideoPacer& pacer, int64_t* pShownAhead);
     void ShowPicture(const AVFrame* pFrame, VideoPacer& pacer);
     // Converts and shows; the caller holds the video queue's mutex.

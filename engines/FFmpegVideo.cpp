@@ -122,7 +122,7 @@ void FFmpeg::ShowFirstPictureEarly(AVFrame* pFrame, VideoPacer& pacer, int64_t* 
     AVCodecContext* decoder = OpenDecoderLike(m_pVideoCodecCtx);
     AVPacket* packet = nullptr;
     while (decoder && !m_bStopVideo && !(packet = m_pFirstVideoPacket.exchange(nullptr)) && m_nLastReadResult == 0)
-        SDL_Delay(1);
+        WaitForFirstPictureWake();
     const bool bDecoded = packet && (packet->flags & AV_PKT_FLAG_KEY) && avcodec_send_packet(decoder, packet) >= 0 &&
                           avcodec_send_packet(decoder, nullptr) >= 0 && avcodec_receive_frame(decoder, pFrame) == 0;
     av_packet_free(&packet);
@@ -135,11 +135,24 @@ void FFmpeg::ShowFirstPictureEarly(AVFrame* pFrame, VideoPacer& pacer, int64_t* 
     if (pFrame->best_effort_timestamp != AV_NOPTS_VALUE)
     {
         while (!m_bStopVideo && !(m_bWindowReady && HasSurface()))
-            SDL_Delay(1);
+            WaitForFirstPictureWake();
         ShowPicture(pFrame, pacer);
         *pShownTimeStamp = pFrame->best_effort_timestamp;
     }
     av_frame_unref(pFrame);
+}
+
+// Until a wake, or a short while at most. Without the event, a short sleep.
+void FFmpeg::WaitForFirstPictureWake()
+{
+    if (!m_hFirstPictureWake || WaitForSingleObject(m_hFirstPictureWake, kMaxWaitStepMs) == WAIT_FAILED)
+        SDL_Delay(1);
+}
+
+void FFmpeg::WakeFirstPicture()
+{
+    if (m_hFirstPictureWake)
+        SetEvent(m_hFirstPictureWake);
 }
 
 void FFmpeg::DecodeAndShow(const AVPacket* pPacket, AVFrame* pFrame, VideoPacer& pacer, int64_t* pShownAhead)
@@ -250,6 +263,8 @@ void FFmpeg::SetVideoWindowPosition(int nWidth, int nHeight)
         // Without a size from probing, the first picture makes the overlay.
         if (m_pSurface && !m_pOverlay && m_nVideoWidth > 0 && m_nVideoHeight > 0)
             m_pOverlay = CreateBlackOverlay(m_nVideoWidth, m_nVideoHeight, m_pSurface);
+        if (m_pSurface)
+            WakeFirstPicture();
     }
     CMedia::SetVideoWindowPosition(nWidth, nHeight);
 }
