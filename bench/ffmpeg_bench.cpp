@@ -2,8 +2,8 @@
 //   ffmpeg_bench rate CLIP WxH FPS1 FPSALL   decode-convert-show rate unpaced in a WxH window,
 //                                            against the host's ffmpeg on one thread and on all
 //   ffmpeg_bench first CLIP WxH [RUNS]       constructor start to the first picture shown
-//   ffmpeg_bench stages CLIP WxH             where that time goes, step by step, through the
-//                                            library calls the engine makes
+//   ffmpeg_bench stages CLIP WxH [RUNS]      where that time goes: when the engine's start reaches
+//                                            each of its steps, on whichever thread
 //   ffmpeg_bench paced CLIP WxH              pacing of the pictures shown over 10 s
 //   ffmpeg_bench cpu CLIP WxH SECONDS        cores the engine uses playing in real time, against
 //                                            decoding alone at the same pace
@@ -22,8 +22,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -38,8 +40,6 @@ namespace
 {
 
 using Clock = std::chrono::steady_clock;
-
-constexpr int kPrefillPackets = 20;
 
 struct WindowSize
 {
@@ -138,6 +138,10 @@ public:
             std::lock_guard<std::mutex> lock(m_lock);
             m_pictures.push_back(picture);
         };
+        options.onStartStep = [this](const char* step) {
+            std::lock_guard<std::mutex> lock(m_lock);
+            m_steps.push_back({step, Clock::now()});
+        };
         m_settings.m_bKeepWindowSize = FALSE;
         m_started = Clock::now();
         m_pEngine = std::make_unique<FFmpeg>(nullptr, GetModuleHandleW(nullptr), host, &m_settings, CString(L"bench"),
@@ -154,6 +158,17 @@ public:
     {
         std::lock_guard<std::mutex> lock(m_lock);
         return m_pictures;
+    }
+
+    struct Step
+    {
+        const char* pszName;
+        Clock::time_point at;
+    };
+    std::vector<Step> Steps()
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        return m_steps;
     }
 
     bool PumpUntilPictures(size_t count, int timeoutMs)
@@ -186,6 +201,7 @@ private:
     CSettings m_settings;
     std::mutex m_lock;
     std::vector<FFmpegShownPicture> m_pictures;
+    std::vector<Step> m_steps;
     Clock::time_point m_started, m_constructed;
     std::unique_ptr<FFmpeg> m_pEngine;
 };
@@ -267,24 +283,6 @@ AVCodecContext* OpenClipDecoder(const wchar_t* clip, AVFormatContext** pFormat, 
     return decoder;
 }
 
-// The steps from opening a file to its first picture, each through the
-// library calls the engine makes, timed one by one.
-class StageClock
-{
-public:
-    void Mark(const char* step)
-    {
-        const Clock::time_point now = Clock::now();
-        printf("  %-44s %6.1f ms\n", step, Milliseconds(now - m_last));
-        m_last = now;
-    }
-    void Total() const { printf("  %-44s %6.1f ms\n", "total", Milliseconds(m_last - m_start)); }
-
-private:
-    Clock::time_point m_start = Clock::now();
-    Clock::time_point m_last = m_start;
-};
-
 // SDL, once initialised, draws into the host window, as it does in the engine.
 void PointSdlAtHostWindow(const WindowSize& size)
 {
@@ -295,96 +293,38 @@ void PointSdlAtHostWindow(const WindowSize& size)
     SDL_putenv(windowId);
 }
 
-int MeasureStages(const wchar_t* clip, const WindowSize& size)
+// When the engine's start reaches each of its steps, and the first picture,
+// counted from the constructor's start: the median over opens 2 to RUNS (the
+// first also sets up SDL, the window and the codec tables once). Steps run on
+// several threads at once, so the gap to the step above is not always the
+// step's own cost.
+int MeasureStages(const wchar_t* clip, const WindowSize& size, int runs)
 {
-    PointSdlAtHostWindow(size);
-    const std::string url = CString(clip).ToUtf8();
-
-    StageClock clock;
-    SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO);
-    clock.Mark("SDL_Init (audio and video)");
-    AVFormatContext* format = nullptr;
-    if (avformat_open_input(&format, url.c_str(), nullptr, nullptr) < 0)
-        return 1;
-    clock.Mark("avformat_open_input");
-    avformat_find_stream_info(format, nullptr);
-    clock.Mark("avformat_find_stream_info");
-    const int video = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
-    const int audio = av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
-    if (video < 0)
-        return 1;
-
-    std::vector<AVPacket*> packets;
-    int videoCount = 0, audioCount = 0;
-    while (videoCount < kPrefillPackets || (audio >= 0 && audioCount < kPrefillPackets))
+    std::map<std::string, std::vector<double>> times;
+    for (int i = 0; i < runs; ++i)
     {
-        AVPacket* packet = av_packet_alloc();
-        if (av_read_frame(format, packet) < 0)
-        {
-            av_packet_free(&packet);
-            break;
-        }
-        if (packet->stream_index == video)
-        {
-            ++videoCount;
-            packets.push_back(packet);
-        }
-        else
-        {
-            audioCount += packet->stream_index == audio;
-            av_packet_free(&packet);
-        }
+        BenchRun run(clip, size, true);
+        if (!run.Opened() || !run.PumpUntilPictures(1, 5000))
+            return 1;
+        if (i == 0)
+            continue;
+        for (const auto& step : run.Steps())
+            times[step.pszName].push_back(Milliseconds(step.at - run.Started()));
+        times["constructor returned"].push_back(Milliseconds(run.Constructed() - run.Started()));
+        times["first picture shown"].push_back(Milliseconds(run.Pictures().front().shownAt - run.Started()));
     }
-    clock.Mark("read 20 packets of each stream");
-
-    AVCodecContext* decoder = OpenDecoder(format->streams[video]);
-    if (!decoder)
-        return 1;
-    clock.Mark("avcodec_open2");
-
-    SDL_Surface* surface = SDL_SetVideoMode(size.nWidth, size.nHeight, 0, SDL_HWSURFACE | SDL_NOFRAME);
-    SDL_Overlay* overlay =
-        surface ? SDL_CreateYUVOverlay(decoder->width, decoder->height, SDL_YV12_OVERLAY, surface) : nullptr;
-    if (!overlay)
-        return 1;
-    clock.Mark("SDL_SetVideoMode and the overlay");
-
-    AVFrame* frame = av_frame_alloc();
-    size_t sent = 0;
-    bool got = false;
-    while (!got && sent < packets.size())
+    std::vector<std::pair<double, std::string>> medians;
+    for (const auto& [step, values] : times)
+        medians.push_back({SpreadOf(values).median, step});
+    std::sort(medians.begin(), medians.end());
+    printf("  opens 2 to %d in a %dx%d window, median ms from the constructor's start (gap to the step above):\n", runs,
+           size.nWidth, size.nHeight);
+    double previous = 0;
+    for (const auto& [ms, step] : medians)
     {
-        avcodec_send_packet(decoder, packets[sent++]);
-        got = avcodec_receive_frame(decoder, frame) == 0;
+        printf("    %-28s %6.1f  (+%.1f)\n", step.c_str(), ms, ms - previous);
+        previous = ms;
     }
-    if (!got)
-        return 1;
-    char step[64];
-    snprintf(step, sizeof step, "decode until a picture (%zu packets)", sent);
-    clock.Mark(step);
-
-    SwsContext* scaler =
-        sws_getContext(frame->width, frame->height, static_cast<AVPixelFormat>(frame->format), frame->width,
-                       frame->height, AV_PIX_FMT_YUV420P, SWS_BICUBIC, nullptr, nullptr, nullptr);
-    uint8_t* const planes[3] = {overlay->pixels[0], overlay->pixels[2], overlay->pixels[1]};
-    const int pitches[3] = {overlay->pitches[0], overlay->pitches[2], overlay->pitches[1]};
-    SDL_LockYUVOverlay(overlay);
-    sws_scale(scaler, frame->data, frame->linesize, 0, frame->height, planes, pitches);
-    SDL_UnlockYUVOverlay(overlay);
-    clock.Mark("sws_scale into the overlay");
-    SDL_Rect rect{0, 0, static_cast<Uint16>(size.nWidth), static_cast<Uint16>(size.nHeight)};
-    SDL_DisplayYUVOverlay(overlay, &rect);
-    clock.Mark("SDL_DisplayYUVOverlay");
-    clock.Total();
-
-    sws_freeContext(scaler);
-    av_frame_free(&frame);
-    for (AVPacket* packet : packets)
-        av_packet_free(&packet);
-    avcodec_free_context(&decoder);
-    avformat_close_input(&format);
-    SDL_FreeYUVOverlay(overlay);
-    SDL_Quit();
     return 0;
 }
 
@@ -713,7 +653,7 @@ int wmain(int argc, wchar_t** argv)
     else if (mode == L"first")
         result = MeasureFirstPicture(clip, size, argc > 4 ? _wtoi(argv[4]) : 10);
     else if (mode == L"stages")
-        result = MeasureStages(clip, size);
+        result = MeasureStages(clip, size, argc > 4 ? _wtoi(argv[4]) : 10);
     else if (mode == L"paced")
         result = MeasurePacing(clip, size);
     else if (mode == L"cpu" && argc > 4)
@@ -726,7 +666,7 @@ int wmain(int argc, wchar_t** argv)
         result = MeasureOpen(clip, argv[3], argc > 4 ? _wtoi(argv[4]) : 5);
     else
         fprintf(stderr, "usage: ffmpeg_bench rate CLIP WxH FPS1 FPSALL | first CLIP WxH [RUNS] | "
-                        "stages CLIP WxH | paced CLIP WxH | cpu CLIP WxH SECONDS | memory CLIP | "
+                        "stages CLIP WxH [RUNS] | paced CLIP WxH | cpu CLIP WxH SECONDS | memory CLIP | "
                         "display CLIP WxH [RUNS] | open FILE REFERENCE [RUNS]\n");
     if (result == 1)
         fprintf(stderr, "the clip did not open with video (and audio, for memory)\n");

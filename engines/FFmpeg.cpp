@@ -5,6 +5,7 @@
 #include "engines/PictureConverter.h"
 
 #include <climits>
+#include <system_error>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -30,6 +31,21 @@ constexpr auto kVerdictTimeout = std::chrono::seconds(3);
 // takes them out.
 static_assert(PictureVerdict::kMaxPacketsTaken <= kRefillTarget);
 
+// A thread of its own for the engine, or none when the system has no room
+// for one. SDL's threads would do, but SDL waits until a new thread runs,
+// which takes milliseconds under Wine for each.
+std::thread StartThread(int (*pFunction)(void*), FFmpeg* pEngine)
+{
+    try
+    {
+        return std::thread(pFunction, pEngine);
+    }
+    catch (const std::system_error&)
+    {
+        return std::thread();
+    }
+}
+
 } // namespace
 
 FFmpeg::FFmpeg(CDebugDlg* pDebugDlg, HINSTANCE hInstance, HWND hOwner, CSettings* pSettings, CString strTitle,
@@ -54,6 +70,18 @@ FFmpeg::FFmpeg(CDebugDlg* pDebugDlg, HINSTANCE hInstance, HWND hOwner, CSettings
         return;
     }
     m_bOpened = true;
+    StartStep("open handed over");
+
+    // The threads start before SDL and the window's set-up: the first packet
+    // is read and its picture decoded meanwhile. The video thread first, so
+    // its decoder opens while the reader starts.
+    if (HasVideo())
+    {
+        m_hFirstPictureWake = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+        m_videoThread = StartThread(VideoThread, this);
+    }
+    m_demuxThread = StartThread(DemuxThread, this);
+    StartStep("threads started");
 
     // Only media that opened starts SDL: starting and ending it costs far
     // more than a file that is gone, of which a list may name thousands.
@@ -63,32 +91,18 @@ FFmpeg::FFmpeg(CDebugDlg* pDebugDlg, HINSTANCE hInstance, HWND hOwner, CSettings
     SDL_putenv(windowId);
     SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO);
     m_bSdlStarted = true;
+    StartStep("SDL started");
 
-    // The video thread decodes the first picture while the prefill and the
-    // window's set-up go on. It starts first: starting a thread takes
-    // several milliseconds under Wine, and its decoder opens while the
-    // reader starts and reads the first packet.
-    if (HasVideo())
-        m_pVideoThread = SDL_CreateThread(VideoThread, this);
-    m_pDemuxThread = SDL_CreateThread(DemuxThread, this);
+    // The window is set up while the prefill goes on, so the first picture
+    // need not wait for it.
+    if (m_nReaderVideoStream >= 0)
+        SetUpVideoWindow(rcClient);
     WaitForPrefill();
-    if (m_nReaderVideoStream < 0)
-        return;
-
-    RefreshSourceVideoSize();
-    if (HWND hVideoWnd = GetVideoWindow())
-    {
-        SetVideoWindowPosition(rcClient.right - rcClient.left, rcClient.bottom - rcClient.top);
-        ShowWindow(hVideoWnd, SW_SHOW);
-        UpdateWindow(hVideoWnd);
-    }
-    UpdateVideoLayout(-1, -1);
-    SDL_WM_SetCaption((m_strTitle + L" - SDL").ToCodePage(CP_ACP).c_str(), nullptr);
-    m_bWindowReady = true;
+    StartStep("prefill done");
 
     // A video stream that gives no picture is no video: the input plays as
     // sound alone, or does not open.
-    if (m_pVideoThread && AwaitPictureVerdict() == PictureVerdict::Outcome::NoPictures)
+    if (m_videoThread.joinable() && AwaitPictureVerdict() == PictureVerdict::Outcome::NoPictures)
     {
         DropVideo();
         if (!HasAudio())
@@ -101,9 +115,33 @@ FFmpeg::FFmpeg(CDebugDlg* pDebugDlg, HINSTANCE hInstance, HWND hOwner, CSettings
     }
 }
 
+void FFmpeg::SetUpVideoWindow(const RECT& rcClient)
+{
+    RefreshSourceVideoSize();
+    if (HWND hVideoWnd = GetVideoWindow())
+    {
+        SetVideoWindowPosition(rcClient.right - rcClient.left, rcClient.bottom - rcClient.top);
+        ShowWindow(hVideoWnd, SW_SHOW);
+        UpdateWindow(hVideoWnd);
+    }
+    UpdateVideoLayout(-1, -1);
+    SDL_WM_SetCaption((m_strTitle + L" - SDL").ToCodePage(CP_ACP).c_str(), nullptr);
+    m_bWindowReady = true;
+    WakeFirstPicture();
+    StartStep("video window set up");
+}
+
+void FFmpeg::StartStep(const char* pszStep) const
+{
+    if (m_options.onStartStep)
+        m_options.onStartStep(pszStep);
+}
+
 FFmpeg::~FFmpeg()
 {
     StopThreads();
+    if (m_hFirstPictureWake)
+        CloseHandle(m_hFirstPictureWake);
     m_audioQueue.Flush();
     m_videoQueue.Flush();
     m_probeQueue.Flush();
@@ -150,6 +188,7 @@ void FFmpeg::OpenVideoDecoder()
     ComputeTiming();
     m_pShownPicture = av_frame_alloc();
     m_pConverter = std::make_unique<PictureConverter>();
+    StartStep("decoder opened");
 }
 
 void FFmpeg::StopThreads()
@@ -158,14 +197,13 @@ void FFmpeg::StopThreads()
     // reader blocked on a dead connection will never deliver.
     m_bStopVideo = true;
     m_bStopDemux = true;
+    WakeFirstPicture();
     if (m_pOpener)
         m_pOpener->RequestStop();
-    if (m_pVideoThread)
-        SDL_WaitThread(m_pVideoThread, nullptr);
-    if (m_pDemuxThread)
-        SDL_WaitThread(m_pDemuxThread, nullptr);
-    m_pVideoThread = nullptr;
-    m_pDemuxThread = nullptr;
+    if (m_videoThread.joinable())
+        m_videoThread.join();
+    if (m_demuxThread.joinable())
+        m_demuxThread.join();
 }
 
 void FFmpeg::CloseInput()
@@ -260,8 +298,9 @@ void FFmpeg::DropVideo()
 {
     Trace(L"FFMPEG:VIDEO_NOPICTURE");
     m_bStopVideo = true;
-    SDL_WaitThread(m_pVideoThread, nullptr);
-    m_pVideoThread = nullptr;
+    WakeFirstPicture();
+    if (m_videoThread.joinable())
+        m_videoThread.join();
     m_nVideoStream = -1;
     m_nReaderVideoStream = -1;
     m_videoQueue.Flush();
@@ -295,19 +334,27 @@ void FFmpeg::ReadPackets()
             while (anyQueueBelow(kRefillTarget) && !m_bStopDemux)
             {
                 const int result = ReadPacket(packet);
-                m_nLastReadResult = result;
+                const int previous = m_nLastReadResult.exchange(result);
                 if (result != 0)
+                {
+                    // The video thread may be waiting for a first packet that will not come.
+                    if (previous == 0)
+                        WakeFirstPicture();
                     break;
+                }
                 if (packet->stream_index == m_nReaderVideoStream)
                 {
                     if (HasVideo() && nProbePackets < PictureVerdict::kMaxPacketsTaken &&
                         m_verdict == PictureVerdict::Outcome::Pending)
                     {
+                        if (nProbePackets == 0)
+                            StartStep("first video packet read");
                         ++nProbePackets;
                         AVPacket* copy = av_packet_clone(packet);
                         if (copy)
                             m_probeQueue.Put(copy);
                         av_packet_free(&copy);
+                        WakeFirstPicture();
                     }
                     m_videoQueue.Put(packet);
                 }

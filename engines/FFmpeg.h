@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <thread>
 
 struct AVCodecContext;
 struct AVFormatContext;
@@ -17,7 +18,6 @@ struct AVPacket;
 struct AVStream;
 struct SDL_Overlay;
 struct SDL_Surface;
-struct SDL_Thread;
 class FFmpegOpener;
 class PictureConverter;
 class VideoPacer;
@@ -72,6 +72,9 @@ struct FFmpegOptions
     // Called on the open's own thread before anything is opened, within the
     // open's bound: a test blocks there as a read from a slow disk would.
     std::function<void()> beforeOpen;
+    // Called as the start reaches each of its steps on the way to the first
+    // picture, on whichever thread takes it: the benchmark's breakdown.
+    std::function<void(const char* pszStep)> onStartStep;
 };
 
 // Plays media files and web addresses through FFmpeg: a reader thread fills
@@ -141,6 +144,8 @@ private:
     bool VideoQueueFull() const;
     PictureVerdict::Outcome AwaitPictureVerdict();
     void DropVideo();
+    void SetUpVideoWindow(const RECT& rcClient);
+    void StartStep(const char* pszStep) const;
 
     static int DemuxThread(void* pEngine);
     void ReadPackets();
@@ -149,8 +154,8 @@ private:
     const FFmpegOptions m_options;
     std::atomic<int> m_nVideoStream{-1};
     std::atomic<int> m_nAudioStream{-1};
-    SDL_Thread* m_pDemuxThread = nullptr;
-    SDL_Thread* m_pVideoThread = nullptr;
+    std::thread m_demuxThread;
+    std::thread m_videoThread;
     std::atomic<bool> m_bStopDemux{false};
     std::atomic<bool> m_bStopVideo{false};
     // The open, which may outlive the engine; its interrupt callback serves
@@ -183,6 +188,11 @@ private:
     // Set when the constructor has set the video window up: a picture shown
     // earlier would be wiped by its last resize.
     std::atomic<bool> m_bWindowReady{false};
+    // Wakes the video thread while it waits to show its first picture: the
+    // first packet read, a read that failed, the window set up, a surface
+    // made, a stop. An auto-reset event; the waiter checks the state itself
+    // before each wait.
+    HANDLE m_hFirstPictureWake = nullptr;
 
     // Video output (FFmpegVideo.cpp).
     static int VideoThread(void* pEngine);
@@ -192,6 +202,8 @@ private:
     bool ShowFirstPictureEarly(AVFrame* pFrame, VideoPacer& pacer, int64_t* pShownTimeStamp);
     PictureVerdict::Outcome FindFirstPicture(AVFrame* pFrame);
     PictureVerdict::Outcome SettleVerdict(PictureVerdict::Outcome outcome);
+    void WaitForFirstPictureWake();
+    void WakeFirstPicture();
     void DecodeAndShow(const AVPacket* pPacket, AVFrame* pFrame, VideoPacer& pacer, int64_t* pShownAhead);
     void ShowPicture(const AVFrame* pFrame, VideoPacer& pacer);
     // Converts and shows; the caller holds the video queue's mutex.

@@ -170,6 +170,7 @@ int FFmpegOpener::Open(const std::string& url, const FFmpegOptions& options, std
     opener->m_nMaxOpenBytes = options.nMaxOpenBytes;
     opener->m_nNetworkTimeoutMs = options.nNetworkTimeoutMs;
     opener->m_beforeOpen = options.beforeOpen;
+    opener->m_onStartStep = options.onStartStep;
     opener->m_bOpening = true;
     try
     {
@@ -238,21 +239,43 @@ int FFmpegOpener::WaitForResult(const std::function<bool()>& giveUp, AVFormatCon
         return AVERROR_EXIT;
     }
     lock.unlock();
-    // Only the thread's last steps are left: nothing of a finished open stays behind.
-    m_thread.join();
-    if (m_nResult == 0)
-        *ppFormat = std::exchange(m_pFormat, nullptr);
-    return m_nResult;
+    if (m_nResult != 0)
+    {
+        // Only the thread's last steps are left: nothing of a failed open stays behind.
+        m_thread.join();
+        return m_nResult;
+    }
+    // The thread's last steps, the network's release and its end, take a
+    // millisecond or more under Wine: an open that worked is joined when it
+    // goes, with its container.
+    *ppFormat = std::exchange(m_pFormat, nullptr);
+    return 0;
+}
+
+FFmpegOpener::~FFmpegOpener()
+{
+    if (!m_thread.joinable())
+        return;
+    // The thread itself lets go last when its engine went in the meantime.
+    if (m_thread.get_id() == std::this_thread::get_id())
+        m_thread.detach();
+    else
+        m_thread.join();
 }
 
 // 0 when the container is open and probed; otherwise nothing is left open.
 int FFmpegOpener::OpenAndProbe()
 {
+    StartStep("open's thread runs");
     if (m_beforeOpen)
         m_beforeOpen();
     int result = ShouldStop() ? AVERROR_EXIT : OpenInputFile();
     if (result == 0)
+    {
+        StartStep("input opened");
         result = FindStreamInfo();
+        StartStep("streams probed");
+    }
     m_bOpening = false;
     m_pInput = nullptr;
     // Cut short, the open may still have found a format and even streams,
@@ -326,6 +349,12 @@ int FFmpegOpener::FindStreamInfo()
     if (bSkipVideoDecoding)
         av_freep(&m_pFormat->codec_whitelist);
     return result;
+}
+
+void FFmpegOpener::StartStep(const char* pszStep) const
+{
+    if (m_onStartStep)
+        m_onStartStep(pszStep);
 }
 
 // FFmpeg may ask the interrupt callback while it closes (a TLS close

@@ -48,6 +48,7 @@ public:
     // Of all sources.
     static int AbandonedOpensRunning() { return BoundedWork::Running(); }
 
+    ~FFmpegOpener();
     FFmpegOpener(const FFmpegOpener&) = delete;
     FFmpegOpener& operator=(const FFmpegOpener&) = delete;
 
@@ -60,6 +61,7 @@ private:
     int OpenInputFile();
     int FindStreamInfo();
     void CloseInput();
+    void StartStep(const char* pszStep) const;
     static int InterruptCallback(void* pOpener);
     bool ShouldStop();
 
@@ -74,6 +76,7 @@ private:
     long long m_nMaxOpenBytes = 0;
     int m_nNetworkTimeoutMs = 0;
     std::function<void()> m_beforeOpen;
+    std::function<void(const char*)> m_onStartStep;
 
     // Asked by the interrupt callback, from whichever thread FFmpeg calls it.
     std::atomic<bool> m_bStop{false};
@@ -89,7 +92,8 @@ private:
     // while opening.
     AVIOContext* m_pInput = nullptr;
 
-    // Joined once the open has finished, or left to finish alone.
+    // Joined once a failed open has finished, or with this state after one
+    // that worked; left to finish alone when abandoned.
     std::thread m_thread;
     // The hand-over between the two threads.
     std::mutex m_lock;

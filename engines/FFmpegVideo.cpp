@@ -155,12 +155,13 @@ bool FFmpeg::ShowFirstPictureEarly(AVFrame* pFrame, VideoPacer& pacer, int64_t* 
         return false;
     if (found != PictureVerdict::Outcome::Pictures)
         return true;
+    StartStep("first picture decoded");
 
     // Without a time stamp the stream decoder's copy could not be told apart.
     if (pFrame->best_effort_timestamp != AV_NOPTS_VALUE)
     {
         while (!m_bStopVideo && !(m_bWindowReady && HasSurface()))
-            SDL_Delay(1);
+            WaitForFirstPictureWake();
         ShowPicture(pFrame, pacer);
         *pShownTimeStamp = pFrame->best_effort_timestamp;
     }
@@ -201,7 +202,7 @@ PictureVerdict::Outcome FFmpeg::FindFirstPicture(AVFrame* pFrame)
             }
             if (!packet)
             {
-                SDL_Delay(1);
+                WaitForFirstPictureWake();
                 continue;
             }
         }
@@ -237,6 +238,19 @@ PictureVerdict::Outcome FFmpeg::SettleVerdict(PictureVerdict::Outcome outcome)
     auto pending = PictureVerdict::Outcome::Pending;
     m_verdict.compare_exchange_strong(pending, outcome);
     return m_verdict;
+}
+
+// Until a wake, or a short while at most. Without the event, a short sleep.
+void FFmpeg::WaitForFirstPictureWake()
+{
+    if (!m_hFirstPictureWake || WaitForSingleObject(m_hFirstPictureWake, kMaxWaitStepMs) == WAIT_FAILED)
+        SDL_Delay(1);
+}
+
+void FFmpeg::WakeFirstPicture()
+{
+    if (m_hFirstPictureWake)
+        SetEvent(m_hFirstPictureWake);
 }
 
 void FFmpeg::DecodeAndShow(const AVPacket* pPacket, AVFrame* pFrame, VideoPacer& pacer, int64_t* pShownAhead)
@@ -328,19 +342,27 @@ void FFmpeg::SetVideoWindowPosition(int nWidth, int nHeight)
     if (HasVideo() && m_videoQueue.GetMutex())
     {
         SdlMutexLock lock(m_videoQueue.GetMutex());
-        m_nDisplayWidth = nWidth;
-        m_nDisplayHeight = nHeight;
-        if (m_pOverlay)
-            SDL_FreeYUVOverlay(m_pOverlay);
-        if (m_pSurface)
-            SDL_FreeSurface(m_pSurface);
-        m_pOverlay = nullptr;
-        m_pSurface = nullptr;
-        if (nWidth > 0 && nHeight > 0)
-            m_pSurface = SDL_SetVideoMode(nWidth, nHeight, 0, SDL_HWSURFACE | SDL_NOFRAME);
+        // The size the surface has already (the layout right after the
+        // constructor's resize, a window moved): surface and overlay serve
+        // as they are, and the picture stays.
+        if (!m_pSurface || nWidth != m_nDisplayWidth || nHeight != m_nDisplayHeight)
+        {
+            m_nDisplayWidth = nWidth;
+            m_nDisplayHeight = nHeight;
+            if (m_pOverlay)
+                SDL_FreeYUVOverlay(m_pOverlay);
+            if (m_pSurface)
+                SDL_FreeSurface(m_pSurface);
+            m_pOverlay = nullptr;
+            m_pSurface = nullptr;
+            if (nWidth > 0 && nHeight > 0)
+                m_pSurface = SDL_SetVideoMode(nWidth, nHeight, 0, SDL_HWSURFACE | SDL_NOFRAME);
+        }
         // Without a size from probing, the first picture makes the overlay.
-        if (m_pSurface && m_nVideoWidth > 0 && m_nVideoHeight > 0)
+        if (m_pSurface && !m_pOverlay && m_nVideoWidth > 0 && m_nVideoHeight > 0)
             m_pOverlay = CreateBlackOverlay(m_nVideoWidth, m_nVideoHeight, m_pSurface);
+        if (m_pSurface)
+            WakeFirstPicture();
     }
     CMedia::SetVideoWindowPosition(nWidth, nHeight);
 }

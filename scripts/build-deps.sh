@@ -168,6 +168,10 @@ build_sdl() {
     # same-size mode, and a freed overlay's pixels serve the next of its size.
     run_logged "patching SDL for host windows' costs" "$work/logs/sdl-patch-costs.log" \
         patch -p1 -i "$root/scripts/patches/sdl-host-window-costs.patch"
+    # A mutex is a critical section: locking a free one costs no call into
+    # the system (under Wine, no round trip to its server).
+    run_logged "patching SDL's mutexes" "$work/logs/sdl-patch-mutex.log" \
+        patch -p1 -i "$root/scripts/patches/sdl-critical-section-mutex.patch"
     run_logged "configuring SDL" "$work/logs/sdl-configure.log" ./configure \
         --prefix="$prefix" --host=$host CC=$host-gcc-posix CPPFLAGS="-I$prefix/include" \
         --disable-shared --enable-static --disable-stdio-redirect

@@ -14,8 +14,8 @@ class FFmpegTestProbe
 {
 public:
     static int AudioPackets(const FFmpeg& engine) { return engine.m_audioQueue.GetCount(); }
-    static bool ReaderRuns(const FFmpeg& engine) { return engine.m_pDemuxThread != nullptr; }
-    static bool VideoThreadRuns(const FFmpeg& engine) { return engine.m_pVideoThread != nullptr; }
+    static bool ReaderRuns(const FFmpeg& engine) { return engine.m_demuxThread.joinable(); }
+    static bool VideoThreadRuns(const FFmpeg& engine) { return engine.m_videoThread.joinable(); }
     static double ClockFactor(const FFmpeg& engine) { return engine.m_dClockFactor; }
     static double FrameDuration(const FFmpeg& engine) { return engine.m_dFrameDuration; }
     static int LastReadResult(const FFmpeg& engine) { return engine.m_nLastReadResult; }
