@@ -230,7 +230,7 @@ protected:
             dlg->m_Playlist.AddEntry(path.c_str());
         const ULONGLONG nStartMs = g_nFakeTickMs;
         lab.isMissing = [](const std::wstring& path) {
-            return !IsWebName(path) && path.find(L"missing") != std::wstring::npos;
+            return !IsWebAddress(CString(path.c_str())) && path.find(L"missing") != std::wstring::npos;
         };
         std::vector<TriedEntry> tried;
         lab.onCreate = [&](const FileEngineParams& params) {
