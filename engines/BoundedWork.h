@@ -26,7 +26,8 @@ public:
 
     // Runs work on a thread of its own and waits for it, asking giveUp
     // (when set) at least every 15 ms meanwhile. Work left to end alone must
-    // hold what it needs itself: the caller's state may be gone by then.
+    // hold what it needs itself: the caller's state may be gone by then. The
+    // work throws nothing: what it meets, it hands back through its state.
     static Outcome Run(const std::wstring& source, DWORD nTimeoutMs, const std::function<bool()>& giveUp,
                        std::function<void()> work);
 

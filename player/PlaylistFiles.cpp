@@ -67,16 +67,28 @@ WebListResult ReadLocalListWithin(const CString& path, std::vector<BYTE>& bytes,
         CString path;
         std::vector<BYTE> bytes;
         bool bRead = false;
+        bool bOutOfMemory = false;
     };
     auto read = std::make_shared<Read>();
     read->path = path;
     const BoundedWork::Outcome outcome =
-        BoundedWork::Run(BoundedWork::SourceOf(path), FFmpegOptions::kLocalOpenTimeoutMs, giveUp,
-                         [read] { read->bRead = ReadLocalList(read->path, read->bytes); });
+        BoundedWork::Run(BoundedWork::SourceOf(path), FFmpegOptions::kLocalOpenTimeoutMs, giveUp, [read] {
+            // Memory running out is the caller's to handle, on its own thread.
+            try
+            {
+                read->bRead = ReadLocalList(read->path, read->bytes);
+            }
+            catch (const std::bad_alloc&)
+            {
+                read->bOutOfMemory = true;
+            }
+        });
     *pRead = false;
     switch (outcome)
     {
     case BoundedWork::Outcome::Done:
+        if (read->bOutOfMemory)
+            throw std::bad_alloc();
         *pRead = read->bRead;
         bytes = std::move(read->bytes);
         return WebListResult::Ok;
