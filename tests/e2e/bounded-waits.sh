@@ -113,7 +113,7 @@ slow_requests() { cat "$work/slow/requests" 2>/dev/null | wc -l; }
 player=$!
 check "the clip plays before the slow list" wait_for 60 title_is "$app_title - $a - PLAY"
 "$WINE64" "$build/Lumetra.exe" "$slow_list" </dev/null >>"$work/run.log" 2>&1
-check "the slow list is asked for" wait_for 10 test "$(slow_requests)" -ge 1
+check "the slow list is asked for" wait_for 10 eval '[ "$(slow_requests)" -ge 1 ]'
 check "the window answers after the slow list" wait_for 30 answers
 sleep 3
 check "the slow list was asked for once, not again as media ($(slow_requests))" test "$(slow_requests)" -eq 1

@@ -67,35 +67,32 @@ connections() { if [ -f "$work/silent/connections" ]; then wc -l <"$work/silent/
 printf '%s\r\n' "$silent" "$a" "$b" >"$work/list.m3u"
 list=$(windows_path "$work/list.m3u")
 
-# "next" sent while the web entry opens: after the open, once, from where
-# the walk stands (a), so b plays; then quit ends the program with 0.
-before=$(connections)
-start_player "$work/next.log" "$list"
-check "the web entry is being opened" wait_for 60 eval '[ "$(connections)" -gt '"$before"' ]'
-remote command 32 >/dev/null
-check "next sent during the open plays b once" wait_for 60 title_is "$app_title - $b - PLAY"
-sleep 2
-check "and b stays" title_is "$app_title - $b - PLAY"
-remote command 28 >/dev/null || true
-check "quit ends the program with 0" ended_with_zero "$player"
-check "no heap damage after next during the open" heap_clean "$work/next.log"
-
-# "stop" sent during the open: a plays and stays stopped.
-before=$(connections)
-start_player "$work/stop.log" "$list"
-check "the web entry is being opened again" wait_for 60 eval '[ "$(connections)" -gt '"$before"' ]'
-remote command 24 >/dev/null
-check "stop sent during the open leaves a stopped" wait_for 60 title_is "$app_title - $a - STOP"
-sleep 2
-check "and a stays stopped" title_is "$app_title - $a - STOP"
-remote command 28 >/dev/null || true
-check "quit ends the program with 0 after stop" ended_with_zero "$player"
+# The player with the list, its web entry being opened; LOG names its log.
+start_during_the_open() { # LOG
+    local before; before=$(connections)
+    start_player "$1" "$list"
+    check "the web entry is being opened ($(basename "$1" .log))" \
+        wait_for 60 eval '[ "$(connections)" -gt '"$before"' ]'
+}
+# A command sent while the web entry opens runs once, after the open, and
+# what it leaves stays; then quit ends the program with 0, its heap whole.
+command_during_the_open() { # NAME CODE TITLE_AFTER
+    start_during_the_open "$work/$1.log"
+    remote command "$2" >/dev/null
+    check "$1 sent during the open leaves: $3" wait_for 60 title_is "$3"
+    sleep 2
+    check "and it stays after $1" title_is "$3"
+    remote command 28 >/dev/null || true
+    check "quit ends the program with 0 after $1" ended_with_zero "$player"
+    check "no heap damage after $1 during the open" heap_clean "$work/$1.log"
+}
+# Next moves on once from where the walk stands (a), so b plays.
+command_during_the_open next 32 "$app_title - $b - PLAY"
+command_during_the_open stop 24 "$app_title - $a - STOP"
 
 # "previous" then quit, both sent during the open: the program ends as soon
 # as the open is given up, with 0 and no heap damage.
-before=$(connections)
-start_player "$work/quit.log" "$list"
-check "the web entry is being opened once more" wait_for 60 eval '[ "$(connections)" -gt '"$before"' ]'
+start_during_the_open "$work/quit.log"
 remote command 31 >/dev/null
 remote command 28 >/dev/null || true
 check "quit sent during the open ends the program with 0" ended_with_zero "$player"

@@ -49,6 +49,10 @@ mkdir -p "$work"
 cd "$work"
 
 ff() { ffmpeg -hide_banner -loglevel error -nostdin -y "$@"; }
+# Authors the disc that NAME.xml describes into OUT; its log shows only when it fails.
+author() { # NAME OUT
+    VIDEO_FORMAT=PAL dvdauthor -o "$2" -x "$1.xml" >"dvdauthor-$1.log" 2>&1 || { cat "dvdauthor-$1.log" >&2; exit 1; }
+}
 size=720x576
 rate=25
 
@@ -149,8 +153,7 @@ cat > dvd.xml <<EOF
   </titleset>
 </dvdauthor>
 EOF
-VIDEO_FORMAT=PAL dvdauthor -o "$1" -x dvd.xml > dvdauthor.log 2>&1 \
-    || { cat dvdauthor.log >&2; exit 1; }
+author dvd "$1"
 }
 good_disc "$dir/good" ""
 good_disc "$dir/german" "audio=1;"
@@ -219,8 +222,7 @@ cat > angles.xml <<EOF
   </titleset>
 </dvdauthor>
 EOF
-VIDEO_FORMAT=PAL dvdauthor -o "$dir/angles" -x angles.xml > dvdauthor-angles.log 2>&1 \
-    || { cat dvdauthor-angles.log >&2; exit 1; }
+author angles "$dir/angles"
 
 # Six title sets: the manager's menu counts its visits in g0 and sends first
 # play through each title set's menu, whose pre-command comes back, before
@@ -247,8 +249,7 @@ EOF
     done
     echo '</dvdauthor>'
 } > sets.xml
-VIDEO_FORMAT=PAL dvdauthor -o "$dir/sets" -x sets.xml > dvdauthor-sets.log 2>&1 \
-    || { cat dvdauthor-sets.log >&2; exit 1; }
+author sets "$dir/sets"
 
 # The sound disc. AC-3 frames stand alone, so two encodings one after the
 # other make a stream whose layout changes on the way.
@@ -288,8 +289,7 @@ cat > sound.xml <<EOF
   </titleset>
 </dvdauthor>
 EOF
-VIDEO_FORMAT=PAL dvdauthor -o "$dir/sound" -x sound.xml > dvdauthor-sound.log 2>&1 \
-    || { cat dvdauthor-sound.log >&2; exit 1; }
+author sound "$dir/sound"
 
 cd "$dir"
 [ -n "${KEEP_WORK:-}" ] || rm -rf "$work"
