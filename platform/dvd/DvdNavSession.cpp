@@ -634,7 +634,8 @@ bool CDvdNavSession::ReturnFromSubmenu()
 }
 bool CDvdNavSession::SelectAngle(int angle)
 {
-    DVDNAV_CALL(dvdnav_angle_change(m_nav, angle));
+    Lock lock(m_lock);
+    return m_nav && m_ended == EDvdEnd::None && dvdnav_angle_change(m_nav, angle) == DVDNAV_STATUS_OK;
 }
 bool CDvdNavSession::Stop()
 {

@@ -172,6 +172,8 @@ public:
     bool SelectAndActivateButton(int button);
     bool SelectAt(int x, int y);
     bool ActivateAt(int x, int y);
+    // Seamless: reading goes on where it is and changes to the angle at the
+    // next interleaved unit, so it is no move.
     bool SelectAngle(int angle);
     bool Stop();
     // How the machine stopped, at the end or by a fault, since it last

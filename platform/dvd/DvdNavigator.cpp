@@ -721,19 +721,20 @@ STDMETHODIMP CDvdNavigator::SetSubpictureState(WINBOOL on, DWORD, IDvdCmd** cmd)
     return S_OK;
 }
 
-STDMETHODIMP CDvdNavigator::SelectAngle(ULONG angle, DWORD flags, IDvdCmd** cmd)
+STDMETHODIMP CDvdNavigator::SelectAngle(ULONG angle, DWORD /*flags*/, IDvdCmd** cmd)
 {
     CHECK_UOP(kUopAngle);
+    if (cmd)
+        *cmd = nullptr;
     const SDvdState state = m_session->State();
     if (angle < 1 || static_cast<int>(angle) > state.angleCount)
         return E_INVALIDARG;
     if (static_cast<int>(angle) == state.angleCurrent)
-    {
-        if (cmd)
-            *cmd = nullptr;
         return S_OK;
-    }
-    return Jump([&] { return m_session->SelectAngle(static_cast<int>(angle)); }, flags, cmd);
+    // A seamless change takes effect at the next interleaved unit, as on a
+    // player: what was read ahead plays out, nothing is flushed, and
+    // playback does not skip.
+    return m_session->SelectAngle(static_cast<int>(angle)) ? S_OK : VFW_E_DVD_INVALIDDOMAIN;
 }
 
 STDMETHODIMP CDvdNavigator::SelectParentalLevel(ULONG)
