@@ -1555,13 +1555,16 @@ TEST_F(DvdGraph, UnreadableNavigationPackIsPassedOver)
         EUnreadable damage;
         size_t pack;
         const char* expected; // the colours shown, each change once
+        // Also right: the half of a VOBU before a cut holds a picture or
+        // not, as far as the decoder got before the title changed.
+        const char* alsoRight;
     } cases[] = {
-        {"the first pack zeroed", EUnreadable::Zeroed, 0, "RGBY"},
-        {"a pack two seconds in zeroed", EUnreadable::Zeroed, 5, "RGBY"},
-        {"the first pack a video pack", EUnreadable::VideoPack, 0, "RGBY"},
-        {"a pack two seconds in a video pack", EUnreadable::VideoPack, 5, "RGBY"},
-        {"the VOB cut in its first VOBU", EUnreadable::Cut, 0, "Y"},
-        {"the VOB cut two seconds in", EUnreadable::Cut, 5, "RGY"}, // green up to the cut
+        {"the first pack zeroed", EUnreadable::Zeroed, 0, "RGBY", nullptr},
+        {"a pack two seconds in zeroed", EUnreadable::Zeroed, 5, "RGBY", nullptr},
+        {"the first pack a video pack", EUnreadable::VideoPack, 0, "RGBY", nullptr},
+        {"a pack two seconds in a video pack", EUnreadable::VideoPack, 5, "RGBY", nullptr},
+        {"the VOB cut in its first VOBU", EUnreadable::Cut, 0, "Y", "RY"},
+        {"the VOB cut two seconds in", EUnreadable::Cut, 5, "RGY", nullptr}, // green up to the cut
     };
     for (const auto& c : cases)
     {
@@ -1587,7 +1590,11 @@ TEST_F(DvdGraph, UnreadableNavigationPackIsPassedOver)
         CDvdGraph dvd(copy.path);
         ASSERT_TRUE(dvd.Usable()) << c.what;
         ASSERT_TRUE(SUCCEEDED(dvd.mediaControl->Run())) << c.what;
-        EXPECT_EQ(ColoursUntil(dvd, EColour::Yellow, 20000), c.expected) << c.what;
+        const std::string colours = ColoursUntil(dvd, EColour::Yellow, 20000);
+        if (!c.alsoRight || colours != c.alsoRight)
+        {
+            EXPECT_EQ(colours, c.expected) << c.what;
+        }
         EXPECT_EQ(dvd.Location().TitleNum, 2u) << c.what;
         std::vector<long> seen;
         dvd.SawEvent(0, &seen);
