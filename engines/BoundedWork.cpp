@@ -15,9 +15,20 @@
 namespace
 {
 
-std::mutex g_lock;
-std::map<std::wstring, int> g_running; // only sources with work running
-int g_nTotal = 0;
+// Abandoned work may end while the process exits, after its statics were
+// destroyed: the count is made once and never destroyed.
+struct Registry
+{
+    std::mutex lock;
+    std::map<std::wstring, int> running; // only sources with work running
+    int nTotal = 0;
+};
+
+Registry& TheRegistry()
+{
+    static Registry* const s_pRegistry = new Registry;
+    return *s_pRegistry;
+}
 
 std::wstring Lower(CString text)
 {
@@ -95,40 +106,45 @@ std::wstring BoundedWork::SourceOf(const CString& name)
 
 bool BoundedWork::HasRoom(const std::wstring& source)
 {
-    std::lock_guard<std::mutex> lock(g_lock);
-    const auto found = g_running.find(source);
-    return g_nTotal < kMaxInAll && (found == g_running.end() || found->second < kMaxPerSource);
+    Registry& registry = TheRegistry();
+    std::lock_guard<std::mutex> lock(registry.lock);
+    const auto found = registry.running.find(source);
+    return registry.nTotal < kMaxInAll && (found == registry.running.end() || found->second < kMaxPerSource);
 }
 
 void BoundedWork::Abandoned(const std::wstring& source)
 {
-    std::lock_guard<std::mutex> lock(g_lock);
-    ++g_running[source];
-    ++g_nTotal;
+    Registry& registry = TheRegistry();
+    std::lock_guard<std::mutex> lock(registry.lock);
+    ++registry.running[source];
+    ++registry.nTotal;
 }
 
 void BoundedWork::Ended(const std::wstring& source)
 {
-    std::lock_guard<std::mutex> lock(g_lock);
-    const auto found = g_running.find(source);
-    if (found == g_running.end())
+    Registry& registry = TheRegistry();
+    std::lock_guard<std::mutex> lock(registry.lock);
+    const auto found = registry.running.find(source);
+    if (found == registry.running.end())
         return;
     if (--found->second == 0)
-        g_running.erase(found);
-    --g_nTotal;
+        registry.running.erase(found);
+    --registry.nTotal;
 }
 
 int BoundedWork::Running()
 {
-    std::lock_guard<std::mutex> lock(g_lock);
-    return g_nTotal;
+    Registry& registry = TheRegistry();
+    std::lock_guard<std::mutex> lock(registry.lock);
+    return registry.nTotal;
 }
 
 int BoundedWork::Running(const std::wstring& source)
 {
-    std::lock_guard<std::mutex> lock(g_lock);
-    const auto found = g_running.find(source);
-    return found == g_running.end() ? 0 : found->second;
+    Registry& registry = TheRegistry();
+    std::lock_guard<std::mutex> lock(registry.lock);
+    const auto found = registry.running.find(source);
+    return found == registry.running.end() ? 0 : found->second;
 }
 
 BoundedWork::Outcome BoundedWork::Run(const std::wstring& source, DWORD nTimeoutMs, const std::function<bool()>& giveUp,

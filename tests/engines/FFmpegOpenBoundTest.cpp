@@ -59,6 +59,25 @@ bool NoOpenLeftRunning()
     return PumpUntil([] { return FFmpegOpener::AbandonedOpensRunning() == 0; }, 5000);
 }
 
+// The gate of an open left behind until the program's statics are gone.
+std::shared_ptr<Gate>* g_pGateAtExit = nullptr;
+
+// Made before every static of the default priority, so destroyed after them
+// all: the open held at the gate ends here, as a stuck open does when the
+// program quits just before its read returns.
+struct OpenEndsLast
+{
+    ~OpenEndsLast()
+    {
+        if (!g_pGateAtExit)
+            return;
+        (*g_pGateAtExit)->Open();
+        for (int i = 0; i < 1000 && FFmpegOpener::AbandonedOpensRunning() > 0; ++i)
+            Sleep(10);
+    }
+};
+OpenEndsLast s_openEndsLast __attribute__((init_priority(101)));
+
 } // namespace
 
 // The bounds the player uses: a web source that sends nothing ends near 8 s.
@@ -113,6 +132,18 @@ TEST(FFmpegOpenBound, OpenBlockedOutsideFFmpegEndsByItsBound)
     // The engine is gone; the open ends when its read returns.
     gate->Open();
     EXPECT_TRUE(NoOpenLeftRunning());
+}
+
+// Run under Wine's heap checks, which see what such an open touches after
+// the statics it counts itself in are gone.
+TEST(FFmpegHeapCheck, DISABLED_OpenLeftBehindMayEndAsTheProgramEnds)
+{
+    SKIP_WITHOUT_FIXTURES();
+    g_pGateAtExit = new std::shared_ptr<Gate>(std::make_shared<Gate>());
+    EngineHost host;
+    auto engine = host.Open(FixturePath(L"clip.mkv"), HeldAt(*g_pGateAtExit, 300));
+    EXPECT_FALSE(engine->IsOpened());
+    EXPECT_EQ(FFmpegOpener::AbandonedOpensRunning(), 1);
 }
 
 // Opens stuck for good must not pile up threads: beyond a few on one drive,
