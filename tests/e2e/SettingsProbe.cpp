@@ -65,6 +65,20 @@ HWND FindWindowNamed(const std::wstring& name)
     return hFound;
 }
 
+// A window that a look from another process just saw shown is at times not
+// found by the next one on a loaded machine: the verbs that act on a window
+// look again for a while before they give up. "open" answers at once.
+HWND FindShownWindow(const std::wstring& name)
+{
+    for (int i = 0; i < 30; ++i)
+    {
+        if (const HWND hWindow = FindWindowNamed(name))
+            return hWindow;
+        Sleep(100);
+    }
+    return nullptr;
+}
+
 // The page on show: the settings dialog's visible child dialog.
 HWND FindPage(HWND hDialog)
 {
@@ -89,8 +103,11 @@ HWND FindControl(HWND hWindow, int nId)
 bool PressKey(HWND hTarget, UINT nVirtualKey)
 {
     const LPARAM scanCode = static_cast<LPARAM>(MapVirtualKeyW(nVirtualKey, MAPVK_VK_TO_VSC)) << 16;
-    return PostMessageW(hTarget, WM_KEYDOWN, nVirtualKey, 1 | scanCode) &&
-           PostMessageW(hTarget, WM_KEYUP, nVirtualKey, 1 | scanCode | (1LL << 30) | (1LL << 31));
+    if (!PostMessageW(hTarget, WM_KEYDOWN, nVirtualKey, 1 | scanCode))
+        return false;
+    // Enter or Esc may have closed the window before the key comes up.
+    PostMessageW(hTarget, WM_KEYUP, nVirtualKey, 1 | scanCode | (1LL << 30) | (1LL << 31));
+    return true;
 }
 
 int Number(const wchar_t* text)
@@ -116,7 +133,7 @@ int wmain(int argc, wchar_t** argv)
     }
     if (verb == L"caption" && argc > 2)
     {
-        const HWND hWindow = FindWindowNamed(argv[2]);
+        const HWND hWindow = FindShownWindow(argv[2]);
         if (!hWindow)
             return 1;
         PrintUtf8(TextOf(hWindow).c_str());
@@ -124,12 +141,22 @@ int wmain(int argc, wchar_t** argv)
     }
     if (verb == L"key" && argc > 4)
     {
-        const HWND hWindow = FindWindowNamed(argv[2]);
+        const HWND hWindow = FindShownWindow(argv[2]);
         const HWND hControl = hWindow ? FindControl(hWindow, Number(argv[3])) : nullptr;
-        return hControl && PressKey(hControl, static_cast<UINT>(Number(argv[4]))) ? 0 : 1;
+        if (!hControl)
+        {
+            std::fprintf(stderr, "no %s\n", hWindow ? "such control" : "such window");
+            return 1;
+        }
+        if (!PressKey(hControl, static_cast<UINT>(Number(argv[4]))))
+        {
+            std::fprintf(stderr, "the key was not posted (error %lu)\n", GetLastError());
+            return 1;
+        }
+        return 0;
     }
 
-    const HWND hDialog = FindWindowNamed(L"settings");
+    const HWND hDialog = FindShownWindow(L"settings");
     if (!hDialog)
     {
         std::fputs("no settings dialog\n", stderr);
