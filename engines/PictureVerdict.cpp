@@ -13,7 +13,8 @@ PictureVerdict::Outcome PictureVerdict::PacketTaken(bool bKeyFrame, double dSeco
     // runs to the largest so far.
     if (std::isfinite(dSeconds))
         m_dLatestSeconds = std::isfinite(m_dLatestSeconds) ? std::max(m_dLatestSeconds, dSeconds) : dSeconds;
-    if (bKeyFrame && !m_bKeyFrameSeen)
+    const bool bFirstKeyFrame = bKeyFrame && !m_bKeyFrameSeen;
+    if (bFirstKeyFrame)
     {
         m_bKeyFrameSeen = true;
         m_dKeyFrameSeconds = m_dLatestSeconds = dSeconds;
@@ -33,9 +34,19 @@ PictureVerdict::Outcome PictureVerdict::PacketTaken(bool bKeyFrame, double dSeco
             m_outcome = Outcome::Undecided;
         return m_outcome;
     }
-    if (bKeyFrame)
-        ++m_nKeyFramesRefused;
-    if (m_nKeyFramesRefused >= 2 || SpanReached(m_nSinceKeyFrame, m_dKeyFrameSeconds))
+    if (m_bLaterKeyFrameRefused)
+    {
+        ++m_nPastLaterKeyFrame;
+    }
+    else if (bKeyFrame && !bFirstKeyFrame)
+    {
+        m_bLaterKeyFrameRefused = true;
+        m_dLaterKeyFrameSeconds = m_dLatestSeconds;
+    }
+    const bool bPastLaterKeyFrame = m_bLaterKeyFrameRefused && m_nPastLaterKeyFrame >= kPacketsPastKeyFrame &&
+                                    (!std::isfinite(m_dLaterKeyFrameSeconds) || !std::isfinite(m_dLatestSeconds) ||
+                                     m_dLatestSeconds - m_dLaterKeyFrameSeconds >= kSecondsPastKeyFrame);
+    if (bPastLaterKeyFrame || SpanReached(m_nSinceKeyFrame, m_dKeyFrameSeconds))
         m_outcome = Outcome::NoPictures;
     return m_outcome;
 }

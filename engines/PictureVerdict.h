@@ -5,11 +5,14 @@
 // that works only through hardware, a coding it does not support, data it
 // cannot read. Packets before the first key frame do not count (a stream
 // joined in mid-stream cannot decode them yet). From there, a run of refused
-// packets means no picture only once it also covers the next key frame: a
+// packets means no picture only once it also covers the next key frame and
+// what follows it for kSecondsPastKeyFrame and kPacketsPastKeyFrame: a
 // decoder refuses everything after a damaged key frame until the next one,
-// which may well decode. A run that meets no further key frame within
-// kMaxSecondsToJudge of the stream or kMaxPacketsToJudge packets settles it
-// too, and so does an input that ends without a picture. A decoder that
+// which may well decode, and some decode the pictures after a damaged key
+// frame as best they can. A damaged start of a stream whose every picture
+// is a key frame ends well within that. A run that meets no further key
+// frame within kMaxSecondsToJudge of the stream or kMaxPacketsToJudge
+// packets settles it too, and so does an input that ends without a picture. A decoder that
 // takes packets without refusing them may be waiting for a recovery point:
 // after kPacketsToSettle of them without a picture the stream counts as
 // video, as does one that shows no key frame within the same bounds.
@@ -24,6 +27,8 @@ public:
         Undecided,
     };
 
+    static constexpr double kSecondsPastKeyFrame = 0.5;
+    static constexpr int kPacketsPastKeyFrame = 12;
     static constexpr double kMaxSecondsToJudge = 10.0;
     static constexpr int kMaxPacketsToJudge = 500;
     static constexpr int kPacketsToSettle = 40;
@@ -49,7 +54,9 @@ private:
     double m_dFirstSeconds = 0;
     bool m_bKeyFrameSeen = false;
     int m_nSinceKeyFrame = 0;
-    int m_nKeyFramesRefused = 0;
+    bool m_bLaterKeyFrameRefused = false;
+    int m_nPastLaterKeyFrame = 0;
+    double m_dLaterKeyFrameSeconds = 0;
     bool m_bAcceptedSinceKeyFrame = false;
     double m_dKeyFrameSeconds = 0;
     double m_dLatestSeconds = 0;

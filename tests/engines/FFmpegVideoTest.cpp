@@ -360,8 +360,7 @@ TEST(FFmpegVideo, StreamThatNeverDecodesIsFoundOutWhilePlaying)
             EXPECT_EQ(engine->IsOpened(), bSound);
         }
         EXPECT_FALSE(engine->HasVideo());
-        if (bSound)
-            EXPECT_TRUE(engine->HasAudio());
+        EXPECT_TRUE(engine->HasAudio() || !bSound);
         EXPECT_EQ(host.pictures.Count(), 0u);
         EXPECT_FALSE(FFmpegTestProbe::VideoThreadRuns(*engine));
     }

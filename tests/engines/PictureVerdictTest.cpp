@@ -100,16 +100,31 @@ TEST_P(PictureVerdictTest, JudgesFromThePacketsRefusedInARow)
 INSTANTIATE_TEST_SUITE_P(
     Cases, PictureVerdictTest,
     testing::Values(
-        // Every picture a key frame (motion JPEG), each refused: the second settles it.
-        VerdictCase{"EveryKeyFrameRefused", {Refused(2, true, 0.0)}, Outcome::Pending, Outcome::NoPictures},
+        // Every picture a key frame (motion JPEG), each refused: half a
+        // second past the second one.
+        VerdictCase{"EveryKeyFrameRefused", {Refused(15, true, 0.0)}, Outcome::Pending, Outcome::NoPictures},
+        VerdictCase{"DamagedIntraStartThenPicture",
+                    {Refused(10, true, 0.0), {Event::Picture}},
+                    Outcome::Pending,
+                    Outcome::Pictures},
         // Its first key frame damaged, the decoder refuses all up to the
-        // next, 2 s in: that one decides.
-        VerdictCase{"RefusedUpToTheNextKeyFrame",
-                    {Refused(1, true, 0.0), Refused(49, false, 0.04), Refused(1, true, 2.0)},
+        // next, 2 s in, and past it.
+        VerdictCase{"RefusedPastTheNextKeyFrame",
+                    {Refused(1, true, 0.0), Refused(49, false, 0.04), Refused(1, true, 2.0), Refused(13, false, 2.04)},
                     Outcome::Pending,
                     Outcome::NoPictures},
         VerdictCase{"PictureAtTheNextKeyFrame",
                     {Refused(1, true, 0.0), Refused(49, false, 0.04), {Event::Picture}},
+                    Outcome::Pending,
+                    Outcome::Pictures},
+        // The next key frame damaged too, the pictures after it decoded as
+        // well as they can.
+        VerdictCase{"PictureJustPastTheNextKeyFrame",
+                    {Refused(1, true, 0.0),
+                     Refused(97, false, 0.04),
+                     Refused(1, true, 3.92),
+                     Refused(1, false, 3.96),
+                     {Event::Picture}},
                     Outcome::Pending,
                     Outcome::Pictures},
         // No further key frame: ten seconds of the stream, or as many packets
@@ -119,12 +134,14 @@ INSTANTIATE_TEST_SUITE_P(
                     Outcome::Pending,
                     Outcome::NoPictures},
         VerdictCase{"RefusedWithoutTimes",
-                    {Refused(1, true), Refused(PictureVerdict::kMaxPacketsToJudge, false)},
+                    {Refused(1, true), Refused(PictureVerdict::kMaxPacketsToJudge - 1, false)},
                     Outcome::Pending,
                     Outcome::NoPictures},
         // Joined in mid-stream: packets before the first key frame do not count.
-        VerdictCase{
-            "KeyFrameLate", {Refused(300, false, 0.0, 0.01), Refused(2)}, Outcome::Pending, Outcome::NoPictures},
+        VerdictCase{"KeyFrameLate",
+                    {Refused(300, false, 0.0, 0.01), Refused(15, true, 3.0)},
+                    Outcome::Pending,
+                    Outcome::NoPictures},
         VerdictCase{"NoKeyFrame", {Refused(251, false, 0.0)}, Outcome::Pending, Outcome::Undecided},
         // Taken without an error: it may yet give a picture.
         VerdictCase{"AcceptedWithoutPicture",
