@@ -135,13 +135,14 @@ rm noise.rgb bigcover.png
 zero_packets() {
     local file=$1 which=$2 list
     # Listed whole before the first write: ffprobe must not read a file
-    # that is being changed.
+    # that is being changed. Nor may awk stop reading early: ffprobe would
+    # end on a broken pipe, which fails the pipeline.
     list=$(ffprobe -v error -select_streams v:0 -show_entries packet=pos,size,flags -of compact=p=0 "$file" |
         awk -F'|' -v which="$which" '
             { delete f; for (i = 1; i <= NF; i++) { split($i, kv, "="); f[kv[1]] = kv[2] } }
             f["pos"] !~ /^[0-9]+$/ { next }
             which == "keys" && f["flags"] !~ /K/ { next }
-            which != "keys" && which != "all" && ++n > which { exit }
+            which != "keys" && which != "all" && ++n > which { next }
             { print f["pos"], f["size"] }')
     while read -r pos size; do
         dd if=/dev/zero of="$file" bs=1 seek=$((pos + 4)) count="$size" conv=notrunc status=none
