@@ -138,8 +138,8 @@ if has threads; then
         one=$(host_fps "$clips/$clip" 1)
         all=$(host_fps "$clips/$clip" 0)
         for t in 1 0; do
-            LUMETRA_BENCH_THREADS=$t run rate "Z:$clips/$clip" $small "$one" "$all"
-            LUMETRA_BENCH_THREADS=$t run paced "Z:$clips/$clip" 1920x1080
+            LUMETRA_BENCH_THREADS=$t run rate "Z:$clips/$clip" $small "$one" "$all" || echo "  (no figure)"
+            LUMETRA_BENCH_THREADS=$t run paced "Z:$clips/$clip" 1920x1080 || echo "  (no figure)"
         done
     done
     for clip in h264-1080p-clean.mp4 h264-1080p.mp4; do
