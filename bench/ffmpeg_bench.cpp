@@ -13,6 +13,7 @@
 //   ffmpeg_bench open FILE REFERENCE [RUNS]  the engine's constructor (open, probe, prefill) on a
 //                                            local file that holds much at open, and the memory the
 //                                            open engine holds, against the same media without it
+#include "core/DebugDlg.h"
 #include "core/Settings.h"
 #include "engines/FFmpeg.h"
 
@@ -171,13 +172,35 @@ public:
         };
         m_settings.m_bKeepWindowSize = FALSE;
         m_started = Clock::now();
-        m_pEngine = std::make_unique<FFmpeg>(nullptr, GetModuleHandleW(nullptr), host, &m_settings, CString(L"bench"),
-                                             CString(clip), RGB(0, 0, 0), nullptr, area, area, options);
+        wchar_t folder[MAX_PATH];
+        GetTempPathW(MAX_PATH, folder);
+        m_strTracePath = CString(folder) + L"lumetra-bench-trace.log";
+        DeleteFileW(m_strTracePath);
+        m_pTrace = std::make_unique<CDebugDlg>(m_strTracePath);
+        m_pEngine =
+            std::make_unique<FFmpeg>(m_pTrace.get(), GetModuleHandleW(nullptr), host, &m_settings, CString(L"bench"),
+                                     CString(clip), RGB(0, 0, 0), nullptr, area, area, options);
         m_constructed = Clock::now();
     }
 
     FFmpeg& Engine() { return *m_pEngine; }
-    bool Opened() const { return m_pEngine->IsOpened() && m_pEngine->HasVideo(); }
+    // Without video, the engine's trace goes to the error output.
+    bool Opened() const
+    {
+        if (m_pEngine->IsOpened() && m_pEngine->HasVideo())
+            return true;
+        HANDLE file = CreateFileW(m_strTracePath, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                  OPEN_EXISTING, 0, nullptr);
+        if (file != INVALID_HANDLE_VALUE)
+        {
+            std::wstring text(GetFileSize(file, nullptr) / sizeof(wchar_t), L'\0');
+            DWORD read = 0;
+            ReadFile(file, text.data(), static_cast<DWORD>(text.size() * sizeof(wchar_t)), &read, nullptr);
+            CloseHandle(file);
+            fprintf(stderr, "%s\n", CString(text.c_str()).ToUtf8().c_str());
+        }
+        return false;
+    }
     Clock::time_point Started() const { return m_started; }
     Clock::time_point Constructed() const { return m_constructed; }
 
@@ -230,6 +253,8 @@ private:
     std::vector<FFmpegShownPicture> m_pictures;
     std::vector<Step> m_steps;
     Clock::time_point m_started, m_constructed;
+    CString m_strTracePath;
+    std::unique_ptr<CDebugDlg> m_pTrace;
     std::unique_ptr<FFmpeg> m_pEngine;
 };
 

@@ -70,8 +70,10 @@ bool FFmpegReader::Stop(DWORD nWaitMs)
         return true;
     {
         std::unique_lock<std::mutex> lock(m_endLock);
-        if (!m_ended.wait_for(lock, std::chrono::milliseconds(nWaitMs), [this] { return m_bEnded; }))
+        while (!m_ended.wait_for(lock, std::chrono::milliseconds(nWaitMs), [this] { return m_bEnded; }))
         {
+            if (!m_bInRead)
+                continue;
             // Inside a read the system does not return from: counted under
             // the lock, so the thread's own end cannot come first.
             m_bAbandoned = true;
@@ -168,7 +170,10 @@ void FFmpegReader::ReadPackets()
 
 int FFmpegReader::ReadPacket(AVPacket* pPacket)
 {
-    return m_readPacket ? m_readPacket(pFormat, pPacket) : av_read_frame(pFormat, pPacket);
+    m_bInRead = true;
+    const int result = m_readPacket ? m_readPacket(pFormat, pPacket) : av_read_frame(pFormat, pPacket);
+    m_bInRead = false;
+    return result;
 }
 
 void FFmpegReader::StartStep(const char* pszStep) const

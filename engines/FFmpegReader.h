@@ -52,8 +52,10 @@ public:
     // The thread holds its own reference; false when the system has no room for it.
     static bool Start(const std::shared_ptr<FFmpegReader>& pReader);
     bool Runs() const { return m_thread.joinable(); }
-    // Asks the thread to stop and waits for it up to nWaitMs; a thread still
-    // inside a read then is left to end alone. False when it was abandoned.
+    // Asks the thread to stop and waits for it; one that spends nWaitMs in a
+    // read is left to end alone. A thread outside a read is always waited
+    // for: on a busy machine it may need a while to get its turn, and it
+    // ends once it has. False when it was abandoned.
     bool Stop(DWORD nWaitMs);
     // Closes the container; nothing while a thread runs or was left inside a read.
     void CloseInput();
@@ -97,6 +99,7 @@ private:
     const ReadPacketFn m_readPacket;
     const StartStepFn m_onStartStep;
 
+    std::atomic<bool> m_bInRead{false};
     std::atomic<uint64_t> m_nProgress{0};
     std::mutex m_progressLock;
     std::condition_variable m_progressChanged;
