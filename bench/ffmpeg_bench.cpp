@@ -261,7 +261,8 @@ private:
 int MeasureRate(const wchar_t* clip, const WindowSize& size, double hostFpsOneThread, double hostFpsAllThreads)
 {
     BenchRun run(clip, size, false);
-    if (!run.Opened())
+    // A 4K first picture on a busy machine may take longer than the quiet spell.
+    if (!run.Opened() || !run.PumpUntilPictures(1, 30000))
         return 1;
     run.PumpUntilQuiet(1500);
     const auto pictures = run.Pictures();
