@@ -264,10 +264,11 @@ int MeasureRate(const wchar_t* clip, const WindowSize& size, double hostFpsOneTh
     // A 4K first picture on a busy machine may take longer than the quiet spell.
     if (!run.Opened() || !run.PumpUntilPictures(1, 30000))
         return 1;
-    run.PumpUntilQuiet(1500);
+    run.PumpUntilQuiet(5000);
     const auto pictures = run.Pictures();
     if (pictures.size() < 2)
         return 1;
+    printf("  first picture to the second: %.0f ms\n", Milliseconds(pictures[1].shownAt - pictures[0].shownAt));
     const double seconds = Seconds(pictures.back().shownAt - pictures.front().shownAt);
     const double fps = (pictures.size() - 1) / seconds;
     printf("  unpaced in a %dx%d window: %zu pictures decoded, converted and shown in %.2f s\n", size.nWidth,
