@@ -13,6 +13,7 @@
 //   ffmpeg_bench open FILE REFERENCE [RUNS]  the engine's constructor (open, probe, prefill) on a
 //                                            local file that holds much at open, and the memory the
 //                                            open engine holds, against the same media without it
+#include "core/DebugDlg.h"
 #include "core/Settings.h"
 #include "engines/FFmpeg.h"
 
@@ -22,6 +23,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -32,6 +34,7 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/cpu.h>
 #include <libswscale/swscale.h>
 }
 #include <SDL.h>
@@ -122,18 +125,43 @@ Spread SpreadOf(std::vector<double> values)
     return {values[values.size() / 2], values.front(), values.back()};
 }
 
+// The stream decoder's threads (LUMETRA_BENCH_THREADS; 0, the engine's own
+// choice, when unset): 1 is how the engine decoded before it used the cores.
+int DecodingThreads()
+{
+    wchar_t value[16];
+    const DWORD length = GetEnvironmentVariableW(L"LUMETRA_BENCH_THREADS", value, 16);
+    return length > 0 && length < 16 ? _wtoi(value) : 0;
+}
+
+CString ThreadsText()
+{
+    const int nThreads = DecodingThreads();
+    CString text;
+    if (nThreads == 1)
+        text = L"one decoding thread";
+    else if (nThreads > 1)
+        text.Format(L"%d decoding threads", nThreads);
+    else
+        text.Format(L"decoding threads as the engine chooses (%d cores)", av_cpu_count());
+    return text;
+}
+
 // One engine on a clip, as the player opens it, with every picture it shows
 // recorded.
 class BenchRun
 {
 public:
-    BenchRun(const wchar_t* clip, const WindowSize& size, bool bPaced)
+    BenchRun(const wchar_t* clip, const WindowSize& size, bool bPaced,
+             std::function<int(AVFormatContext*, AVPacket*)> readPacket = nullptr)
         : m_settings(FALSE)
     {
         const RECT area{0, 0, size.nWidth, size.nHeight};
         HWND host = HostWindow(size);
         FFmpegOptions options;
         options.bPaced = bPaced;
+        options.nDecodingThreads = DecodingThreads();
+        options.readPacket = std::move(readPacket);
         options.onPictureShown = [this](const FFmpegShownPicture& picture) {
             std::lock_guard<std::mutex> lock(m_lock);
             m_pictures.push_back(picture);
@@ -144,13 +172,35 @@ public:
         };
         m_settings.m_bKeepWindowSize = FALSE;
         m_started = Clock::now();
-        m_pEngine = std::make_unique<FFmpeg>(nullptr, GetModuleHandleW(nullptr), host, &m_settings, CString(L"bench"),
-                                             CString(clip), RGB(0, 0, 0), nullptr, area, area, options);
+        wchar_t folder[MAX_PATH];
+        GetTempPathW(MAX_PATH, folder);
+        m_strTracePath = CString(folder) + L"lumetra-bench-trace.log";
+        DeleteFileW(m_strTracePath);
+        m_pTrace = std::make_unique<CDebugDlg>(m_strTracePath);
+        m_pEngine =
+            std::make_unique<FFmpeg>(m_pTrace.get(), GetModuleHandleW(nullptr), host, &m_settings, CString(L"bench"),
+                                     CString(clip), RGB(0, 0, 0), nullptr, area, area, options);
         m_constructed = Clock::now();
     }
 
     FFmpeg& Engine() { return *m_pEngine; }
-    bool Opened() const { return m_pEngine->IsOpened() && m_pEngine->HasVideo(); }
+    // Without video, the engine's trace goes to the error output.
+    bool Opened() const
+    {
+        if (m_pEngine->IsOpened() && m_pEngine->HasVideo())
+            return true;
+        HANDLE file = CreateFileW(m_strTracePath, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                  OPEN_EXISTING, 0, nullptr);
+        if (file != INVALID_HANDLE_VALUE)
+        {
+            std::wstring text(GetFileSize(file, nullptr) / sizeof(wchar_t), L'\0');
+            DWORD read = 0;
+            ReadFile(file, text.data(), static_cast<DWORD>(text.size() * sizeof(wchar_t)), &read, nullptr);
+            CloseHandle(file);
+            fprintf(stderr, "%s\n", CString(text.c_str()).ToUtf8().c_str());
+        }
+        return false;
+    }
     Clock::time_point Started() const { return m_started; }
     Clock::time_point Constructed() const { return m_constructed; }
 
@@ -203,23 +253,27 @@ private:
     std::vector<FFmpegShownPicture> m_pictures;
     std::vector<Step> m_steps;
     Clock::time_point m_started, m_constructed;
+    CString m_strTracePath;
+    std::unique_ptr<CDebugDlg> m_pTrace;
     std::unique_ptr<FFmpeg> m_pEngine;
 };
 
 int MeasureRate(const wchar_t* clip, const WindowSize& size, double hostFpsOneThread, double hostFpsAllThreads)
 {
     BenchRun run(clip, size, false);
-    if (!run.Opened())
+    // A 4K first picture on a busy machine may take longer than the quiet spell.
+    if (!run.Opened() || !run.PumpUntilPictures(1, 30000))
         return 1;
-    run.PumpUntilQuiet(1500);
+    run.PumpUntilQuiet(5000);
     const auto pictures = run.Pictures();
     if (pictures.size() < 2)
         return 1;
+    printf("  first picture to the second: %.0f ms\n", Milliseconds(pictures[1].shownAt - pictures[0].shownAt));
     const double seconds = Seconds(pictures.back().shownAt - pictures.front().shownAt);
     const double fps = (pictures.size() - 1) / seconds;
     printf("  unpaced in a %dx%d window: %zu pictures decoded, converted and shown in %.2f s\n", size.nWidth,
            size.nHeight, pictures.size(), seconds);
-    printf("  engine (one decoding thread): %.1f fps\n", fps);
+    printf("  engine (%s): %.1f fps\n", ThreadsText().ToUtf8().c_str(), fps);
     printf("  host ffmpeg decoding alone, -threads 1: %.1f fps (engine at %.2f of it)\n", hostFpsOneThread,
            fps / hostFpsOneThread);
     printf("  host ffmpeg decoding alone, all threads: %.1f fps (engine at %.2f of it)\n", hostFpsAllThreads,
@@ -247,9 +301,10 @@ int MeasureFirstPicture(const wchar_t* clip, const WindowSize& size, int runs)
         constructor.erase(constructor.begin());
         firstPicture.erase(firstPicture.begin());
         const Spread c = SpreadOf(constructor), f = SpreadOf(firstPicture);
-        printf("  opens 2 to %d in a %dx%d window: constructor median %.0f ms (%.0f-%.0f); "
+        printf("  opens 2 to %d in a %dx%d window, %s: constructor median %.0f ms (%.0f-%.0f); "
                "first picture median %.0f ms (%.0f-%.0f)\n",
-               runs, size.nWidth, size.nHeight, c.median, c.low, c.high, f.median, f.low, f.high);
+               runs, size.nWidth, size.nHeight, ThreadsText().ToUtf8().c_str(), c.median, c.low, c.high, f.median,
+               f.low, f.high);
     }
     return 0;
 }
@@ -362,10 +417,14 @@ int MeasurePacing(const wchar_t* clip, const WindowSize& size)
     }
     const double mean = sum / offsets.size();
     const auto [low, high] = std::minmax_element(offsets.begin(), offsets.end());
-    printf("  10 s paced in a %dx%d window: %zu pictures; shown minus due: mean %.1f ms, "
+    printf("  10 s paced in a %dx%d window, %s: %zu pictures; shown minus due: mean %.1f ms, "
            "std dev %.1f ms, min %.1f ms, max %.1f ms\n",
-           size.nWidth, size.nHeight, offsets.size(), mean,
+           size.nWidth, size.nHeight, ThreadsText().ToUtf8().c_str(), offsets.size(), mean,
            std::sqrt(std::max(0.0, squares / offsets.size() - mean * mean)), *low, *high);
+    // How far the picture got in real time: 1.00 keeps up with the clip.
+    const auto& last = pictures[offsets.size() - 1];
+    const double media = (last.nTimeStamp - first.nTimeStamp) * last.dSecondsPerTick;
+    printf("  media shown per second of real time: %.2f\n", media / Seconds(last.shownAt - first.dueAt));
     return 0;
 }
 
@@ -434,9 +493,9 @@ int MeasureCpu(const wchar_t* clip, const WindowSize& size, double seconds)
         Pump(static_cast<int>(seconds * 1000));
         playCores = (ProcessCpuSeconds() - cpuStart) / Seconds(Clock::now() - wallStart);
         const auto pictures = run.Pictures();
-        printf("  playing in real time in a %dx%d window for %.0f s: %.2f cores (%zu pictures "
+        printf("  playing in real time in a %dx%d window for %.0f s, %s: %.2f cores (%zu pictures "
                "shown in all)\n",
-               size.nWidth, size.nHeight, seconds, playCores, pictures.size());
+               size.nWidth, size.nHeight, seconds, ThreadsText().ToUtf8().c_str(), playCores, pictures.size());
     }
     double decodeCpu = 0, decodedMedia = 0;
     if (!DecodeAlone(clip, seconds, &decodeCpu, &decodedMedia))
@@ -640,6 +699,66 @@ int MeasureDisplay(const wchar_t* clip, const WindowSize& size, int runs)
     return 0;
 }
 
+// A live stream: each packet comes when its time is due, counted from the
+// first packet read.
+class LivePace
+{
+public:
+    int Read(AVFormatContext* pFormat, AVPacket* pPacket)
+    {
+        const int result = av_read_frame(pFormat, pPacket);
+        if (result != 0)
+            return result;
+        const AVStream* stream = pFormat->streams[pPacket->stream_index];
+        const int64_t time = pPacket->dts != AV_NOPTS_VALUE ? pPacket->dts : pPacket->pts;
+        if (time == AV_NOPTS_VALUE)
+            return result;
+        const double seconds = time * av_q2d(stream->time_base);
+        if (!m_bStarted)
+        {
+            m_bStarted = true;
+            m_dFirstSeconds = seconds;
+            m_start = Clock::now();
+        }
+        std::this_thread::sleep_until(m_start +
+                                      std::chrono::duration_cast<Clock::duration>(
+                                          std::chrono::duration<double>(std::max(0.0, seconds - m_dFirstSeconds))));
+        return result;
+    }
+
+private:
+    bool m_bStarted = false;
+    double m_dFirstSeconds = 0;
+    Clock::time_point m_start;
+};
+
+// Open to first picture of a live stream joined in mid-stream, against the
+// same stream from a key frame: the constructor's wait, and the first
+// picture, which a joined stream can show only once its next key frame came.
+int MeasureLive(const wchar_t* joined, const wchar_t* fromKeyFrame, int runs)
+{
+    const WindowSize size{320, 180};
+    for (const wchar_t* clip : {fromKeyFrame, joined})
+    {
+        std::vector<double> constructor, firstPicture;
+        for (int i = 0; i < runs; ++i)
+        {
+            auto pace = std::make_shared<LivePace>();
+            BenchRun run(clip, size, true, [pace](AVFormatContext* f, AVPacket* p) { return pace->Read(f, p); });
+            if (!run.Opened() || !run.PumpUntilPictures(1, 30000))
+                return 1;
+            constructor.push_back(Milliseconds(run.Constructed() - run.Started()));
+            firstPicture.push_back(Milliseconds(run.Pictures().front().shownAt - run.Started()));
+        }
+        const Spread c = SpreadOf(constructor), f = SpreadOf(firstPicture);
+        printf("  %s, %d opens: constructor median %.0f ms (%.0f-%.0f); first picture median %.0f ms "
+               "(%.0f-%.0f)\n",
+               clip == joined ? "joined mid-stream" : "from a key frame", runs, c.median, c.low, c.high, f.median,
+               f.low, f.high);
+    }
+    return 0;
+}
+
 } // namespace
 
 int wmain(int argc, wchar_t** argv)
@@ -664,10 +783,12 @@ int wmain(int argc, wchar_t** argv)
         result = MeasureDisplay(clip, size, argc > 4 ? _wtoi(argv[4]) : 15);
     else if (mode == L"open" && argc > 3)
         result = MeasureOpen(clip, argv[3], argc > 4 ? _wtoi(argv[4]) : 5);
+    else if (mode == L"live" && argc > 3)
+        result = MeasureLive(clip, argv[3], argc > 4 ? _wtoi(argv[4]) : 3);
     else
         fprintf(stderr, "usage: ffmpeg_bench rate CLIP WxH FPS1 FPSALL | first CLIP WxH [RUNS] | "
                         "stages CLIP WxH [RUNS] | paced CLIP WxH | cpu CLIP WxH SECONDS | memory CLIP | "
-                        "display CLIP WxH [RUNS] | open FILE REFERENCE [RUNS]\n");
+                        "display CLIP WxH [RUNS] | open FILE REFERENCE [RUNS] | live JOINED FROMKEYFRAME [RUNS]\n");
     if (result == 1)
         fprintf(stderr, "the clip did not open with video (and audio, for memory)\n");
     fflush(stdout);

@@ -1,15 +1,15 @@
 #!/usr/bin/env bash
 # Makes the benchmark clips with the host's ffmpeg and runs ffmpeg_bench on
 # them in a private Wine session whose desktop holds a 1920x1080 window.
-# Usage: bench/run.sh BUILD_DIR [MODE...]   (modes: rate first stages paced cpu memory open dvd dvd-player
-#        display network lists; default all)
+# Usage: bench/run.sh BUILD_DIR [MODE...]   (modes: rate first stages paced cpu memory open threads live dvd
+#        dvd-player display network lists; default all)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 . "$root/scripts/lib.sh"
 . "$root/scripts/wine-session.sh"
 
 build=$(cd "${1:?usage: bench/run.sh BUILD_DIR [MODE...]}" && pwd); shift
-modes=${*:-rate first stages paced cpu memory open dvd dvd-player display network lists}
+modes=${*:-rate first stages paced cpu memory open threads live dvd dvd-player display network lists}
 bench="$build/bench/ffmpeg_bench.exe"
 [ -x "$bench" ] || die "$bench not built"
 clips="$build/bench/clips"
@@ -105,6 +105,64 @@ if has open; then
         echo "  $1 ($(( $(stat -c %s "$clips/$1") >> 20 )) MiB) against $2:"
         run open "Z:$clips/$1" "Z:$clips/$2" 5 | sed 's/^  /    /'
     done
+fi
+
+# Decoding on the machine's cores, each figure with one decoding thread (how
+# the engine decoded before) and with the engine's own choice: 4K H.264 and
+# HEVC (10 bit) unpaced and in real time, and the first picture and the CPU
+# of real-time playback of a clean and a grainy 1080p clip, against mpv's
+# software output with the same threads.
+cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
+mpv_cpu() {
+    local clip=$1 threads=$2 pid a b
+    command -v mpv >/dev/null 2>&1 || { step "Installing mpv"; apt-get install -y -q mpv >/dev/null 2>&1 ||
+        { apt-get update -q >/dev/null && apt-get install -y -q mpv >/dev/null; }; }
+    mpv --no-config --really-quiet --vo=x11 --hwdec=no --ao=null --vd-lavc-threads="$threads" \
+        --geometry=1920x1080 --loop-file=inf "$clip" </dev/null >/dev/null 2>&1 &
+    pid=$!
+    sleep 1.5; a=$(cpu_ticks $pid); sleep 8; b=$(cpu_ticks $pid)
+    kill $pid; wait $pid 2>/dev/null || true
+    awk -v a="$a" -v b="$b" -v hz="$(getconf CLK_TCK)" -v t="$threads" \
+        'BEGIN { printf "  mpv --vo=x11, --vd-lavc-threads=%d, 8 s: %.2f cores\n", t, (b - a) / hz / 8 }'
+}
+if has threads; then
+    make_clip h264-4k.mp4 -f lavfi -i testsrc2=size=3840x2160:rate=25:duration=12 -vf "$grain" \
+        -c:v libx264 -preset veryfast -b:v 25M -maxrate 25M -bufsize 50M -pix_fmt yuv420p
+    make_clip hevc-4k.mkv -f lavfi -i testsrc2=size=3840x2160:rate=25:duration=12 -vf "$grain" \
+        -c:v libx265 -preset ultrafast -x265-params log-level=none -b:v 20M -pix_fmt yuv420p10le
+    make_clip h264-1080p-clean.mp4 -f lavfi -i testsrc2=size=1920x1080:rate=25:duration=12 \
+        -c:v libx264 -preset veryfast -b:v 8M -maxrate 8M -bufsize 16M -pix_fmt yuv420p
+    cores=$(nproc); threads=$(( cores < 16 ? cores : 16 ))
+    for clip in h264-4k.mp4 hevc-4k.mkv; do
+        echo "== threads: $clip (3840x2160)"
+        one=$(host_fps "$clips/$clip" 1)
+        all=$(host_fps "$clips/$clip" 0)
+        for t in 1 0; do
+            LUMETRA_BENCH_THREADS=$t run rate "Z:$clips/$clip" $small "$one" "$all" || echo "  (no figure)"
+            LUMETRA_BENCH_THREADS=$t run paced "Z:$clips/$clip" 1920x1080 || echo "  (no figure)"
+        done
+    done
+    for clip in h264-1080p-clean.mp4 h264-1080p.mp4; do
+        echo "== threads: $clip (1920x1080$([ $clip = h264-1080p.mp4 ] && echo ', grainy'))"
+        for t in 1 0; do
+            LUMETRA_BENCH_THREADS=$t run first "Z:$clips/$clip" 1920x1080 6 | grep 'opens 2'
+            LUMETRA_BENCH_THREADS=$t run cpu "Z:$clips/$clip" 1920x1080 8 | grep 'playing in real time'
+            mpv_cpu "$clips/$clip" "$([ $t = 0 ] && echo "$threads" || echo 1)"
+        done
+    done
+fi
+
+# A live stream (key frames every 4 s, packets coming at their pace) joined
+# 1 s past a key frame, against the same stream from a key frame.
+if has live; then
+    make_clip live-key.ts -f lavfi -i testsrc2=size=1280x720:rate=25:duration=12 -c:v libx264 -preset veryfast \
+        -g 100 -keyint_min 100 -sc_threshold 0 -pix_fmt yuv420p
+    if [ ! -s "$clips/live-joined.ts" ]; then
+        size=$(stat -c %s "$clips/live-key.ts")
+        tail -c +$(( size / 12 / 188 * 188 + 1 )) "$clips/live-key.ts" >"$clips/live-joined.ts"
+    fi
+    echo "== live stream: open to first picture (next key frame 3 s after the join)"
+    run live "Z:$clips/live-joined.ts" "Z:$clips/live-key.ts" 3
 fi
 
 # The display step on the 1080p clip, in one block: the one-thread decoding

@@ -1,5 +1,6 @@
 #include "engines/FFmpeg.h"
 
+#include "engines/BoundedWork.h"
 #include "engines/FFmpegOpenError.h"
 #include "engines/FFmpegOpener.h"
 #include "engines/PictureConverter.h"
@@ -16,20 +17,10 @@ extern "C" {
 namespace
 {
 
-// Packets per present stream below which the reader starts reading, and up
-// to which it goes on.
-constexpr int kRefillThreshold = 20;
-constexpr int kRefillTarget = 40;
+// How often the constructor's waits ask the options' giveUp.
+constexpr auto kGiveUpInterval = std::chrono::milliseconds(15);
 
-// A prefill that takes longer starts with what it has.
-constexpr auto kPrefillTimeout = std::chrono::seconds(3);
-// A verdict on the video stream's pictures that takes longer (a decoder far
-// slower than the stream, a source that stalls) leaves it video.
-constexpr auto kVerdictTimeout = std::chrono::seconds(3);
-
-// The first decoder judges only the packets the reader reads before anything
-// takes them out.
-static_assert(PictureVerdict::kMaxPacketsTaken <= kRefillTarget);
+std::atomic<unsigned> s_nLastSerial{0};
 
 // A thread of its own for the engine, or none when the system has no room
 // for one. SDL's threads would do, but SDL waits until a new thread runs,
@@ -52,7 +43,9 @@ FFmpeg::FFmpeg(CDebugDlg* pDebugDlg, HINSTANCE hInstance, HWND hOwner, CSettings
                CString strPath, COLORREF /*crBackground*/, HICON hIcon, RECT rcClient, RECT rcVideoArea,
                const FFmpegOptions& options)
     : CMedia(hInstance, hOwner, pSettings, rcVideoArea, strTitle, hIcon),
-      m_options(options)
+      m_options(options),
+      m_nSerial(++s_nLastSerial),
+      m_pReader(std::make_shared<FFmpegReader>(BoundedWork::SourceOf(strPath), options.readPacket, options.onStartStep))
 {
     m_pDebugDlg = pDebugDlg;
     Trace(L"FFMPEG Init");
@@ -77,10 +70,10 @@ FFmpeg::FFmpeg(CDebugDlg* pDebugDlg, HINSTANCE hInstance, HWND hOwner, CSettings
     // its decoder opens while the reader starts.
     if (HasVideo())
     {
-        m_hFirstPictureWake = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+        m_pReader->bProbing = true;
         m_videoThread = StartThread(VideoThread, this);
     }
-    m_demuxThread = StartThread(DemuxThread, this);
+    FFmpegReader::Start(m_pReader);
     StartStep("threads started");
 
     // Only media that opened starts SDL: starting and ending it costs far
@@ -97,12 +90,29 @@ FFmpeg::FFmpeg(CDebugDlg* pDebugDlg, HINSTANCE hInstance, HWND hOwner, CSettings
     // need not wait for it.
     if (m_nReaderVideoStream >= 0)
         SetUpVideoWindow(rcClient);
-    WaitForPrefill();
+    // The first judgement of the video stream's pictures shares the
+    // prefill's bound: one that takes longer (a decoder far slower than the
+    // stream, a source that stalls) leaves it video for now.
+    const auto deadline = std::chrono::steady_clock::now() + kPrefillTimeout;
+    bool bWaited = WaitForPrefill(true, deadline);
     StartStep("prefill done");
 
     // A video stream that gives no picture is no video: the input plays as
-    // sound alone, or does not open.
-    if (m_videoThread.joinable() && AwaitPictureVerdict() == PictureVerdict::Outcome::NoPictures)
+    // sound alone, or does not open. What the prefill brings is judged
+    // here; a verdict that needs more comes later, as a notice.
+    PictureVerdict::Outcome verdict = PictureVerdict::Outcome::Pending;
+    if (bWaited && m_videoThread.joinable())
+        bWaited = AwaitPictureVerdict(deadline, &verdict);
+    if (!bWaited)
+    {
+        // The window gave up waiting (a quit): the media counts as not opened.
+        StopThreads();
+        CloseInput();
+        m_bOpened = false;
+        TraceOpenError(AVERROR_EXIT);
+        return;
+    }
+    if (verdict == PictureVerdict::Outcome::NoPictures)
     {
         DropVideo();
         if (!HasAudio())
@@ -113,6 +123,7 @@ FFmpeg::FFmpeg(CDebugDlg* pDebugDlg, HINSTANCE hInstance, HWND hOwner, CSettings
             TraceOpenError(AVERROR_INVALIDDATA);
         }
     }
+    StartStep("verdict awaited");
 }
 
 void FFmpeg::SetUpVideoWindow(const RECT& rcClient)
@@ -139,14 +150,12 @@ void FFmpeg::StartStep(const char* pszStep) const
 
 FFmpeg::~FFmpeg()
 {
+    // A reader left inside a read keeps the container and the queues until
+    // it returns; otherwise the container closes here, before the network's
+    // release.
     StopThreads();
-    if (m_hFirstPictureWake)
-        CloseHandle(m_hFirstPictureWake);
-    m_audioQueue.Flush();
-    m_videoQueue.Flush();
-    m_probeQueue.Flush();
-    avcodec_free_context(&m_pVideoCodecCtx);
     CloseInput();
+    avcodec_free_context(&m_pVideoCodecCtx);
     av_frame_free(&m_pShownPicture);
     if (m_pOverlay)
         SDL_FreeYUVOverlay(m_pOverlay);
@@ -161,12 +170,12 @@ FFmpeg::~FFmpeg()
 int FFmpeg::OpenMedia()
 {
     // FFmpeg takes file names in UTF-8, so every path Windows can hold opens.
-    const int result = FFmpegOpener::Open(m_strPath.ToUtf8(), m_options, &m_pOpener, &m_pFormatCtx);
+    const int result = FFmpegOpener::Open(m_strPath.ToUtf8(), m_options, &m_pReader->pOpener, &m_pFormatCtx);
     if (result < 0)
         return result;
     ChooseStreams();
     m_nReaderVideoStream = m_nVideoStream.load();
-    m_nReaderAudioStream = m_nAudioStream;
+    m_pReader->nAudioStream = m_nAudioStream;
     // The decoder opens before the reader starts, so nothing reads the
     // stream's parameters while the reader may rewrite them.
     if (HasVideo())
@@ -198,17 +207,16 @@ void FFmpeg::StopThreads()
     m_bStopVideo = true;
     m_bStopDemux = true;
     WakeFirstPicture();
-    if (m_pOpener)
-        m_pOpener->RequestStop();
+    if (m_pReader->pOpener)
+        m_pReader->pOpener->RequestStop();
     if (m_videoThread.joinable())
         m_videoThread.join();
-    if (m_demuxThread.joinable())
-        m_demuxThread.join();
+    m_pReader->Stop(kReaderStopWaitMs);
 }
 
 void FFmpeg::CloseInput()
 {
-    avformat_close_input(&m_pFormatCtx);
+    m_pReader->CloseInput();
 }
 
 void FFmpeg::TraceOpenError(int nResult)
@@ -259,39 +267,56 @@ AVCodecContext* FFmpeg::OpenStreamDecoder(std::atomic<int>& nStreamIndex)
     return nullptr;
 }
 
-void FFmpeg::WaitForPrefill()
+bool FFmpeg::WaitForPrefill(bool bAskGiveUp, std::chrono::steady_clock::time_point deadline)
 {
     const bool hasVideo = HasVideo();
     const bool hasAudio = HasAudio();
-    const auto deadline = std::chrono::steady_clock::now() + kPrefillTimeout;
-    while (!m_bStopDemux && !m_bStopVideo && m_nLastReadResult == 0)
+    for (;;)
     {
-        const bool videoShort = hasVideo && m_videoQueue.GetCount() < kRefillThreshold;
-        const bool audioShort = hasAudio && !m_bPrefillSkipsAudio && m_audioQueue.GetCount() < kRefillThreshold;
-        // With the video queue full, the reader reads nothing more for the audio.
-        if (!videoShort && (!audioShort || VideoQueueFull()))
-            return;
+        const uint64_t nSeen = m_pReader->ProgressCount();
+        if (m_bStopDemux || m_bStopVideo)
+            return false;
+        if (m_nLastReadResult != 0 || IsPrefilled(hasVideo, hasAudio))
+            return true;
         if (std::chrono::steady_clock::now() >= deadline)
         {
-            if (audioShort)
-                m_bPrefillSkipsAudio = true;
-            return;
+            if (hasAudio && m_audioQueue.GetCount() < FFmpegReader::kRefillThreshold)
+                m_pReader->bPrefillSkipsAudio = true;
+            return true;
         }
-        SDL_Delay(1);
+        if (bAskGiveUp && IsGivenUp())
+            return false;
+        m_pReader->WaitForProgress(nSeen, kGiveUpInterval);
     }
 }
 
-bool FFmpeg::VideoQueueFull() const
+bool FFmpeg::IsPrefilled(bool hasVideo, bool hasAudio) const
 {
-    return m_videoQueue.GetCount() >= kMaxVideoPackets || m_videoQueue.GetBytes() >= kMaxVideoBytes;
+    const bool videoShort = hasVideo && m_videoQueue.GetCount() < FFmpegReader::kRefillThreshold;
+    const bool audioShort =
+        hasAudio && !m_pReader->bPrefillSkipsAudio && m_audioQueue.GetCount() < FFmpegReader::kRefillThreshold;
+    // With the video queue full, the reader reads nothing more for the audio.
+    return !videoShort && (!audioShort || m_pReader->VideoQueueFull());
 }
 
-PictureVerdict::Outcome FFmpeg::AwaitPictureVerdict()
+bool FFmpeg::AwaitPictureVerdict(std::chrono::steady_clock::time_point deadline, PictureVerdict::Outcome* pOutcome)
 {
-    const auto deadline = std::chrono::steady_clock::now() + kVerdictTimeout;
-    while (m_verdict == PictureVerdict::Outcome::Pending && std::chrono::steady_clock::now() < deadline)
-        SDL_Delay(1);
-    return SettleVerdict(PictureVerdict::Outcome::Undecided);
+    for (;;)
+    {
+        const uint64_t nSeen = m_pReader->ProgressCount();
+        *pOutcome = m_verdict;
+        if (*pOutcome != PictureVerdict::Outcome::Pending || m_bFirstJudgementDone ||
+            std::chrono::steady_clock::now() >= deadline)
+            return true;
+        if (IsGivenUp())
+            return false;
+        m_pReader->WaitForProgress(nSeen, kGiveUpInterval);
+    }
+}
+
+bool FFmpeg::IsGivenUp() const
+{
+    return m_options.giveUp && m_options.giveUp();
 }
 
 void FFmpeg::DropVideo()
@@ -303,75 +328,18 @@ void FFmpeg::DropVideo()
         m_videoThread.join();
     m_nVideoStream = -1;
     m_nReaderVideoStream = -1;
+    m_pReader->bProbing = false;
     m_videoQueue.Flush();
     HideVideoWindow();
     RefreshSourceVideoSize();
 }
 
-int FFmpeg::DemuxThread(void* pEngine)
+bool FFmpeg::TakeLateNoPictures()
 {
-    if (pEngine)
-        static_cast<FFmpeg*>(pEngine)->ReadPackets();
-    return 0;
-}
-
-void FFmpeg::ReadPackets()
-{
-    const bool hasAudio = m_nReaderAudioStream >= 0;
-    // The audio stream keeps the reader going only while the video queue
-    // has room.
-    const auto anyQueueBelow = [&](int count) {
-        return (m_nReaderVideoStream >= 0 && m_videoQueue.GetCount() < count) ||
-               (hasAudio && m_audioQueue.GetCount() < count && !VideoQueueFull());
-    };
-
-    AVPacket* packet = av_packet_alloc();
-    int nProbePackets = 0;
-    while (packet && !m_bStopDemux)
-    {
-        if (anyQueueBelow(kRefillThreshold))
-        {
-            while (anyQueueBelow(kRefillTarget) && !m_bStopDemux)
-            {
-                const int result = ReadPacket(packet);
-                const int previous = m_nLastReadResult.exchange(result);
-                if (result != 0)
-                {
-                    // The video thread may be waiting for a first packet that will not come.
-                    if (previous == 0)
-                        WakeFirstPicture();
-                    break;
-                }
-                if (packet->stream_index == m_nReaderVideoStream)
-                {
-                    if (HasVideo() && nProbePackets < PictureVerdict::kMaxPacketsTaken &&
-                        m_verdict == PictureVerdict::Outcome::Pending)
-                    {
-                        if (nProbePackets == 0)
-                            StartStep("first video packet read");
-                        ++nProbePackets;
-                        AVPacket* copy = av_packet_clone(packet);
-                        if (copy)
-                            m_probeQueue.Put(copy);
-                        av_packet_free(&copy);
-                        WakeFirstPicture();
-                    }
-                    m_videoQueue.Put(packet);
-                }
-                else if (packet->stream_index == m_nReaderAudioStream)
-                    m_audioQueue.Put(packet);
-                else
-                    av_packet_unref(packet);
-            }
-        }
-        SDL_Delay(5);
-    }
-    av_packet_free(&packet);
-}
-
-int FFmpeg::ReadPacket(AVPacket* pPacket)
-{
-    return m_options.readPacket ? m_options.readPacket(m_pFormatCtx, pPacket) : av_read_frame(m_pFormatCtx, pPacket);
+    if (!HasVideo() || m_verdict != PictureVerdict::Outcome::NoPictures)
+        return false;
+    DropVideo();
+    return true;
 }
 
 int FFmpeg::GetDuration()

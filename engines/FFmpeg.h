@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engines/Media.h"
+#include "engines/FFmpegReader.h"
 #include "engines/PacketQueue.h"
 #include "engines/PictureVerdict.h"
 
@@ -53,6 +54,8 @@ struct FFmpegOptions
 
     // Off: every picture is shown as soon as it is decoded.
     bool bPaced = true;
+    // Threads of the stream's decoder; 0: one for each core, up to a bound.
+    int nDecodingThreads = 0;
     // A network read or connection attempt that makes no progress for this long fails.
     int nNetworkTimeoutMs = 10000;
     // Opening and probing must end within this; 0: the bound above for the
@@ -76,6 +79,11 @@ struct FFmpegOptions
     // picture, on whichever thread takes it: the benchmark's breakdown.
     std::function<void(const char* pszStep)> onStartStep;
 };
+
+// Posted to the owner window when the video stream turns out to give no
+// picture after the engine was made (wParam 0, lParam the engine's serial
+// number). The owner answers with TakeLateNoPictures.
+constexpr UINT WM_FFMPEG_NOPICTURES = WM_APP + 16;
 
 // Plays media files and web addresses through FFmpeg: a reader thread fills
 // one packet queue per stream kind, a video thread decodes the video queue and
@@ -123,14 +131,23 @@ public:
     // Shows the last picture again (the video window's WM_PAINT).
     void RepaintVideo() override;
 
+    unsigned GetSerial() const { return m_nSerial; }
+    // After WM_FFMPEG_NOPICTURES: drops the video that gave no picture, and
+    // answers whether it did so now. The input then plays as sound alone
+    // when it has sound; without, the owner treats it as an input that did
+    // not open.
+    bool TakeLateNoPictures();
+
 private:
     friend class FFmpegTestProbe;
+    struct Judge;
 
-    // How far the video queue may grow while the reader reads on for the
-    // audio stream's sake: an audio track that never delivers would
-    // otherwise make it read the whole input into memory.
-    static constexpr int kMaxVideoPackets = 250;
-    static constexpr long long kMaxVideoBytes = 64LL << 20;
+    // How long the destructor waits for a reader to end before it leaves it
+    // to end alone: one in a read of a share that died may never return.
+    static constexpr DWORD kReaderStopWaitMs = 300;
+
+    // A prefill that takes longer starts with what it has.
+    static constexpr auto kPrefillTimeout = std::chrono::seconds(3);
 
     // Opening and reading (FFmpeg.cpp).
     int OpenMedia();
@@ -140,74 +157,72 @@ private:
     void CloseInput();
     void TraceOpenError(int nResult);
     AVCodecContext* OpenStreamDecoder(std::atomic<int>& nStreamIndex);
-    void WaitForPrefill();
-    bool VideoQueueFull() const;
-    PictureVerdict::Outcome AwaitPictureVerdict();
+    // Both false when the wait was given up (options' giveUp, or a stop).
+    bool WaitForPrefill(bool bAskGiveUp, std::chrono::steady_clock::time_point deadline);
+    bool IsPrefilled(bool hasVideo, bool hasAudio) const;
+    bool AwaitPictureVerdict(std::chrono::steady_clock::time_point deadline, PictureVerdict::Outcome* pOutcome);
+    bool IsGivenUp() const;
     void DropVideo();
     void SetUpVideoWindow(const RECT& rcClient);
     void StartStep(const char* pszStep) const;
 
-    static int DemuxThread(void* pEngine);
-    void ReadPackets();
-    int ReadPacket(AVPacket* pPacket);
-
     const FFmpegOptions m_options;
-    std::atomic<int> m_nVideoStream{-1};
-    std::atomic<int> m_nAudioStream{-1};
-    std::thread m_demuxThread;
-    std::thread m_videoThread;
-    std::atomic<bool> m_bStopDemux{false};
-    std::atomic<bool> m_bStopVideo{false};
-    // The open, which may outlive the engine; its interrupt callback serves
-    // the container for as long as it lives.
-    std::shared_ptr<FFmpegOpener> m_pOpener;
-    AVFormatContext* m_pFormatCtx = nullptr;
-    AVStream* m_pVideoStream = nullptr;
-    AVStream* m_pAudioStream = nullptr;
-    PacketQueue m_audioQueue{PacketQueue::Storage::CountOnly};
-    PacketQueue m_videoQueue;
-    std::atomic<int> m_nLastReadResult{0};
-    // The streams the reader queues, as chosen before the video decoder
-    // opened: a video stream without a decoder is still read, until it
-    // turns out to give no picture.
-    std::atomic<int> m_nReaderVideoStream{-1};
-    int m_nReaderAudioStream = -1;
-    // Set when the audio stream has not delivered its share of the prefill
-    // in time: from then on only the video stream is waited for.
-    std::atomic<bool> m_bPrefillSkipsAudio{false};
+    // Serial number of this engine in the process, carried by its notices.
+    const unsigned m_nSerial;
+    // The reader thread and all it touches, which may outlive the engine.
+    const std::shared_ptr<FFmpegReader> m_pReader;
+    AVFormatContext*& m_pFormatCtx = m_pReader->pFormat;
+    PacketQueue& m_audioQueue = m_pReader->audioQueue;
+    PacketQueue& m_videoQueue = m_pReader->videoQueue;
     // References of their own to the first video packets, which the reader
     // hands to the video thread's first decoder past the video queue's
     // mutex (a resize holds it for as long as SDL takes to set up the
-    // display), until that decoder's verdict.
-    PacketQueue m_probeQueue;
+    // display).
+    PacketQueue& m_probeQueue = m_pReader->probeQueue;
+    std::atomic<int>& m_nLastReadResult = m_pReader->nLastReadResult;
+    std::atomic<bool>& m_bStopDemux = m_pReader->bStop;
+    // The streams the reader queues, as chosen before the video decoder
+    // opened: a video stream without a decoder is still read, until it
+    // turns out to give no picture.
+    std::atomic<int>& m_nReaderVideoStream = m_pReader->nVideoStream;
+
+    std::atomic<int> m_nVideoStream{-1};
+    std::atomic<int> m_nAudioStream{-1};
+    std::thread m_videoThread;
+    std::atomic<bool> m_bStopVideo{false};
+    AVStream* m_pVideoStream = nullptr;
+    AVStream* m_pAudioStream = nullptr;
     // Whether the video stream gives pictures: set once, by the video thread
     // or by the constructor when the verdict is too slow to come.
     std::atomic<PictureVerdict::Outcome> m_verdict{PictureVerdict::Outcome::Pending};
+    // Set once the first decoder has judged the packets the prefill brings;
+    // the verdict may go on from there while the stream plays.
+    std::atomic<bool> m_bFirstJudgementDone{false};
     // SDL was started (only for media that opened).
     bool m_bSdlStarted = false;
     // Set when the constructor has set the video window up: a picture shown
     // earlier would be wiped by its last resize.
     std::atomic<bool> m_bWindowReady{false};
-    // Wakes the video thread while it waits to show its first picture: the
-    // first packet read, a read that failed, the window set up, a surface
-    // made, a stop. An auto-reset event; the waiter checks the state itself
-    // before each wait.
-    HANDLE m_hFirstPictureWake = nullptr;
 
     // Video output (FFmpegVideo.cpp).
     static int VideoThread(void* pEngine);
     void ShowVideo();
     bool HasSurface();
     // False when the stream gives no picture.
-    bool ShowFirstPictureEarly(AVFrame* pFrame, VideoPacer& pacer, int64_t* pShownTimeStamp);
-    PictureVerdict::Outcome FindFirstPicture(AVFrame* pFrame);
+    bool ShowFirstPictureEarly(Judge& judge, AVFrame* pFrame, VideoPacer& pacer, int64_t* pShownTimeStamp);
+    PictureVerdict::Outcome FindFirstPicture(Judge& judge, AVFrame* pFrame);
     PictureVerdict::Outcome SettleVerdict(PictureVerdict::Outcome outcome);
-    void WaitForFirstPictureWake();
+    void UseDecodingThreads();
+    void WaitForFirstPictureWake(uint64_t nSeen);
     void WakeFirstPicture();
-    void DecodeAndShow(const AVPacket* pPacket, AVFrame* pFrame, VideoPacer& pacer, int64_t* pShownAhead);
+    // True when the decoder gave a picture (shown or not).
+    bool DecodeAndShow(const AVPacket* pPacket, AVFrame* pFrame, VideoPacer& pacer, int64_t* pShownAhead);
     void ShowPicture(const AVFrame* pFrame, VideoPacer& pacer);
     // Converts and shows; the caller holds the video queue's mutex.
     bool DrawPicture(const AVFrame* pFrame);
+    // Black over the whole window, until the first picture; the caller
+    // holds the video queue's mutex.
+    void DrawBlack();
     void WaitUntil(std::chrono::steady_clock::time_point due);
     bool FitOverlayToPicture(int nWidth, int nHeight);
     void ComputeTiming();

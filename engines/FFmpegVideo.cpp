@@ -9,6 +9,7 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/cpu.h>
 }
 #include <SDL.h>
 
@@ -21,10 +22,14 @@ constexpr double kDefaultFrameDuration = 1.0 / 25;
 constexpr int kMaxWaitStepMs = 10;
 // No picture was shown ahead of the stream's decoder.
 constexpr int64_t kNothingShownAhead = AV_NOPTS_VALUE;
+// The most decoding threads, however many cores the machine has: more add
+// delay and memory, not speed, at the sizes video comes in.
+constexpr int kMaxDecodingThreads = 16;
 
-// A decoder of its own for the first key frame, with the stream decoder's
-// parameters; null when it cannot be opened.
-AVCodecContext* OpenDecoderLike(const AVCodecContext* pModel)
+// A decoder of its own with the stream decoder's parameters and the given
+// number of threads (frame and slice threads as FFmpeg chooses for the
+// codec); null when it cannot be opened.
+AVCodecContext* OpenDecoderLike(const AVCodecContext* pModel, int nThreads)
 {
     AVCodecContext* context = avcodec_alloc_context3(pModel->codec);
     AVCodecParameters* parameters = avcodec_parameters_alloc();
@@ -33,6 +38,7 @@ AVCodecContext* OpenDecoderLike(const AVCodecContext* pModel)
         avcodec_parameters_to_context(context, parameters) >= 0)
     {
         context->pkt_timebase = pModel->pkt_timebase;
+        context->thread_count = nThreads;
         bOpened = avcodec_open2(context, pModel->codec, nullptr) >= 0;
     }
     avcodec_parameters_free(&parameters);
@@ -68,6 +74,60 @@ double PacketSeconds(const AVPacket* pPacket, double dSecondsPerTick)
 
 } // namespace
 
+// Tells from the video stream's first packets whether it gives pictures: a
+// decoder of one thread, whose every answer belongs to the packet it was
+// given (frame threads answer for a packet several packets later, and take
+// the first ones without a word).
+struct FFmpeg::Judge
+{
+    Judge(const AVCodecContext* pModel)
+        : pDecoder(OpenDecoderLike(pModel, 1))
+    {
+    }
+    ~Judge() { avcodec_free_context(&pDecoder); }
+    Judge(const Judge&) = delete;
+    Judge& operator=(const Judge&) = delete;
+
+    // The next video packet of the stream. With bDecodeAll false, packets
+    // before the first key frame only count: the stream's decoder shows
+    // whatever they give. A picture stays in pFrame.
+    PictureVerdict::Outcome Take(const AVPacket* pPacket, AVFrame* pFrame, double dSecondsPerTick, bool bDecodeAll)
+    {
+        ++nTaken;
+        const bool bKeyFrame = (pPacket->flags & AV_PKT_FLAG_KEY) != 0;
+        const double seconds = PacketSeconds(pPacket, dSecondsPerTick);
+        if (!bDecodeAll && !bKeyFrame && !verdict.KeyFrameSeen())
+            return verdict.PacketTaken(false, seconds, false);
+        int result;
+        if (bKeyFrame && !bKeyFrameDrained)
+        {
+            // A key frame decoded alone and drained at once gives its
+            // picture without the frames reordering may put before it.
+            bKeyFrameDrained = true;
+            avcodec_flush_buffers(pDecoder);
+            result = DecodeForPicture(pDecoder, pPacket, true, pFrame);
+            // Drained, it takes no further packet until flushed.
+            avcodec_flush_buffers(pDecoder);
+        }
+        else
+        {
+            result = DecodeForPicture(pDecoder, pPacket, false, pFrame);
+        }
+        return result > 0 ? verdict.PictureCame() : verdict.PacketTaken(bKeyFrame, seconds, result < 0);
+    }
+
+    // The input ended after the packets taken.
+    PictureVerdict::Outcome Drain(AVFrame* pFrame)
+    {
+        return DecodeForPicture(pDecoder, nullptr, true, pFrame) > 0 ? verdict.PictureCame() : verdict.InputEnded();
+    }
+
+    AVCodecContext* pDecoder;
+    PictureVerdict verdict;
+    int nTaken = 0;
+    bool bKeyFrameDrained = false;
+};
+
 int FFmpeg::VideoThread(void* pEngine)
 {
     static_cast<FFmpeg*>(pEngine)->ShowVideo();
@@ -85,24 +145,46 @@ void FFmpeg::ComputeTiming()
 void FFmpeg::ShowVideo()
 {
     AVFrame* frame = av_frame_alloc();
-    if (!frame)
+    AVFrame* judgeFrame = av_frame_alloc();
+    if (!frame || !judgeFrame)
     {
         SettleVerdict(PictureVerdict::Outcome::Undecided);
+        m_bFirstJudgementDone = true;
+        av_frame_free(&frame);
+        av_frame_free(&judgeFrame);
         return;
     }
     VideoPacer pacer(m_dSecondsPerTick, m_dFrameDuration);
     int64_t shownAhead = kNothingShownAhead;
+    auto judge = std::make_unique<Judge>(m_pVideoCodecCtx);
     // A stream that gives no picture: the constructor drops the video.
-    if (!ShowFirstPictureEarly(frame, pacer, &shownAhead))
+    if (!ShowFirstPictureEarly(*judge, frame, pacer, &shownAhead))
     {
         av_frame_free(&frame);
+        av_frame_free(&judgeFrame);
         return;
     }
+    UseDecodingThreads();
+    // Not judged yet: the judge goes on with the packets it has not seen,
+    // beside the stream's decoder, until a picture or a verdict.
+    if (m_verdict != PictureVerdict::Outcome::Pending)
+        judge.reset();
+    const auto judged = [&](PictureVerdict::Outcome outcome) {
+        if (outcome == PictureVerdict::Outcome::Pending)
+            return false;
+        judge.reset();
+        if (SettleVerdict(outcome) != PictureVerdict::Outcome::NoPictures)
+            return false;
+        PostMessageW(m_hOwner, WM_FFMPEG_NOPICTURES, 0, static_cast<LPARAM>(m_nSerial));
+        return true;
+    };
+    int nTaken = 0;
     bool bDecoderDrained = false;
 
     while (!m_bStopVideo)
     {
-        WaitForPrefill();
+        WaitForPrefill(false, std::chrono::steady_clock::now() + kPrefillTimeout);
+        const uint64_t nSeen = m_pReader->ProgressCount();
         AVPacket* packet = m_videoQueue.PeekFirst();
         if (!packet)
         {
@@ -119,10 +201,12 @@ void FFmpeg::ShowVideo()
             // draining there would cost the pictures after it their references.
             if (!packet && bHasSurface && !bDecoderDrained && m_nLastReadResult == AVERROR_EOF)
             {
-                DecodeAndShow(nullptr, frame, pacer, &shownAhead);
+                const bool bPicture = DecodeAndShow(nullptr, frame, pacer, &shownAhead);
                 bDecoderDrained = true;
+                if (judge && judged(bPicture ? judge->verdict.PictureCame() : judge->Drain(judgeFrame)))
+                    break;
             }
-            SDL_Delay(1);
+            m_pReader->WaitForProgress(nSeen, std::chrono::milliseconds(kMaxWaitStepMs));
             continue;
         }
 
@@ -131,12 +215,33 @@ void FFmpeg::ShowVideo()
             avcodec_flush_buffers(m_pVideoCodecCtx);
             bDecoderDrained = false;
         }
-        DecodeAndShow(packet, frame, pacer, &shownAhead);
+        if (judge && nTaken++ >= judge->nTaken)
+            judge->Take(packet, judgeFrame, m_dSecondsPerTick, false);
+        av_frame_unref(judgeFrame);
+        const bool bPicture = DecodeAndShow(packet, frame, pacer, &shownAhead);
+        if (judge && judged(bPicture ? judge->verdict.PictureCame() : judge->verdict.Get()))
+            break;
         if (packet->pts > 0)
             m_videoQueue.SetClock(static_cast<int>(packet->pts * m_dClockFactor));
         m_videoQueue.RemoveFirst();
     }
     av_frame_free(&frame);
+    av_frame_free(&judgeFrame);
+}
+
+void FFmpeg::UseDecodingThreads()
+{
+    // Opened only now, past the first picture: starting a dozen threads
+    // costs milliseconds each under Wine.
+    const int nThreads =
+        m_options.nDecodingThreads > 0 ? m_options.nDecodingThreads : std::min(av_cpu_count(), kMaxDecodingThreads);
+    if (nThreads <= 1 || m_bStopVideo)
+        return;
+    if (AVCodecContext* threaded = OpenDecoderLike(m_pVideoCodecCtx, nThreads))
+    {
+        avcodec_free_context(&m_pVideoCodecCtx);
+        m_pVideoCodecCtx = threaded;
+    }
 }
 
 bool FFmpeg::HasSurface()
@@ -145,14 +250,21 @@ bool FFmpeg::HasSurface()
     return m_pSurface != nullptr;
 }
 
-bool FFmpeg::ShowFirstPictureEarly(AVFrame* pFrame, VideoPacer& pacer, int64_t* pShownTimeStamp)
+bool FFmpeg::ShowFirstPictureEarly(Judge& judge, AVFrame* pFrame, VideoPacer& pacer, int64_t* pShownTimeStamp)
 {
-    const PictureVerdict::Outcome found = FindFirstPicture(pFrame);
-    const PictureVerdict::Outcome settled = SettleVerdict(found);
-    // Settled, the verdict stops the reader's copies.
+    const PictureVerdict::Outcome found = FindFirstPicture(judge, pFrame);
+    const PictureVerdict::Outcome settled = found == PictureVerdict::Outcome::Pending ? found : SettleVerdict(found);
+    // The reader's copies end here, judged or not.
+    m_pReader->bProbing = false;
     m_probeQueue.Flush();
+    m_bFirstJudgementDone = true;
+    m_pReader->Notify();
     if (settled == PictureVerdict::Outcome::NoPictures)
+    {
+        // Also when the constructor no longer waits for it.
+        PostMessageW(m_hOwner, WM_FFMPEG_NOPICTURES, 0, static_cast<LPARAM>(m_nSerial));
         return false;
+    }
     if (found != PictureVerdict::Outcome::Pictures)
         return true;
     StartStep("first picture decoded");
@@ -160,8 +272,13 @@ bool FFmpeg::ShowFirstPictureEarly(AVFrame* pFrame, VideoPacer& pacer, int64_t* 
     // Without a time stamp the stream decoder's copy could not be told apart.
     if (pFrame->best_effort_timestamp != AV_NOPTS_VALUE)
     {
-        while (!m_bStopVideo && !(m_bWindowReady && HasSurface()))
-            WaitForFirstPictureWake();
+        for (;;)
+        {
+            const uint64_t nSeen = m_pReader->ProgressCount();
+            if (m_bStopVideo || (m_bWindowReady && HasSurface()))
+                break;
+            WaitForFirstPictureWake(nSeen);
+        }
         ShowPicture(pFrame, pacer);
         *pShownTimeStamp = pFrame->best_effort_timestamp;
     }
@@ -169,97 +286,74 @@ bool FFmpeg::ShowFirstPictureEarly(AVFrame* pFrame, VideoPacer& pacer, int64_t* 
     return true;
 }
 
-PictureVerdict::Outcome FFmpeg::FindFirstPicture(AVFrame* pFrame)
+PictureVerdict::Outcome FFmpeg::FindFirstPicture(Judge& judge, AVFrame* pFrame)
 {
     // The stream's decoder gives its first picture only after the frames
     // that reordering may put before it (two more for H.264 with B-frames).
-    // A key frame decoded alone and drained at once needs no others, and
-    // needs no prefill either: its packet is enough. This decoder opens
-    // while the reader fetches that packet, and decodes it while the
-    // constructor sets the window up. When that gives no picture it goes on
-    // through the first packets, whose answers also tell whether the stream
-    // gives pictures at all.
-    PictureVerdict verdict;
-    AVCodecContext* decoder = OpenDecoderLike(m_pVideoCodecCtx);
-    bool bKeyFrameDrained = false;
-    while (decoder && !m_bStopVideo && verdict.Get() == PictureVerdict::Outcome::Pending)
+    // The judge's decoder drains the first key frame alone, which needs no
+    // others and no prefill either: its packet is enough. It opens while the
+    // reader fetches that packet, and decodes it while the constructor sets
+    // the window up. When that gives no picture it goes on through the
+    // packets the prefill brings, whose answers may also tell whether the
+    // stream gives pictures at all.
+    if (!judge.pDecoder)
+        return judge.verdict.GaveUp();
+    while (!m_bStopVideo && judge.verdict.Get() == PictureVerdict::Outcome::Pending &&
+           judge.nTaken < FFmpegReader::kProbePackets)
     {
+        const uint64_t nSeen = m_pReader->ProgressCount();
         AVPacket* packet = m_probeQueue.PeekFirst();
         if (!packet)
         {
             // A read fails after the last packet is queued: look once more.
             const int lastRead = m_nLastReadResult;
-            const bool bHandOverEnded = lastRead != 0 || m_verdict != PictureVerdict::Outcome::Pending;
-            if (bHandOverEnded && !(packet = m_probeQueue.PeekFirst()))
-            {
-                if (lastRead != AVERROR_EOF)
-                    verdict.GaveUp();
-                else if (DecodeForPicture(decoder, nullptr, true, pFrame) > 0)
-                    verdict.PictureCame();
-                else
-                    verdict.InputEnded();
+            if (lastRead != 0 && !(packet = m_probeQueue.PeekFirst()))
+                return lastRead == AVERROR_EOF ? judge.Drain(pFrame) : judge.verdict.GaveUp();
+            // The reader copies each packet before it queues it: with as
+            // many queued, no further copy comes (one that failed).
+            if (!packet && m_videoQueue.GetCount() >= FFmpegReader::kProbePackets)
                 break;
-            }
             if (!packet)
             {
-                WaitForFirstPictureWake();
+                WaitForFirstPictureWake(nSeen);
                 continue;
             }
         }
-
-        const bool bKeyFrame = (packet->flags & AV_PKT_FLAG_KEY) != 0;
-        int result;
-        if (bKeyFrame && !bKeyFrameDrained)
-        {
-            bKeyFrameDrained = true;
-            avcodec_flush_buffers(decoder);
-            result = DecodeForPicture(decoder, packet, true, pFrame);
-            // Drained, it takes no further packet until flushed.
-            avcodec_flush_buffers(decoder);
-        }
-        else
-        {
-            result = DecodeForPicture(decoder, packet, false, pFrame);
-        }
-        const double seconds = PacketSeconds(packet, m_dSecondsPerTick);
+        judge.Take(packet, pFrame, m_dSecondsPerTick, true);
         m_probeQueue.RemoveFirst();
-        if (result > 0)
-            verdict.PictureCame();
-        else
-            verdict.PacketTaken(bKeyFrame, seconds, result < 0);
     }
-    avcodec_free_context(&decoder);
-    return verdict.GaveUp();
+    return judge.verdict.Get();
 }
 
 PictureVerdict::Outcome FFmpeg::SettleVerdict(PictureVerdict::Outcome outcome)
 {
-    // The first to settle it wins: the constructor may have stopped waiting.
+    // The first to settle it wins.
     auto pending = PictureVerdict::Outcome::Pending;
     m_verdict.compare_exchange_strong(pending, outcome);
+    m_pReader->Notify();
     return m_verdict;
 }
 
-// Until a wake, or a short while at most. Without the event, a short sleep.
-void FFmpeg::WaitForFirstPictureWake()
+// Until a wake, or a short while at most.
+void FFmpeg::WaitForFirstPictureWake(uint64_t nSeen)
 {
-    if (!m_hFirstPictureWake || WaitForSingleObject(m_hFirstPictureWake, kMaxWaitStepMs) == WAIT_FAILED)
-        SDL_Delay(1);
+    m_pReader->WaitForProgress(nSeen, std::chrono::milliseconds(kMaxWaitStepMs));
 }
 
 void FFmpeg::WakeFirstPicture()
 {
-    if (m_hFirstPictureWake)
-        SetEvent(m_hFirstPictureWake);
+    m_pReader->Notify();
 }
 
-void FFmpeg::DecodeAndShow(const AVPacket* pPacket, AVFrame* pFrame, VideoPacer& pacer, int64_t* pShownAhead)
+bool FFmpeg::DecodeAndShow(const AVPacket* pPacket, AVFrame* pFrame, VideoPacer& pacer, int64_t* pShownAhead)
 {
     // A packet the decoder refuses is skipped like one that gives no picture.
     if (avcodec_send_packet(m_pVideoCodecCtx, pPacket) < 0)
-        return;
+        return false;
+    bool bPicture = false;
     while (!m_bStopVideo && avcodec_receive_frame(m_pVideoCodecCtx, pFrame) == 0)
     {
+        bPicture = true;
         // The decoder's own copy of the picture shown ahead, and any the
         // reordering puts before it, would step back in time.
         const int64_t timeStamp = pFrame->best_effort_timestamp;
@@ -270,6 +364,7 @@ void FFmpeg::DecodeAndShow(const AVPacket* pPacket, AVFrame* pFrame, VideoPacer&
         }
         av_frame_unref(pFrame);
     }
+    return bPicture;
 }
 
 void FFmpeg::ShowPicture(const AVFrame* pFrame, VideoPacer& pacer)
@@ -319,14 +414,23 @@ void FFmpeg::WaitUntil(std::chrono::steady_clock::time_point due)
     }
 }
 
+void FFmpeg::DrawBlack()
+{
+    if (!m_pSurface)
+        return;
+    SDL_FillRect(m_pSurface, nullptr, SDL_MapRGB(m_pSurface->format, 0, 0, 0));
+    SDL_UpdateRect(m_pSurface, 0, 0, 0, 0);
+}
+
 bool FFmpeg::FitOverlayToPicture(int nWidth, int nHeight)
 {
     // The first picture of a stream whose size probing could not tell, or a
     // size change in mid-stream: the overlay follows, or the converter would
     // write past it.
-    if (m_pOverlay && m_pOverlay->w == nWidth && m_pOverlay->h == nHeight)
+    const OverlaySize size = OverlaySizeFor(nWidth, nHeight);
+    if (m_pOverlay && m_pOverlay->w == size.nWidth && m_pOverlay->h == size.nHeight)
         return true;
-    SDL_Overlay* overlay = CreateBlackOverlay(nWidth, nHeight, m_pSurface);
+    SDL_Overlay* overlay = CreateBlackOverlay(size, m_pSurface);
     if (!overlay)
         return false;
     if (m_pOverlay)
@@ -360,7 +464,11 @@ void FFmpeg::SetVideoWindowPosition(int nWidth, int nHeight)
         }
         // Without a size from probing, the first picture makes the overlay.
         if (m_pSurface && !m_pOverlay && m_nVideoWidth > 0 && m_nVideoHeight > 0)
-            m_pOverlay = CreateBlackOverlay(m_nVideoWidth, m_nVideoHeight, m_pSurface);
+            m_pOverlay = CreateBlackOverlay(OverlaySizeFor(m_nVideoWidth, m_nVideoHeight), m_pSurface);
+        // The window still shows whatever was there before, the last media's
+        // picture say, until this media's first picture.
+        if (!m_pShownPicture || !m_pShownPicture->data[0])
+            DrawBlack();
         if (m_pSurface)
             WakeFirstPicture();
     }
@@ -375,6 +483,8 @@ void FFmpeg::RepaintVideo()
     SdlMutexLock lock(m_videoQueue.GetMutex());
     if (m_pShownPicture && m_pShownPicture->data[0])
         DrawPicture(m_pShownPicture);
+    else
+        DrawBlack();
 }
 
 HRESULT FFmpeg::GetNativeVideoSize(int* pWidth, int* pHeight)

@@ -8,6 +8,11 @@ extern "C" {
 
 #include <cstring>
 
+OverlaySize OverlaySizeFor(int nWidth, int nHeight)
+{
+    return {nWidth < 2 ? 2 : nWidth, nHeight < 2 ? 2 : nHeight};
+}
+
 PictureConverter::~PictureConverter()
 {
     sws_freeContext(m_pContext);
@@ -15,11 +20,12 @@ PictureConverter::~PictureConverter()
 
 bool PictureConverter::Convert(const AVFrame* frame, SDL_Overlay* overlay)
 {
-    if (frame->width != overlay->w || frame->height != overlay->h)
+    const OverlaySize size = OverlaySizeFor(frame->width, frame->height);
+    if (size.nWidth != overlay->w || size.nHeight != overlay->h)
         return false;
     m_pContext =
         sws_getCachedContext(m_pContext, frame->width, frame->height, static_cast<AVPixelFormat>(frame->format),
-                             frame->width, frame->height, AV_PIX_FMT_YUV420P, SWS_BICUBIC, nullptr, nullptr, nullptr);
+                             size.nWidth, size.nHeight, AV_PIX_FMT_YUV420P, SWS_BICUBIC, nullptr, nullptr, nullptr);
     if (!m_pContext)
         return false;
 
@@ -32,9 +38,9 @@ bool PictureConverter::Convert(const AVFrame* frame, SDL_Overlay* overlay)
     return true;
 }
 
-SDL_Overlay* CreateBlackOverlay(int nWidth, int nHeight, SDL_Surface* pSurface)
+SDL_Overlay* CreateBlackOverlay(OverlaySize size, SDL_Surface* pSurface)
 {
-    SDL_Overlay* overlay = SDL_CreateYUVOverlay(nWidth, nHeight, SDL_YV12_OVERLAY, pSurface);
+    SDL_Overlay* overlay = SDL_CreateYUVOverlay(size.nWidth, size.nHeight, SDL_YV12_OVERLAY, pSurface);
     if (!overlay || SDL_LockYUVOverlay(overlay) != 0)
         return overlay;
     // Y, V, U: luma 16 and neutral chroma are video black.

@@ -7,28 +7,54 @@ PictureVerdict::Outcome PictureVerdict::PacketTaken(bool bKeyFrame, double dSeco
 {
     if (m_outcome != Outcome::Pending)
         return m_outcome;
-    ++m_nTaken;
-    if (bKeyFrame && !m_bKeyFrameSeen)
+    if (m_nTaken++ == 0)
+        m_dFirstSeconds = m_dLatestSeconds = dSeconds;
+    // Packets come in decoding order, their times out of order: the span
+    // runs to the largest so far.
+    if (std::isfinite(dSeconds))
+        m_dLatestSeconds = std::isfinite(m_dLatestSeconds) ? std::max(m_dLatestSeconds, dSeconds) : dSeconds;
+    const bool bFirstKeyFrame = bKeyFrame && !m_bKeyFrameSeen;
+    if (bFirstKeyFrame)
     {
         m_bKeyFrameSeen = true;
         m_dKeyFrameSeconds = m_dLatestSeconds = dSeconds;
     }
-    if (m_bKeyFrameSeen)
+    if (!m_bKeyFrameSeen)
     {
-        ++m_nSinceKeyFrame;
-        m_bAcceptedSinceKeyFrame |= !bRefused;
-        // Packets come in decoding order, their times out of order: the span
-        // runs to the largest so far.
-        if (std::isfinite(dSeconds))
-            m_dLatestSeconds = std::isfinite(m_dLatestSeconds) ? std::max(m_dLatestSeconds, dSeconds) : dSeconds;
-        const bool bSecondTaken = std::isfinite(m_dKeyFrameSeconds) && std::isfinite(m_dLatestSeconds) &&
-                                  m_dLatestSeconds - m_dKeyFrameSeconds >= kSecondsToJudge;
-        if (!m_bAcceptedSinceKeyFrame && (bSecondTaken || m_nSinceKeyFrame >= kPacketsToJudge))
-            m_outcome = Outcome::NoPictures;
+        if (SpanReached(m_nTaken, m_dFirstSeconds))
+            m_outcome = Outcome::Undecided;
+        return m_outcome;
     }
-    if (m_outcome == Outcome::Pending && m_nTaken >= kMaxPacketsTaken)
-        m_outcome = Outcome::Undecided;
+
+    ++m_nSinceKeyFrame;
+    m_bAcceptedSinceKeyFrame |= !bRefused;
+    if (m_bAcceptedSinceKeyFrame)
+    {
+        if (m_nSinceKeyFrame >= kPacketsToSettle)
+            m_outcome = Outcome::Undecided;
+        return m_outcome;
+    }
+    if (m_bLaterKeyFrameRefused)
+    {
+        ++m_nPastLaterKeyFrame;
+    }
+    else if (bKeyFrame && !bFirstKeyFrame)
+    {
+        m_bLaterKeyFrameRefused = true;
+        m_dLaterKeyFrameSeconds = m_dLatestSeconds;
+    }
+    const bool bPastLaterKeyFrame = m_bLaterKeyFrameRefused && m_nPastLaterKeyFrame >= kPacketsPastKeyFrame &&
+                                    (!std::isfinite(m_dLaterKeyFrameSeconds) || !std::isfinite(m_dLatestSeconds) ||
+                                     m_dLatestSeconds - m_dLaterKeyFrameSeconds >= kSecondsPastKeyFrame);
+    if (bPastLaterKeyFrame || SpanReached(m_nSinceKeyFrame, m_dKeyFrameSeconds))
+        m_outcome = Outcome::NoPictures;
     return m_outcome;
+}
+
+bool PictureVerdict::SpanReached(int nPackets, double dFromSeconds) const
+{
+    return nPackets >= kMaxPacketsToJudge || (std::isfinite(dFromSeconds) && std::isfinite(m_dLatestSeconds) &&
+                                              m_dLatestSeconds - dFromSeconds >= kMaxSecondsToJudge);
 }
 
 PictureVerdict::Outcome PictureVerdict::PictureCame()

@@ -369,6 +369,7 @@ public:
     void EnterIdleState();
     void ResetMediaMenus();
     void HandleEndOfMedia(bool bToMarkStart);
+    void OnLateNoPictures(LPARAM nSerial);
     void OpenNeighbourFile(bool bNext);
 
     // Message dispatch, graph events and input

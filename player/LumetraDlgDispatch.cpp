@@ -4,6 +4,7 @@
 #include "core/LanguageTables.h"
 #include "core/PopupMenu.h"
 #include "engines/DVD.h"
+#include "engines/FFmpeg.h"
 #include "engines/Media.h"
 #include "player/CmdLineInfo.h"
 #include "player/DiscDrives.h"
@@ -77,6 +78,9 @@ LRESULT CLumetraDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     // Playlist
     case WM_GRAPHNOTIFY:
         OnGraphNotify();
+        break;
+    case WM_FFMPEG_NOPICTURES:
+        OnLateNoPictures(lParam);
         break;
     case WM_PLAYER_KEYDOWN:
         OnPlayerKeyDown(static_cast<UINT>(wParam));

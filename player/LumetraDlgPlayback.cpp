@@ -4,6 +4,7 @@
 #include "core/PopupMenu.h"
 #include "core/Settings.h"
 #include "engines/DVD.h"
+#include "engines/FFmpeg.h"
 #include "engines/VideoWindow.h"
 #include "engines/WebAddress.h"
 #include "platform/framework/ToolBarCtrl.h"
@@ -271,6 +272,44 @@ void CLumetraDlg::ResetMediaMenus()
         SetToolBarButtonEnabled(nButton, false);
     SetToolBarButtonImage(IDTBB_CLIPPING, m_ToolBarButtons.GetImage(L"FillScreen"),
                           m_ToolBarButtons.GetText(L"FillScreen"));
+}
+
+// The file engine found out only while playing that its video gives no
+// picture (a notice it posts). Sound plays on alone; without sound the entry
+// fails as one that does not open, and the list goes on past it.
+void CLumetraDlg::OnLateNoPictures(LPARAM nSerial)
+{
+    if (!m_pFFmpeg || m_pFFmpeg->GetSerial() != static_cast<unsigned>(nSerial) || !m_pFFmpeg->TakeLateNoPictures())
+        return;
+    DebugTrace(L"MAIN_MediaFileOpen::NoPictures");
+    if (m_pMedia->HasAudio())
+    {
+        const unsigned int nGeneration = m_nEngineGeneration;
+        LeaveFullScreen();
+        if (!IsEngineUnchanged(nGeneration))
+            return;
+        if (IsZoomed(m_hWnd))
+            OnAnsichtWiederherstellen();
+        ModifyStyle(WS_THICKFRAME | WS_MAXIMIZEBOX, WS_CLIPCHILDREN, SWP_FRAMECHANGED);
+        for (UINT nCommand : {IDM_ANSICHT_ORIGINAL, IDM_ANSICHT_VOLLBILD, IDM_AUDIO_AUDIOTRACKOEFFNEN,
+                              IDM_VIDEO_SCREENSHOT, IDM_WIEDERGABE_SPRINGELETZTESTELLE})
+            EnableMenuItemBoth(MF_GRAYED, nCommand);
+        for (UINT nButton : {IDTBB_SCREENSHOT, IDTBB_CLIPPING, IDTBB_JUMPLASTPOSITION})
+            SetToolBarButtonEnabled(nButton, false);
+        if (m_StatusBar.m_hWnd)
+        {
+            m_StatusBar.SetText(L"", kStatusSourceSize);
+            m_StatusBar.SetText(L"", kStatusDisplaySize);
+        }
+        SizeWindowAroundVideoArea({m_nIdleWidth, m_nIdleHeight});
+        PlaceIdleControlRow();
+        return;
+    }
+    const int nCurrent = m_Playlist.GetCurrentIndex();
+    if (nCurrent >= 1 && nCurrent < m_Playlist.GetCount())
+        OpenPlaylistItem(static_cast<unsigned int>(nCurrent + 1));
+    else
+        CloseMedia(true);
 }
 
 void CLumetraDlg::HandleEndOfMedia(bool bToMarkStart)

@@ -1,6 +1,7 @@
 #include "player/LumetraDlg.h"
 
 #include "engines/DirectShow.h"
+#include "engines/FFmpeg.h"
 #include "player/LumetraApp.h"
 #include "player/PlayerCommand.h"
 #include "player/RemoteControl.h"
@@ -30,6 +31,7 @@ bool CLumetraDlg::AsksForAction(UINT message, WPARAM wParam)
     case WM_MENUSELECT:
     case WM_DROPFILES:
     case WM_GRAPHNOTIFY:
+    case WM_FFMPEG_NOPICTURES:
     case WM_PLAYER_KEYDOWN:
     case WM_PLAYER_KEYUP:
     case WM_PLAYER_NOTIFY:

@@ -12,6 +12,11 @@
 
 #include <gtest/gtest.h>
 
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
+#include <atomic>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -260,4 +265,50 @@ TEST(FFmpegOpenBound, DeadDriveHoldsBackOnlyItsOwnFiles)
     // Once the drive answers, even with errors, the opens stuck there end.
     hanging.Release();
     EXPECT_TRUE(NoOpenLeftRunning());
+}
+
+// A share that dies while its clip plays: the reader waits in a read that
+// never answers. Closing does not wait for it: the reader is left to end
+// alone, counted against its place like a stuck open, and ends once the
+// drive answers.
+TEST(FFmpegOpenBound, ClosingWhileTheReaderHangsReturnsAtOnce)
+{
+    SKIP_WITHOUT_FIXTURES();
+    SKIP_WITHOUT_DEAD_DRIVE();
+    DeadDriveHanging hanging;
+    const CString path = FixturePath(L"clip.mkv");
+    const std::wstring source = BoundedWork::SourceOf(path);
+    const int nBefore = BoundedWork::Running(source);
+    // From a moment on, each read goes to the dead drive, as the clip's would
+    // on a share that died.
+    auto bDead = std::make_shared<std::atomic<bool>>(false);
+    auto bInRead = std::make_shared<std::atomic<bool>>(false);
+    const CString deadFile = DeadDrive() + L"\\hang1.mp4";
+    FFmpegOptions options;
+    options.readPacket = [bDead, bInRead, deadFile](AVFormatContext* pFormat, AVPacket* pPacket) {
+        if (!*bDead)
+            return av_read_frame(pFormat, pPacket);
+        *bInRead = true;
+        HANDLE file = CreateFileW(deadFile, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+        char buffer[4096];
+        DWORD read = 0;
+        ReadFile(file, buffer, sizeof buffer, &read, nullptr);
+        CloseHandle(file);
+        return AVERROR(EIO);
+    };
+    EngineHost host;
+    auto engine = host.Open(path, options);
+    ASSERT_TRUE(engine->HasVideo());
+    ASSERT_TRUE(PumpUntil([&] { return host.pictures.Count() >= 3; }, 5000));
+    *bDead = true;
+    // The reader reads on as the pictures take the packets out.
+    ASSERT_TRUE(PumpUntil([&] { return bInRead->load(); }, 10000));
+
+    const auto start = std::chrono::steady_clock::now();
+    engine.reset();
+    EXPECT_LT(SecondsBetween(start, std::chrono::steady_clock::now()), 5.0);
+    EXPECT_EQ(BoundedWork::Running(source), nBefore + 1);
+
+    hanging.Release();
+    EXPECT_TRUE(PumpUntil([&] { return BoundedWork::Running(source) == nBefore; }, 5000));
 }

@@ -14,13 +14,13 @@ class FFmpegTestProbe
 {
 public:
     static int AudioPackets(const FFmpeg& engine) { return engine.m_audioQueue.GetCount(); }
-    static bool ReaderRuns(const FFmpeg& engine) { return engine.m_demuxThread.joinable(); }
+    static bool ReaderRuns(const FFmpeg& engine) { return engine.m_pReader->Runs(); }
     static bool VideoThreadRuns(const FFmpeg& engine) { return engine.m_videoThread.joinable(); }
     static double ClockFactor(const FFmpeg& engine) { return engine.m_dClockFactor; }
     static double FrameDuration(const FFmpeg& engine) { return engine.m_dFrameDuration; }
     static int LastReadResult(const FFmpeg& engine) { return engine.m_nLastReadResult; }
     static int VideoPackets(const FFmpeg& engine) { return engine.m_videoQueue.GetCount(); }
-    static int MaxVideoPackets() { return FFmpeg::kMaxVideoPackets; }
+    static int MaxVideoPackets() { return FFmpegReader::kMaxVideoPackets; }
 };
 
 // Collects what the video thread reports about the pictures it shows.

@@ -264,3 +264,104 @@ TEST(FFmpegHeapCheck, DISABLED_ResizingWhilePicturesPlayLeavesTheHeapIntact)
     for (DWORD i = 0; i < count; ++i)
         EXPECT_TRUE(HeapValidate(heaps[i], 0, nullptr)) << "heap " << heaps[i];
 }
+
+namespace
+{
+
+// Serves the thread's messages until the engine's notice that its video
+// gives no picture, which it takes; false when none came in time.
+bool TakeNoPicturesNotice(const FFmpeg& engine, int timeoutMs)
+{
+    const DWORD start = GetTickCount();
+    for (;;)
+    {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, WM_FFMPEG_NOPICTURES, WM_FFMPEG_NOPICTURES, PM_REMOVE))
+        {
+            if (static_cast<unsigned>(msg.lParam) == engine.GetSerial())
+                return true;
+        }
+        while (PeekMessageW(&msg, nullptr, 0, WM_FFMPEG_NOPICTURES - 1, PM_REMOVE) ||
+               PeekMessageW(&msg, nullptr, WM_FFMPEG_NOPICTURES + 1, 0xFFFFFFFF, PM_REMOVE))
+        {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+        if (GetTickCount() - start >= static_cast<DWORD>(timeoutMs))
+            return false;
+        Sleep(10);
+    }
+}
+
+struct DamagedStartCase
+{
+    const wchar_t* pszFile;
+    double dFirstPicture; // seconds: the first key frame that decodes
+    bool bSound;
+};
+
+class FFmpegDamagedStartTest : public testing::TestWithParam<DamagedStartCase>
+{};
+
+} // namespace
+
+// The decoder refuses everything from a damaged first key frame up to the
+// next one, which decodes: the stream is video from there, picture and clock.
+TEST_P(FFmpegDamagedStartTest, PlaysFromTheNextKeyFrame)
+{
+    SKIP_WITHOUT_FIXTURES();
+    EngineHost host;
+    auto engine = host.Open(FixturePath(GetParam().pszFile));
+    ASSERT_TRUE(engine->IsOpened());
+    ASSERT_TRUE(engine->HasVideo());
+    EXPECT_EQ(engine->HasAudio(), GetParam().bSound);
+    ASSERT_TRUE(PumpUntil([&] { return host.pictures.Count() >= 25; }, 10000))
+        << host.pictures.Count() << " pictures shown";
+
+    const auto pictures = host.pictures.Pictures();
+    EXPECT_NEAR(TimeStampSeconds(pictures.front()), GetParam().dFirstPicture, 0.05);
+    EXPECT_EQ(pictures.front().nWidth, 160);
+    EXPECT_GE(engine->GetCurrentPosition(), GetParam().dFirstPicture * 100);
+    EXPECT_TRUE(engine->HasVideo());
+    EXPECT_FALSE(TakeNoPicturesNotice(*engine, 0));
+    EXPECT_FALSE(engine->TakeLateNoPictures());
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, FFmpegDamagedStartTest,
+                         testing::Values(DamagedStartCase{L"damagedkey-vp9.webm", 2.0, false},
+                                         DamagedStartCase{L"damagedkey-vp9-opus.webm", 2.0, true},
+                                         DamagedStartCase{L"damagedkey-av1.mkv", 2.0, false},
+                                         DamagedStartCase{L"damagedkey-av1-opus.webm", 2.0, true},
+                                         // Its first 100 packets zeroed, key frames every 4 s.
+                                         DamagedStartCase{L"damaged100-hevc.mkv", 4.0, false}));
+
+// Every key frame zeroed: the decoder never gives a picture, which shows
+// only at the second key frame, past what the constructor waits for. The
+// engine tells its owner, which drops the video: sound plays on alone, and
+// without sound the input is one that does not open.
+TEST(FFmpegVideo, StreamThatNeverDecodesIsFoundOutWhilePlaying)
+{
+    SKIP_WITHOUT_FIXTURES();
+    for (const bool bSound : {false, true})
+    {
+        SCOPED_TRACE(bSound ? "with sound" : "alone");
+        EngineHost host;
+        auto engine = host.Open(FixturePath(bSound ? L"deadkeys-vp9-opus.webm" : L"deadkeys-vp9.webm"));
+        // On a slow machine the verdict may come before the constructor
+        // ends, which then drops the video itself.
+        if (engine->IsOpened() && engine->HasVideo())
+        {
+            ASSERT_TRUE(TakeNoPicturesNotice(*engine, 10000));
+            EXPECT_TRUE(engine->TakeLateNoPictures());
+            EXPECT_FALSE(engine->TakeLateNoPictures()) << "dropped twice";
+        }
+        else
+        {
+            EXPECT_EQ(engine->IsOpened(), bSound);
+        }
+        EXPECT_FALSE(engine->HasVideo());
+        EXPECT_TRUE(engine->HasAudio() || !bSound);
+        EXPECT_EQ(host.pictures.Count(), 0u);
+        EXPECT_FALSE(FFmpegTestProbe::VideoThreadRuns(*engine));
+    }
+}

@@ -5,6 +5,13 @@
 
 #include <gtest/gtest.h>
 
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
+#include <atomic>
+#include <memory>
+
 namespace
 {
 
@@ -65,7 +72,54 @@ TEST_P(FFmpegSolidColourTest, ClipFillsTheWindowWithItsColour)
     ExpectRedEverywhere(hVideo);
 }
 
-INSTANTIATE_TEST_SUITE_P(Containers, FFmpegSolidColourTest, testing::Values(L"red.mkv", L"red444.mp4", L"red-png.mkv"));
+// Also a picture of one pixel, in VP9, Motion JPEG and AV1.
+INSTANTIATE_TEST_SUITE_P(Containers, FFmpegSolidColourTest,
+                         testing::Values(L"red.mkv", L"red444.mp4", L"red-png.mkv", L"red-1x1.webm", L"red-1x1.mkv",
+                                         L"red-1x1-av1.mkv"));
+
+// A new file whose first picture is slow to come (a stream that stalls, a
+// slow disk) shows black until then, not the last file's picture.
+TEST(FFmpegVideoWindow, NoOldPictureBeforeTheFirstPicture)
+{
+    SKIP_WITHOUT_FIXTURES();
+    EngineHost host;
+    {
+        auto red = host.Open(FixturePath(L"red.mkv"));
+        ASSERT_TRUE(PumpUntil([&] { return host.pictures.Count() >= 5; }, 5000));
+        ExpectRedEverywhere(red->GetVideoWindow());
+    }
+
+    // The reader's first read waits until the test lets it go.
+    auto released = std::make_shared<std::atomic<bool>>(false);
+    FFmpegOptions options;
+    options.readPacket = [released](AVFormatContext* pFormat, AVPacket* pPacket) {
+        while (!*released)
+            Sleep(5);
+        return av_read_frame(pFormat, pPacket);
+    };
+    const size_t shownBefore = host.pictures.Count();
+    auto engine = host.Open(FixturePath(L"clip.mkv"), options);
+    ASSERT_TRUE(engine->HasVideo());
+    HWND hVideo = engine->GetVideoWindow();
+    ASSERT_TRUE(IsWindowVisible(hVideo));
+    for (int round = 0; round < 2; ++round)
+    {
+        SCOPED_TRACE(round == 0 ? "at once" : "after a repaint");
+        HDC hdc = GetDC(hVideo);
+        for (const POINT& point : SamplePoints(hVideo))
+        {
+            const COLORREF colour = GetPixel(hdc, point.x, point.y);
+            EXPECT_LE(GetRValue(colour) + GetGValue(colour) + GetBValue(colour), 60)
+                << "at " << point.x << "," << point.y << " colour 0x" << std::hex << colour;
+        }
+        ReleaseDC(hVideo, hdc);
+        InvalidateRect(hVideo, nullptr, FALSE);
+        PumpFor(100);
+    }
+    EXPECT_EQ(host.pictures.Count(), shownBefore);
+    *released = true;
+    EXPECT_TRUE(PumpUntil([&] { return host.pictures.Count() >= shownBefore + 5; }, 5000));
+}
 
 TEST(FFmpegVideoWindow, UncoveredOrRestoredWindowShowsTheLastPictureAgain)
 {

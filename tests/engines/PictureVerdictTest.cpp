@@ -73,24 +73,24 @@ class PictureVerdictTest : public testing::TestWithParam<VerdictCase>
 
 } // namespace
 
-TEST_P(PictureVerdictTest, JudgesFromTheFirstPackets)
+TEST_P(PictureVerdictTest, JudgesFromThePacketsRefusedInARow)
 {
+    // All but the last packet, then the last.
     std::vector<Step> steps = GetParam().steps;
-    PictureVerdict verdict;
-    Step& last = steps.back();
+    Step last = steps.back();
     if (last.event == Event::Packet && last.nRepeat > 1)
     {
-        // All but the last packet, then the last.
-        --last.nRepeat;
-        EXPECT_EQ(Feed(verdict, steps), GetParam().before);
-        last.dSeconds += last.nRepeat * last.dSpacing;
+        --steps.back().nRepeat;
+        last.dSeconds += steps.back().nRepeat * last.dSpacing;
         last.nRepeat = 1;
-        EXPECT_EQ(Feed(verdict, {last}), GetParam().after);
     }
     else
     {
-        EXPECT_EQ(Feed(verdict, steps), GetParam().after);
+        steps.pop_back();
     }
+    PictureVerdict verdict;
+    EXPECT_EQ(Feed(verdict, steps), GetParam().before);
+    EXPECT_EQ(Feed(verdict, {last}), GetParam().after);
     // Once given, the verdict stands.
     verdict.PictureCame();
     verdict.InputEnded();
@@ -100,22 +100,56 @@ TEST_P(PictureVerdictTest, JudgesFromTheFirstPackets)
 INSTANTIATE_TEST_SUITE_P(
     Cases, PictureVerdictTest,
     testing::Values(
-        // A decoder that refuses every packet: a second of them, or a
-        // number of them.
-        VerdictCase{"RefusedForASecond", {Refused(9, true, 0.0, 0.125)}, Outcome::Pending, Outcome::NoPictures},
-        VerdictCase{"RefusedWithoutTimes", {Refused(25)}, Outcome::Pending, Outcome::NoPictures},
-        VerdictCase{
-            "RefusedAtSixtyPerSecond", {Refused(25, true, 0.0, 1.0 / 60)}, Outcome::Pending, Outcome::NoPictures},
-        VerdictCase{"DamagedStartThenPicture", {Refused(10), {Event::Picture}}, Outcome::Pictures, Outcome::Pictures},
-        // Joined in mid-stream: no key frame among the packets looked at.
-        VerdictCase{"NoKeyFrame", {Refused(40, false, 0.0)}, Outcome::Pending, Outcome::Undecided},
-        VerdictCase{"KeyFrameLate", {Refused(30, false), Refused(10)}, Outcome::Pending, Outcome::Undecided},
+        // Every picture a key frame (motion JPEG), each refused: half a
+        // second past the second one.
+        VerdictCase{"EveryKeyFrameRefused", {Refused(15, true, 0.0)}, Outcome::Pending, Outcome::NoPictures},
+        VerdictCase{"DamagedIntraStartThenPicture",
+                    {Refused(10, true, 0.0), {Event::Picture}},
+                    Outcome::Pending,
+                    Outcome::Pictures},
+        // Its first key frame damaged, the decoder refuses all up to the
+        // next, 2 s in, and past it.
+        VerdictCase{"RefusedPastTheNextKeyFrame",
+                    {Refused(1, true, 0.0), Refused(49, false, 0.04), Refused(1, true, 2.0), Refused(13, false, 2.04)},
+                    Outcome::Pending,
+                    Outcome::NoPictures},
+        VerdictCase{"PictureAtTheNextKeyFrame",
+                    {Refused(1, true, 0.0), Refused(49, false, 0.04), {Event::Picture}},
+                    Outcome::Pending,
+                    Outcome::Pictures},
+        // The next key frame damaged too, the pictures after it decoded as
+        // well as they can.
+        VerdictCase{"PictureJustPastTheNextKeyFrame",
+                    {Refused(1, true, 0.0),
+                     Refused(97, false, 0.04),
+                     Refused(1, true, 3.92),
+                     Refused(1, false, 3.96),
+                     {Event::Picture}},
+                    Outcome::Pending,
+                    Outcome::Pictures},
+        // No further key frame: ten seconds of the stream, or as many packets
+        // when they have no times.
+        VerdictCase{"RefusedForTenSeconds",
+                    {Refused(1, true, 0.0), Refused(250, false, 0.04)},
+                    Outcome::Pending,
+                    Outcome::NoPictures},
+        VerdictCase{"RefusedWithoutTimes",
+                    {Refused(1, true), Refused(PictureVerdict::kMaxPacketsToJudge - 1, false)},
+                    Outcome::Pending,
+                    Outcome::NoPictures},
+        // Joined in mid-stream: packets before the first key frame do not count.
+        VerdictCase{"KeyFrameLate",
+                    {Refused(300, false, 0.0, 0.01), Refused(15, true, 3.0)},
+                    Outcome::Pending,
+                    Outcome::NoPictures},
+        VerdictCase{"NoKeyFrame", {Refused(251, false, 0.0)}, Outcome::Pending, Outcome::Undecided},
         // Taken without an error: it may yet give a picture.
         VerdictCase{"AcceptedWithoutPicture",
-                    {{Event::Packet, true, 0.0, false}, Refused(39, false, 0.0)},
+                    {{Event::Packet, true, 0.0, false}, Refused(39, true, 0.04)},
                     Outcome::Pending,
                     Outcome::Undecided},
-        VerdictCase{"EndsRefused", {Refused(3), {Event::InputEnded}}, Outcome::NoPictures, Outcome::NoPictures},
-        VerdictCase{"EndsWithoutPackets", {{Event::InputEnded}}, Outcome::NoPictures, Outcome::NoPictures},
-        VerdictCase{"ReadFails", {Refused(3), {Event::GaveUp}}, Outcome::Undecided, Outcome::Undecided}),
+        VerdictCase{
+            "EndsRefused", {Refused(1), Refused(2, false), {Event::InputEnded}}, Outcome::Pending, Outcome::NoPictures},
+        VerdictCase{"EndsWithoutPackets", {{Event::InputEnded}}, Outcome::Pending, Outcome::NoPictures},
+        VerdictCase{"ReadFails", {Refused(1), {Event::GaveUp}}, Outcome::Pending, Outcome::Undecided}),
     [](const testing::TestParamInfo<VerdictCase>& info) { return info.param.pszName; });

@@ -42,13 +42,12 @@ rm cover.png
 ff -f lavfi -i "$(video 160x120 30)" -f lavfi -i "anullsrc=r=44100:cl=mono:d=0" -map 0:v -map 1:a \
     "${h264[@]}" -pix_fmt yuv420p -c:a aac -live 1 deadaudio.mkv
 
-# A live MPEG-TS joined in mid-stream: no picture size until the first key
-# frame, 11 s in, far past what probing reads.
+# A live MPEG-TS from its start (longgop.ts) and joined in mid-stream: no
+# picture size until the first key frame, 11 s in, far past what probing reads.
 ff -f lavfi -i "$(video 160x120 14)" -c:v libx264 -preset veryfast -g 300 -keyint_min 300 \
     -sc_threshold 0 -bf 2 -pix_fmt yuv420p longgop.ts
 size=$(stat -c %s longgop.ts)
 tail -c +$(( size / 14 / 188 * 188 + 1 )) longgop.ts > nosize.ts
-rm longgop.ts
 
 # Three pictures, no audio; also under a name outside any ANSI code page.
 ff -f lavfi -i "$(video 160x120 0.12)" "${h264[@]}" -pix_fmt yuv420p -frames:v 3 three.mkv
@@ -128,3 +127,51 @@ head -c $((4096 * 3456 * 3)) /dev/urandom > noise.rgb
 ff -f rawvideo -pixel_format rgb24 -video_size 4096x3456 -i noise.rgb -compression_level 0 bigcover.png
 ff -i tone.mp3 -i bigcover.png -map 0:a -map 1:v -c copy -disposition:v attached_pic bigcover.mp3
 rm noise.rgb bigcover.png
+
+# Zeroes the payload of the first N video packets (all when N is "all") or
+# of the video key frames (N "keys") of a Matroska file, in place: what the
+# container says about them stays, their data is gone. A packet's position is
+# that of its block, whose track, time and flags take 4 bytes before the data.
+zero_packets() {
+    local file=$1 which=$2 list
+    # Listed whole before the first write: ffprobe must not read a file
+    # that is being changed. Nor may awk stop reading early: ffprobe would
+    # end on a broken pipe, which fails the pipeline.
+    list=$(ffprobe -v error -select_streams v:0 -show_entries packet=pos,size,flags -of compact=p=0 "$file" |
+        awk -F'|' -v which="$which" '
+            { delete f; for (i = 1; i <= NF; i++) { split($i, kv, "="); f[kv[1]] = kv[2] } }
+            f["pos"] !~ /^[0-9]+$/ { next }
+            which == "keys" && f["flags"] !~ /K/ { next }
+            which != "keys" && which != "all" && ++n > which { next }
+            { print f["pos"], f["size"] }')
+    while read -r pos size; do
+        dd if=/dev/zero of="$file" bs=1 seek=$((pos + 4)) count="$size" conv=notrunc status=none
+    done <<<"$list"
+}
+
+# Key frames every 2 s, the first one zeroed: the decoder refuses everything
+# up to the second, 2 s in. VP9 and AV1, alone and with Opus.
+vp9=(-c:v libvpx-vp9 -deadline realtime -cpu-used 8 -g 50 -keyint_min 50 -pix_fmt yuv420p)
+av1g=(-c:v libaom-av1 -cpu-used 8 -g 50 -keyint_min 50 -pix_fmt yuv420p)
+ff -f lavfi -i "$(video 160x120 6)" "${vp9[@]}" damagedkey-vp9.webm
+ff -f lavfi -i "$(video 160x120 6)" -f lavfi -i "$(tone 6)" "${vp9[@]}" -c:a libopus damagedkey-vp9-opus.webm
+ff -f lavfi -i "$(video 160x120 6)" "${av1g[@]}" damagedkey-av1.mkv
+ff -f lavfi -i "$(video 160x120 6)" -f lavfi -i "$(tone 6)" "${av1g[@]}" -c:a libopus damagedkey-av1-opus.webm
+for file in damagedkey-vp9.webm damagedkey-vp9-opus.webm damagedkey-av1.mkv damagedkey-av1-opus.webm; do
+    zero_packets "$file" 1
+done
+# HEVC with key frames every 4 s and its first 100 packets zeroed: pictures from 4 s on.
+ff -f lavfi -i "$(video 160x120 8)" -c:v libx265 -preset ultrafast -x265-params log-level=none:keyint=100:min-keyint=100:scenecut=0 \
+    -pix_fmt yuv420p damaged100-hevc.mkv
+zero_packets damaged100-hevc.mkv 100
+# Every key frame zeroed: the decoder refuses everything, which shows only
+# at the second key frame, past what the prefill brings. Alone and with sound.
+ff -f lavfi -i "$(video 160x120 6)" "${vp9[@]}" deadkeys-vp9.webm
+ff -f lavfi -i "$(video 160x120 6)" -f lavfi -i "$(tone 6)" "${vp9[@]}" -c:a libopus deadkeys-vp9-opus.webm
+zero_packets deadkeys-vp9.webm keys
+zero_packets deadkeys-vp9-opus.webm keys
+
+# One pixel, and one row and one column.
+ff -f lavfi -i "color=c=red:size=2x2:rate=25:duration=2" -vf scale=1:1 -c:v libvpx-vp9 -pix_fmt yuv420p red-1x1.webm
+ff -f lavfi -i "color=c=red:size=2x2:rate=25:duration=2" -vf scale=1:1 -c:v mjpeg -pix_fmt yuvj420p red-1x1.mkv
+ff -f lavfi -i "color=c=red:size=2x2:rate=25:duration=2" -vf scale=1:1 "${av1[@]}" red-1x1-av1.mkv

@@ -505,6 +505,35 @@ TEST_F(OpenMedia, VideoThatGivesNoPictureIsNoVideo)
     EXPECT_EQ(GetMenuState(dlg->m_pMenuBar, IDM_ANSICHT_VOLLBILD, MF_BYCOMMAND) & MF_GRAYED, MF_GRAYED);
 }
 
+// Every key frame damaged: the stream turns out to give no picture only at its
+// second key frame, which may be after the open, while it plays. The entry
+// without sound then fails as one that does not open, and the next plays;
+// the one with sound plays on as sound alone.
+TEST_F(OpenMedia, VideoFoundOutWhilePlayingToGiveNoPictureIsNoVideo)
+{
+    SKIP_WITHOUT_FIXTURES();
+    OpenWindow();
+    const CString alone = FixturePath(L"deadkeys-vp9.webm");
+    const CString withSound = FixturePath(L"deadkeys-vp9-opus.webm");
+    const CString clip = FixturePath(L"clip.mkv");
+    SetPlaylist({alone, clip});
+    dlg->OpenPlaylistItem(1);
+    ASSERT_TRUE(PumpUntil([&] { return dlg->m_pFFmpeg && CurrentPath() == clip.GetString(); }, 10000));
+    EXPECT_EQ(Title(), MediaTitle(clip, L" - PLAY"));
+    EXPECT_TRUE(dlg->m_pMedia->HasVideo());
+    EXPECT_TRUE(IsWindowVisible(g_hVideoWnd));
+
+    SetPlaylist({withSound, clip});
+    dlg->OpenPlaylistItem(1);
+    ASSERT_TRUE(PumpUntil([&] { return dlg->m_pMedia && !dlg->m_pMedia->HasVideo(); }, 10000));
+    PumpFor(100);
+    EXPECT_EQ(CurrentPath(), withSound.GetString());
+    EXPECT_EQ(Title(), MediaTitle(withSound, L" - PLAY"));
+    EXPECT_FALSE(IsWindowVisible(g_hVideoWnd));
+    EXPECT_EQ(dlg->m_StatusBar.GetText(kStatusSourceSize), CString());
+    EXPECT_EQ(GetMenuState(dlg->m_pMenuBar, IDM_ANSICHT_VOLLBILD, MF_BYCOMMAND) & MF_GRAYED, MF_GRAYED);
+}
+
 // A path as other players write it: "file:///" and the path in UTF-8 with
 // forward slashes, percent-encoded but for letters, digits and -._~:/.
 std::wstring FileAddressOf(const CString& path, const char* pszPrefix = "file:///")
