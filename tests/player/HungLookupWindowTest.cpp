@@ -1,6 +1,8 @@
 // A host whose name server never answers, handed over again and again,
 // holds back only its own host: a web address on another host handed over
 // after it plays. Through the real window and engine.
+#include <winsock2.h>
+
 #include "tests/player/MediaWindowFixture.h"
 
 #include "engines/WebAddress.h"
