@@ -119,7 +119,7 @@ TEST(FFmpegNameLookup, SourceFilterLookupsEndByTheOpensDeadline)
     {
         BlockedNames names;
         OpenEachByItsDeadline({source});
-        EXPECT_EQ(1, names.Started()) << source;
+        EXPECT_EQ(1, names.StartedWhenAtLeast(1)) << source;
     }
 }
 
@@ -143,7 +143,7 @@ TEST(FFmpegNameLookup, AListCutByItsDeadlineStartsNoFurtherLookups)
     auto engine = host.Open(server.Url("/master.m3u8").c_str(), options);
     EXPECT_LT(SecondsBetween(start, std::chrono::steady_clock::now()), 5.0);
     EXPECT_FALSE(engine->IsOpened());
-    EXPECT_EQ(1, names.Started());
+    EXPECT_EQ(1, names.StartedWhenAtLeast(1));
 }
 
 // Lookups of one name left waiting, by the list fetch and by the engine
@@ -180,11 +180,12 @@ TEST(FFmpegNameLookup, OnlyAFewLookupsOfANameWaitAtOnceForListsAndMediaAlike)
         ++attempts;
         EXPECT_FALSE(engine->IsOpened()) << url;
     }
-    EXPECT_EQ(LUMETRA_MAX_PENDING_LOOKUPS_PER_NAME, names.Started());
+    EXPECT_EQ(LUMETRA_MAX_PENDING_LOOKUPS_PER_NAME, names.StartedWhenAtLeast(LUMETRA_MAX_PENDING_LOOKUPS_PER_NAME));
     EXPECT_LE(ThreadsOfThisProcess(), threadsBefore + LUMETRA_MAX_PENDING_LOOKUPS_PER_NAME);
 
     EXPECT_EQ(HttpGetResult::TimedOut, fetch(BlockedNames::Name("other")));
-    EXPECT_EQ(LUMETRA_MAX_PENDING_LOOKUPS_PER_NAME + 1, names.Started());
+    EXPECT_EQ(LUMETRA_MAX_PENDING_LOOKUPS_PER_NAME + 1,
+              names.StartedWhenAtLeast(LUMETRA_MAX_PENDING_LOOKUPS_PER_NAME + 1));
 }
 
 // Run by silent-name-server.sh, where the system's own lookup of the name

@@ -119,7 +119,7 @@ TEST_F(FFmpegTls, AHostWhoseLookupsHangHoldsBackNoOtherHost)
         auto engine = host.Open(dead, options);
         EXPECT_FALSE(engine->IsOpened());
     }
-    EXPECT_EQ(LUMETRA_MAX_PENDING_LOOKUPS_PER_NAME, names.Started());
+    EXPECT_EQ(LUMETRA_MAX_PENDING_LOOKUPS_PER_NAME, names.StartedWhenAtLeast(LUMETRA_MAX_PENDING_LOOKUPS_PER_NAME));
 
     EngineHost host;
     auto engine = host.Open(s_pServers->Url("trusted", "/media/clip.ts").c_str());

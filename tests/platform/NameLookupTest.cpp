@@ -100,7 +100,7 @@ TEST(NameLookup, HungLookupsAreCountedPerNameWithinATotal)
         EXPECT_EQ(LUMETRA_LOOKUP_GIVEN_UP, LeaveWaiting(hung)) << n;
     for (const std::string& spelling : {hung, std::string("HUNG.Blocked.Test"), hung + "."})
         EXPECT_EQ(LUMETRA_LOOKUP_BUSY, LeaveWaiting(spelling)) << spelling;
-    EXPECT_EQ(LUMETRA_MAX_PENDING_LOOKUPS_PER_NAME, names.Started());
+    EXPECT_EQ(LUMETRA_MAX_PENDING_LOOKUPS_PER_NAME, names.StartedWhenAtLeast(LUMETRA_MAX_PENDING_LOOKUPS_PER_NAME));
     EXPECT_EQ(LUMETRA_LOOKUP_OK, LookUpLocalhost());
 
     for (int n = LUMETRA_MAX_PENDING_LOOKUPS_PER_NAME; n < LUMETRA_MAX_PENDING_LOOKUPS; ++n)
@@ -108,7 +108,7 @@ TEST(NameLookup, HungLookupsAreCountedPerNameWithinATotal)
     EXPECT_EQ(LUMETRA_MAX_PENDING_LOOKUPS, lumetra_pending_lookups());
     EXPECT_EQ(LUMETRA_LOOKUP_BUSY, LeaveWaiting(BlockedNames::Name("one-more")));
     EXPECT_EQ(LUMETRA_LOOKUP_BUSY, LookUpLocalhost());
-    EXPECT_EQ(LUMETRA_MAX_PENDING_LOOKUPS, names.Started());
+    EXPECT_EQ(LUMETRA_MAX_PENDING_LOOKUPS, names.StartedWhenAtLeast(LUMETRA_MAX_PENDING_LOOKUPS));
     EXPECT_LE(ThreadsOfThisProcess(), threadsBefore + LUMETRA_MAX_PENDING_LOOKUPS);
 }
 

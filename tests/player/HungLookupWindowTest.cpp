@@ -66,7 +66,7 @@ TEST_F(HungLookupWindow, AnotherHostPlaysAfterOneWhoseLookupsHang)
         HandOver(strDead);
         EXPECT_EQ(dlg->m_pMedia, nullptr) << n;
     }
-    EXPECT_EQ(LUMETRA_MAX_PENDING_LOOKUPS_PER_NAME, names.Started());
+    EXPECT_EQ(LUMETRA_MAX_PENDING_LOOKUPS_PER_NAME, names.StartedWhenAtLeast(LUMETRA_MAX_PENDING_LOOKUPS_PER_NAME));
 
     CString strClip;
     strClip.Format(L"http://localhost:%d/clip.mkv", server.Port());
