@@ -86,13 +86,20 @@ build_ffmpeg() {
     run_logged "patching FFmpeg's TLS reads" "$work/logs/ffmpeg-patch-tls-reads.log" \
         patch -p1 -i "$root/scripts/patches/ffmpeg-tls-reply-end.patch"
     # The server is asked for the name its certificate carries (IDNA, no
-    # root's dot), not for the address's spelling of it.
+    # root's dot), not for the address's spelling of it, and for no name
+    # when an address reaches it.
     run_logged "patching FFmpeg's TLS server name" "$work/logs/ffmpeg-patch-tls-name.log" \
         patch -p1 -i "$root/scripts/patches/ffmpeg-tls-server-name.patch"
     # Every name lookup ends when the interrupt callback asks, and only a few
-    # wait at once.
+    # of one name wait at once.
     run_logged "patching FFmpeg's name lookup" "$work/logs/ffmpeg-patch-lookup.log" \
         patch -p1 -i "$root/scripts/patches/ffmpeg-interruptible-lookup.patch"
+    # A host as long as DNS allows reaches TCP whole over TLS too.
+    run_logged "patching FFmpeg's TLS host buffers" "$work/logs/ffmpeg-patch-long-hosts.log" \
+        patch -p1 -i "$root/scripts/patches/ffmpeg-long-host-names.patch"
+    # The Host header names the host by its IDNA form, as our own fetches do.
+    run_logged "patching FFmpeg's Host header" "$work/logs/ffmpeg-patch-host-header.log" \
+        patch -p1 -i "$root/scripts/patches/ffmpeg-http-host-ascii.patch"
     # The certificate check, the server name and the name lookup that the
     # patches call are the program's own (platform/nettrust, linked after
     # FFmpeg).

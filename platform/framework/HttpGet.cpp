@@ -4,7 +4,6 @@
 #include "platform/framework/HttpGet.h"
 #include "platform/framework/SocketWait.h"
 #include "platform/framework/TlsChannel.h"
-#include "platform/nettrust/HostName.h"
 #include "platform/nettrust/NetTrust.h"
 
 #include <climits>
@@ -511,10 +510,12 @@ HttpGetResult HttpGet(bool bSecure, const std::wstring& host, unsigned short por
             return result;
     }
 
-    // The name as it was looked up: a name outside ASCII by its IDNA form.
-    std::string hostHeader;
-    if (!DnsFormOfName(Utf8(host).c_str(), hostHeader))
+    // The name as it was looked up: a name outside ASCII by its IDNA form,
+    // the form FFmpeg's requests carry too.
+    char asciiHost[1024];
+    if (!lumetra_host_ascii_form(Utf8(host).c_str(), asciiHost, sizeof asciiHost))
         return HttpGetResult::NoConnection;
+    std::string hostHeader = asciiHost;
     if (host.find(L':') != std::wstring::npos)
         hostHeader = "[" + hostHeader + "]";
     if (port != (bSecure ? 443 : 80))
@@ -597,6 +598,11 @@ HttpGetResult HttpGet(bool bSecure, const std::wstring& host, unsigned short por
             // A chunked body cut before its last chunk is no whole list.
             if (head.bChunked)
                 return HttpGetResult::BadReply;
+            // Over TLS a body without a length ends at close_notify: a bare
+            // close there may be anyone's cut, and a cut list is no list.
+            // Plain HTTP has no such proof; its close ends the body.
+            if (!head.bHasLength && connection.m_tls && connection.m_tls->EndedWithoutCloseNotify())
+                return HttpGetResult::NoConnection;
             break;
         }
         body.insert(body.end(), buffer, buffer + count);

@@ -10,11 +10,12 @@
 // come whole by a deadline: unlike WinInet, it stops reading headers at a cap
 // and at the deadline, the name lookup included, and follows no redirect.
 // Sends HTTP/1.0; a reply ends with its length, its last chunk, TLS's
-// close_notify or the connection, whichever the server gives. The reply is
-// read strictly where a lenient reading could be led astray: a status of
-// three digits, one length, the head ended by its first empty line, no
-// header hidden in a continuation line. The name is looked up by the
-// program's one bounded lookup (NetTrust.h).
+// close_notify or, over plain HTTP, the connection, whichever the server
+// gives: over HTTPS a body without a length that ends with the connection
+// alone counts as cut. The reply is read strictly where a lenient reading
+// could be led astray: a status of three digits, one length, the head ended
+// by its first empty line, no header hidden in a continuation line. The name
+// is looked up by the program's one bounded lookup (NetTrust.h).
 struct HttpGetLimits
 {
     ULONGLONG nDeadline = 0; // GetTickCount64 value by which all is done

@@ -118,7 +118,7 @@ CTlsChannel::Status CTlsChannel::Handshake(const std::wstring& host, const WaitL
         m_targetUtf8.pop_back();
     }
     // The server is asked for the name its certificate carries, not as the
-    // address spells it (IDNA, no root's dot).
+    // address spells it (IDNA, no root's dot); for an address, for none.
     char serverName[256];
     if (!lumetra_tls_server_name(m_targetUtf8.c_str(), serverName, sizeof serverName))
         return Status::Failed;
@@ -149,10 +149,10 @@ CTlsChannel::Status CTlsChannel::Negotiate(const WaitLimit& limit)
         input[1].BufferType = SECBUFFER_EMPTY;
         SecBufferDesc inputDescription = {SECBUFFER_VERSION, 2, input};
         OutputToken output;
-        const SECURITY_STATUS status =
-            ::InitializeSecurityContextW(&m_credentials, bFirst ? nullptr : &m_context, &m_serverName[0], kContextFlags,
-                                         0, 0, bFirst ? nullptr : &inputDescription, 0, bFirst ? &m_context : nullptr,
-                                         output.Description(), &attributes, nullptr);
+        const SECURITY_STATUS status = ::InitializeSecurityContextW(
+            &m_credentials, bFirst ? nullptr : &m_context, m_serverName.empty() ? nullptr : &m_serverName[0],
+            kContextFlags, 0, 0, bFirst ? nullptr : &inputDescription, 0, bFirst ? &m_context : nullptr,
+            output.Description(), &attributes, nullptr);
         if (bFirst && (status == SEC_E_OK || status == SEC_I_CONTINUE_NEEDED))
             m_bHasContext = true;
 
@@ -285,8 +285,10 @@ CTlsChannel::Status CTlsChannel::Receive(char* buffer, int size, int& received, 
         if (read == Status::Failed && m_bClosed && m_encrypted.empty())
         {
             // A server that closes without close_notify (many do after an
-            // HTTP/1.0 reply) has still ended its reply; a reset has not.
+            // HTTP/1.0 reply) may have ended its reply, or someone between
+            // may have cut it: the caller tells by what it expects.
             m_bEnded = true;
+            m_bEndedWithoutCloseNotify = true;
             break;
         }
         if (read != Status::Ok)

@@ -15,7 +15,9 @@
 // server's certificate chain and name are checked here, by the program's one
 // check (NetTrust.h): Schannel leaves that to its caller. A connection that
 // breaks is an error, also after the handshake; a reply ends at the server's
-// close_notify or an orderly close, never in the middle of a record.
+// close_notify or an orderly close, never in the middle of a record. Only
+// close_notify proves that the server ended it: a close may come from
+// anyone on the way.
 class CTlsChannel
 {
 public:
@@ -37,6 +39,8 @@ public:
     Status Send(const std::string& bytes, const WaitLimit& limit);
     // Some plain bytes into buffer; received is 0 once the server ended.
     Status Receive(char* buffer, int size, int& received, const WaitLimit& limit);
+    // The stream ended with the connection, without the server's close_notify.
+    bool EndedWithoutCloseNotify() const { return m_bEndedWithoutCloseNotify; }
 
 private:
     Status Negotiate(const WaitLimit& limit);
@@ -55,6 +59,7 @@ private:
     bool m_bHasContext = false;
     bool m_bEnded = false;
     bool m_bClosed = false; // the server closed the connection
+    bool m_bEndedWithoutCloseNotify = false;
     SecPkgContext_StreamSizes m_sizes = {};
     std::vector<char> m_encrypted; // received, not yet decrypted
     std::vector<char> m_plain;     // decrypted, not yet taken

@@ -37,15 +37,58 @@ std::string WithoutRootDot(std::string name)
     return name;
 }
 
+bool ParseAddress(const char* host, std::vector<unsigned char>& address)
+{
+    IN_ADDR v4 = {};
+    IN6_ADDR v6 = {};
+    if (::InetPtonA(AF_INET, host, &v4) == 1)
+    {
+        const unsigned char* bytes = reinterpret_cast<const unsigned char*>(&v4);
+        address.assign(bytes, bytes + sizeof v4);
+        return true;
+    }
+    if (::InetPtonA(AF_INET6, host, &v6) == 1)
+    {
+        const unsigned char* bytes = reinterpret_cast<const unsigned char*>(&v6);
+        address.assign(bytes, bytes + sizeof v6);
+        return true;
+    }
+    return false;
+}
+
+namespace
+{
+
+int CopyOut(const std::string& text, char* name, size_t size)
+{
+    if (text.size() >= size)
+        return 0;
+    text.copy(name, text.size());
+    name[text.size()] = '\0';
+    return 1;
+}
+
+} // namespace
+
+extern "C" int lumetra_host_ascii_form(const char* host, char* name, size_t size)
+{
+    std::string ascii;
+    if (!host || !name || !DnsFormOfName(host, ascii) || ascii.empty())
+        return 0;
+    return CopyOut(ascii, name, size);
+}
+
 extern "C" int lumetra_tls_server_name(const char* host, char* name, size_t size)
 {
     std::string ascii;
     if (!host || !name || !DnsFormOfName(host, ascii))
         return 0;
+    // RFC 6066: a server is asked for a name, never for an address.
+    std::vector<unsigned char> address;
+    if (ParseAddress(host, address))
+        return CopyOut(std::string(), name, size);
     ascii = WithoutRootDot(ascii);
-    if (ascii.empty() || ascii.size() >= size)
+    if (ascii.empty())
         return 0;
-    ascii.copy(name, ascii.size());
-    name[ascii.size()] = '\0';
-    return 1;
+    return CopyOut(ascii, name, size);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // host (UTF-8) in the ASCII form name servers and certificates carry: an
 // ASCII name unchanged, a name outside ASCII by its IDNA form (what
@@ -10,3 +11,6 @@ bool DnsFormOfName(const char* host, std::string& ascii);
 
 // "example.com." and "example.com" are one name.
 std::string WithoutRootDot(std::string name);
+
+// The bytes of an IPv4 or IPv6 address written as such; false for a name.
+bool ParseAddress(const char* host, std::vector<unsigned char>& address);

@@ -3,6 +3,7 @@
 #include "platform/nettrust/NetTrust.h"
 
 #include <atomic>
+#include <map>
 #include <memory>
 #include <string>
 #include <system_error>
@@ -14,8 +15,64 @@ namespace
 
 constexpr DWORD kGiveUpPollMs = 10;
 
-// Lookups whose thread has not finished, their callers gone or not.
-std::atomic<long> g_nPending{0};
+// Lookups whose thread has not finished, their callers gone or not: in all,
+// and per name. Made once and never destroyed: a lookup left to finish alone
+// may end as the process quits, after the statics are gone.
+struct PendingLookups
+{
+    SRWLOCK lock = SRWLOCK_INIT;
+    long nAll = 0;
+    std::map<std::string, long> perName;
+};
+
+PendingLookups& Pending()
+{
+    static PendingLookups* const s_pPending = new PendingLookups;
+    return *s_pPending;
+}
+
+// The name a lookup is counted under: its ASCII form, in lower case and
+// without the root's dot, so that every spelling of one name counts alike.
+std::string CountedName(const std::string& ascii)
+{
+    std::string name = WithoutRootDot(ascii);
+    for (char& c : name)
+    {
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    }
+    return name;
+}
+
+bool TakeSlot(const std::string& name)
+{
+    PendingLookups& pending = Pending();
+    ::AcquireSRWLockExclusive(&pending.lock);
+    long& nOfName = pending.perName[name];
+    const bool bRoom = pending.nAll < LUMETRA_MAX_PENDING_LOOKUPS && nOfName < LUMETRA_MAX_PENDING_LOOKUPS_PER_NAME;
+    if (bRoom)
+    {
+        ++pending.nAll;
+        ++nOfName;
+    }
+    else if (nOfName == 0)
+    {
+        pending.perName.erase(name);
+    }
+    ::ReleaseSRWLockExclusive(&pending.lock);
+    return bRoom;
+}
+
+void ReleaseSlot(const std::string& name)
+{
+    PendingLookups& pending = Pending();
+    ::AcquireSRWLockExclusive(&pending.lock);
+    --pending.nAll;
+    const auto found = pending.perName.find(name);
+    if (found != pending.perName.end() && --found->second <= 0)
+        pending.perName.erase(found);
+    ::ReleaseSRWLockExclusive(&pending.lock);
+}
 
 SRWLOCK g_hookLock = SRWLOCK_INIT;
 std::shared_ptr<const NameLookupHook> g_pHook;
@@ -25,6 +82,7 @@ std::shared_ptr<const NameLookupHook> g_pHook;
 struct Lookup
 {
     std::string node;
+    std::string countedAs;
     std::string service;
     bool bHasService = false;
     addrinfo hints = {};
@@ -61,7 +119,7 @@ void Run(Lookup* lookup)
     lookup->nError = error;
     lookup->pResult = result;
     // The slot is free before the caller hears of the answer.
-    --g_nPending;
+    ReleaseSlot(lookup->countedAs);
     ::SetEvent(lookup->hDone);
     Release(lookup);
     if (bStarted)
@@ -94,17 +152,17 @@ int LookUp(const char* node, const char* service, const addrinfo* hints, addrinf
         return LUMETRA_LOOKUP_OK;
     *res = nullptr;
 
-    if (++g_nPending > LUMETRA_MAX_PENDING_LOOKUPS)
-    {
-        --g_nPending;
-        *gai_error = EAI_AGAIN;
-        return LUMETRA_LOOKUP_BUSY;
-    }
     auto lookup = std::make_unique<Lookup>();
     // The resolver takes a name outside ASCII by its IDNA form; one that has
     // none is handed on as it is, for the resolver to refuse.
     if (!DnsFormOfName(node, lookup->node))
         lookup->node = node;
+    lookup->countedAs = CountedName(lookup->node);
+    if (!TakeSlot(lookup->countedAs))
+    {
+        *gai_error = EAI_AGAIN;
+        return LUMETRA_LOOKUP_BUSY;
+    }
     lookup->bHasService = service != nullptr;
     lookup->service = service ? service : "";
     lookup->hints = asked;
@@ -126,7 +184,7 @@ int LookUp(const char* node, const char* service, const addrinfo* hints, addrinf
     }
     if (!bStarted)
     {
-        --g_nPending;
+        ReleaseSlot(lookup->countedAs);
         *gai_error = EAI_AGAIN;
         return LUMETRA_LOOKUP_FAILED;
     }
@@ -171,7 +229,11 @@ extern "C" int lumetra_getaddrinfo(const char* node, const char* service, const 
 
 extern "C" int lumetra_pending_lookups(void)
 {
-    return static_cast<int>(g_nPending.load());
+    PendingLookups& pending = Pending();
+    ::AcquireSRWLockShared(&pending.lock);
+    const long nPending = pending.nAll;
+    ::ReleaseSRWLockShared(&pending.lock);
+    return static_cast<int>(nPending);
 }
 
 void SetNameLookupHookForTests(NameLookupHook hook)

@@ -63,26 +63,6 @@ private:
     CERT_ALT_NAME_INFO* m_pNames = nullptr;
 };
 
-// The bytes of an IPv4 or IPv6 address written as such.
-bool ParseAddress(const char* host, std::vector<BYTE>& address)
-{
-    IN_ADDR v4 = {};
-    IN6_ADDR v6 = {};
-    if (::InetPtonA(AF_INET, host, &v4) == 1)
-    {
-        const BYTE* bytes = reinterpret_cast<const BYTE*>(&v4);
-        address.assign(bytes, bytes + sizeof v4);
-        return true;
-    }
-    if (::InetPtonA(AF_INET6, host, &v6) == 1)
-    {
-        const BYTE* bytes = reinterpret_cast<const BYTE*>(&v6);
-        address.assign(bytes, bytes + sizeof v6);
-        return true;
-    }
-    return false;
-}
-
 bool NamesAddress(PCCERT_CONTEXT certificate, const std::vector<BYTE>& address)
 {
     const AlternativeNames names(certificate);

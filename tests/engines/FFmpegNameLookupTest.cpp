@@ -119,7 +119,7 @@ TEST(FFmpegNameLookup, SourceFilterLookupsEndByTheOpensDeadline)
     {
         BlockedNames names;
         OpenEachByItsDeadline({source});
-        EXPECT_EQ(1, names.Started()) << source;
+        EXPECT_EQ(1, names.StartedWhenAtLeast(1)) << source;
     }
 }
 
@@ -143,32 +143,34 @@ TEST(FFmpegNameLookup, AListCutByItsDeadlineStartsNoFurtherLookups)
     auto engine = host.Open(server.Url("/master.m3u8").c_str(), options);
     EXPECT_LT(SecondsBetween(start, std::chrono::steady_clock::now()), 5.0);
     EXPECT_FALSE(engine->IsOpened());
-    EXPECT_EQ(1, names.Started());
+    EXPECT_EQ(1, names.StartedWhenAtLeast(1));
 }
 
-// Lookups left waiting, by the list fetch and by the engine alike, are few
-// in the process: beyond the cap a lookup fails at once on either road and
-// leaves no thread.
-TEST(FFmpegNameLookup, OnlyAFewLookupsWaitAtOnceForListsAndMediaAlike)
+// Lookups of one name left waiting, by the list fetch and by the engine
+// alike, are few in the process: beyond the name's cap a lookup of it fails
+// at once on either road and leaves no thread. Another name still waits.
+TEST(FFmpegNameLookup, OnlyAFewLookupsOfANameWaitAtOnceForListsAndMediaAlike)
 {
     ClearProxyEnvironment();
     WarmUp();
     const int threadsBefore = ThreadsOfThisProcess();
     BlockedNames names;
-    int attempts = 0;
-    for (int round = 0; round < 4; ++round)
-    {
-        const std::string name = BlockedNames::Name("r" + std::to_string(round));
+    const std::string name = BlockedNames::Name("hung");
+    const auto fetch = [](const std::string& host) {
         HttpGetReply reply;
         HttpGetLimits limits;
         limits.nDeadline = ::GetTickCount64() + 600;
-        const HttpGetResult fetched =
-            HttpGet(false, std::wstring(name.begin(), name.end()), 80, L"/list.m3u", "", limits, true, reply);
+        return HttpGet(false, std::wstring(host.begin(), host.end()), 80, L"/list.m3u", "", limits, true, reply);
+    };
+    int attempts = 0;
+    for (int round = 0; round < 3; ++round)
+    {
         ++attempts;
         // Waited until the deadline, or refused at once.
-        EXPECT_EQ(attempts <= LUMETRA_MAX_PENDING_LOOKUPS ? HttpGetResult::TimedOut : HttpGetResult::NoConnection,
-                  fetched)
-            << name;
+        EXPECT_EQ(attempts <= LUMETRA_MAX_PENDING_LOOKUPS_PER_NAME ? HttpGetResult::TimedOut
+                                                                   : HttpGetResult::NoConnection,
+                  fetch(name))
+            << attempts;
 
         EngineHost host;
         FFmpegOptions options;
@@ -178,8 +180,12 @@ TEST(FFmpegNameLookup, OnlyAFewLookupsWaitAtOnceForListsAndMediaAlike)
         ++attempts;
         EXPECT_FALSE(engine->IsOpened()) << url;
     }
-    EXPECT_EQ(LUMETRA_MAX_PENDING_LOOKUPS, names.Started());
-    EXPECT_LE(ThreadsOfThisProcess(), threadsBefore + LUMETRA_MAX_PENDING_LOOKUPS);
+    EXPECT_EQ(LUMETRA_MAX_PENDING_LOOKUPS_PER_NAME, names.StartedWhenAtLeast(LUMETRA_MAX_PENDING_LOOKUPS_PER_NAME));
+    EXPECT_LE(ThreadsOfThisProcess(), threadsBefore + LUMETRA_MAX_PENDING_LOOKUPS_PER_NAME);
+
+    EXPECT_EQ(HttpGetResult::TimedOut, fetch(BlockedNames::Name("other")));
+    EXPECT_EQ(LUMETRA_MAX_PENDING_LOOKUPS_PER_NAME + 1,
+              names.StartedWhenAtLeast(LUMETRA_MAX_PENDING_LOOKUPS_PER_NAME + 1));
 }
 
 // Run by silent-name-server.sh, where the system's own lookup of the name

@@ -4,7 +4,9 @@
 
 #include <windows.h>
 
+#include "platform/nettrust/NetTrust.h"
 #include "tests/engines/FFmpegTestHost.h"
+#include "tests/support/BlockedNames.h"
 #include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/LoopbackNames.h"
 #include "tests/support/NoProxy.h"
@@ -40,49 +42,89 @@ protected:
     static std::string Narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
 };
 
+// A server reached by its address is asked for no name (RFC 6066).
 TEST_F(FFmpegTls, PlaysFromAServerTrustedForItsNameOrAddress)
 {
-    for (const std::wstring& url :
-         {s_pServers->Url("trusted", "/media/clip.ts"), s_pServers->Url("address", "/media/clip.ts", "127.0.0.1")})
+    const struct
     {
+        const char* kind;
+        const char* host;
+        const char* asked;
+    } cases[] = {{"trusted", "localhost", "localhost"}, {"address", "127.0.0.1", "-"}};
+    for (const auto& test : cases)
+    {
+        const std::wstring url = s_pServers->Url(test.kind, "/media/clip.ts", test.host);
         EngineHost host;
         auto engine = host.Open(url.c_str());
         ASSERT_TRUE(engine->IsOpened()) << Narrow(url);
         EXPECT_TRUE(PumpUntil([&] { return host.pictures.Count() >= 10; }, 5000)) << Narrow(url);
+        const std::vector<std::string> asked = s_pServers->ServerNames(test.kind);
+        ASSERT_FALSE(asked.empty()) << Narrow(url);
+        EXPECT_EQ(test.asked, asked.back()) << Narrow(url);
     }
 }
 
-// The host is compared, and asked of the server, in the form the
-// certificate's names carry, as the list fetch does: without the root's dot,
-// and a name outside ASCII in its IDNA form.
+// The host is compared, asked of the server and named in the Host header in
+// the form the certificate's names carry, as the list fetch does: a name
+// outside ASCII in its IDNA form and, but for the header, without the root's
+// dot. A name as long as DNS allows plays like any other.
 TEST_F(FFmpegTls, NamesTheCertificateCarriesInTheirDnsForm)
 {
-    const LoopbackNames names({"lumetra.test.", "xn--mnchen-3ya.test", "munchen.test"});
+    const std::string longName = TlsTestServers::LongName();
+    const LoopbackNames names({"lumetra.test.", "xn--mnchen-3ya.test", "munchen.test", longName});
+    const std::string port = ":" + std::to_string(s_pServers->Port("named"));
     const struct
     {
-        const char* host;  // UTF-8
-        const char* asked; // of the server, in the handshake
-        bool bPlays;
+        std::string host;       // UTF-8
+        std::string asked;      // of the server, in the handshake
+        std::string hostHeader; // without the port; empty when refused before the request
     } cases[] = {
-        {"lumetra.test.", "lumetra.test", true},
-        {"m\xc3\xbcnchen.test", "xn--mnchen-3ya.test", true},
-        {"munchen.test", "munchen.test", false},
+        {"lumetra.test.", "lumetra.test", "lumetra.test."},
+        {"m\xc3\xbcnchen.test", "xn--mnchen-3ya.test", "xn--mnchen-3ya.test"},
+        {longName, longName, longName},
+        {"munchen.test", "munchen.test", ""},
     };
     for (const auto& test : cases)
     {
-        const CString url = CString::FromUtf8(std::string("https://") + test.host + ":" +
-                                              std::to_string(s_pServers->Port("named")) + "/media/clip.ts");
+        const bool bPlays = !test.hostHeader.empty();
+        const CString url = CString::FromUtf8("https://" + test.host + port + "/media/clip.ts");
         EngineHost host;
         auto engine = host.Open(url);
-        EXPECT_EQ(test.bPlays, engine->IsOpened()) << test.host;
-        if (test.bPlays)
+        EXPECT_EQ(bPlays, engine->IsOpened()) << test.host;
+        if (bPlays)
         {
             EXPECT_TRUE(PumpUntil([&] { return host.pictures.Count() >= 10; }, 5000)) << test.host;
+            const std::vector<std::string> hosts = s_pServers->HostHeaders("named");
+            ASSERT_FALSE(hosts.empty()) << test.host;
+            EXPECT_EQ(test.hostHeader + port, hosts.back()) << test.host;
         }
         const std::vector<std::string> asked = s_pServers->ServerNames("named");
         ASSERT_FALSE(asked.empty()) << test.host;
         EXPECT_EQ(test.asked, asked.back()) << test.host;
     }
+}
+
+// A host whose name server never answers, opened again and again, holds
+// back only the lookups of its own name: its later opens fail at once, and
+// another host still plays.
+TEST_F(FFmpegTls, AHostWhoseLookupsHangHoldsBackNoOtherHost)
+{
+    BlockedNames names;
+    const CString dead = CString::FromUtf8("http://" + BlockedNames::Name("dead") + "/live.ts");
+    for (int n = 0; n <= LUMETRA_MAX_PENDING_LOOKUPS_PER_NAME; ++n)
+    {
+        FFmpegOptions options;
+        options.nOpenTimeoutMs = 600;
+        EngineHost host;
+        auto engine = host.Open(dead, options);
+        EXPECT_FALSE(engine->IsOpened());
+    }
+    EXPECT_EQ(LUMETRA_MAX_PENDING_LOOKUPS_PER_NAME, names.StartedWhenAtLeast(LUMETRA_MAX_PENDING_LOOKUPS_PER_NAME));
+
+    EngineHost host;
+    auto engine = host.Open(s_pServers->Url("trusted", "/media/clip.ts").c_str());
+    ASSERT_TRUE(engine->IsOpened());
+    EXPECT_TRUE(PumpUntil([&] { return host.pictures.Count() >= 10; }, 5000));
 }
 
 // Every certificate the list fetch refuses is refused here too, before the

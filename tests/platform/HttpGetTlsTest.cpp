@@ -47,43 +47,60 @@ TEST_F(HttpGetTls, ReadsAListAndARedirectFromATrustedServer)
     EXPECT_EQ(L"/list.m3u", reply.strLocation);
 }
 
-// A certificate serves the address it names, and only that.
+// A certificate serves the address it names, and only that. A server is
+// asked for no name when an address reaches it (RFC 6066).
 TEST_F(HttpGetTls, ACertificateForAnAddressServesThatAddress)
 {
     HttpGetReply reply;
     EXPECT_EQ(HttpGetResult::Ok, Get("address", L"/list.m3u", 20000, reply, L"127.0.0.1"));
     EXPECT_EQ(200, reply.nStatus);
+    const std::vector<std::string> asked = s_pServers->ServerNames("address");
+    ASSERT_FALSE(asked.empty());
+    EXPECT_EQ("-", asked.back());
     EXPECT_EQ(HttpGetResult::Untrusted, Get("address", L"/list.m3u", 20000, reply, L"localhost"));
 }
 
-// The host is compared, and asked of the server, in the form the
-// certificate's names carry: without the root's dot, and a name outside
-// ASCII in its IDNA form, as it was looked up. A name the certificate does
-// not carry is still refused.
+// The host is compared, asked of the server and named in the Host header
+// in the form the certificate's names carry: a name outside ASCII in its
+// IDNA form, as it was looked up, and, but for the header, without the
+// root's dot. A name as long as DNS allows is a name like any other. A name
+// the certificate does not carry is still refused.
 TEST_F(HttpGetTls, NamesTheCertificateCarriesInTheirDnsForm)
 {
-    const LoopbackNames names({"lumetra.test", "lumetra.test.", "xn--mnchen-3ya.test", "munchen.test"});
+    const std::string longName = TlsTestServers::LongName();
+    const LoopbackNames names({"lumetra.test", "lumetra.test.", "xn--mnchen-3ya.test", "munchen.test", longName});
+    const std::string port = ":" + std::to_string(s_pServers->Port("named"));
     const struct
     {
-        const wchar_t* host;
-        const char* asked; // of the server, in the handshake
-        HttpGetResult expected;
+        std::wstring host;
+        std::string asked;      // of the server, in the handshake
+        std::string hostHeader; // without the port; empty when refused before the request
     } cases[] = {
-        {L"lumetra.test", "lumetra.test", HttpGetResult::Ok},
-        {L"lumetra.test.", "lumetra.test", HttpGetResult::Ok},
-        {L"m\u00fcnchen.test", "xn--mnchen-3ya.test", HttpGetResult::Ok},
-        {L"xn--mnchen-3ya.test", "xn--mnchen-3ya.test", HttpGetResult::Ok},
-        {L"munchen.test", "munchen.test", HttpGetResult::Untrusted},
+        {L"lumetra.test", "lumetra.test", "lumetra.test"},
+        {L"lumetra.test.", "lumetra.test", "lumetra.test."},
+        {L"m\u00fcnchen.test", "xn--mnchen-3ya.test", "xn--mnchen-3ya.test"},
+        {L"xn--mnchen-3ya.test", "xn--mnchen-3ya.test", "xn--mnchen-3ya.test"},
+        {std::wstring(longName.begin(), longName.end()), longName, longName},
+        {L"munchen.test", "munchen.test", ""},
     };
     for (const auto& test : cases)
     {
-        const std::string host = CString(test.host).ToUtf8();
+        const std::string host = CString(test.host.c_str()).ToUtf8();
+        const bool bTrusted = !test.hostHeader.empty();
         HttpGetReply reply;
-        EXPECT_EQ(test.expected, Get("named", L"/list.m3u", 20000, reply, test.host)) << host;
-        EXPECT_EQ(test.expected == HttpGetResult::Ok ? 200 : 0, reply.nStatus) << host;
+        EXPECT_EQ(bTrusted ? HttpGetResult::Ok : HttpGetResult::Untrusted,
+                  Get("named", L"/list.m3u", 20000, reply, test.host))
+            << host;
+        EXPECT_EQ(bTrusted ? 200 : 0, reply.nStatus) << host;
         const std::vector<std::string> asked = s_pServers->ServerNames("named");
         ASSERT_FALSE(asked.empty()) << host;
         EXPECT_EQ(test.asked, asked.back()) << host;
+        if (bTrusted)
+        {
+            const std::vector<std::string> hosts = s_pServers->HostHeaders("named");
+            ASSERT_FALSE(hosts.empty()) << host;
+            EXPECT_EQ(test.hostHeader + port, hosts.back()) << host;
+        }
     }
 }
 
@@ -145,7 +162,9 @@ TEST_F(HttpGetTls, MisbehavingServersEndByTheDeadlineOrTheCaps)
 
 // A reply ends where the server ends it, though the connection stays open:
 // at TLS's close_notify, at the last chunk. A record cut in its middle by a
-// reset is an error at once, never a shorter list.
+// reset is an error at once, never a shorter list; so is a body without a
+// length that the connection's close ends without close_notify, which
+// anyone on the way could have sent.
 TEST_F(HttpGetTls, RepliesEndWhereTheServerEndsThem)
 {
     const struct
@@ -156,6 +175,7 @@ TEST_F(HttpGetTls, RepliesEndWhereTheServerEndsThem)
         {L"/list.m3u?end=close-notify", HttpGetResult::Ok},
         {L"/list.m3u?end=chunked", HttpGetResult::Ok},
         {L"/list.m3u?end=cut-record", HttpGetResult::NoConnection},
+        {L"/list.m3u?end=cut-close", HttpGetResult::NoConnection},
     };
     for (const auto& test : cases)
     {

@@ -40,6 +40,14 @@ BlockedNames::~BlockedNames()
     SetNameLookupHookForTests(nullptr);
 }
 
+int BlockedNames::StartedWhenAtLeast(int n) const
+{
+    const ULONGLONG deadline = ::GetTickCount64() + 20000;
+    while (Started() < n && ::GetTickCount64() < deadline)
+        ::Sleep(10);
+    return Started();
+}
+
 std::string BlockedNames::Name(const std::string& name)
 {
     return name + kBlockedDomain;

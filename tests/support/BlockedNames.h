@@ -22,6 +22,9 @@ public:
     static std::string Name(const std::string& name);
     // Lookups of blocked names started so far: each on a thread of its own.
     int Started() const { return m_pState->nStarted; }
+    // Started() once n lookups have started, or after 20 s: a busy machine
+    // may start a lookup's thread well after its caller went on.
+    int StartedWhenAtLeast(int n) const;
 
 private:
     struct State

@@ -68,6 +68,17 @@ std::vector<std::string> TlsTestServers::ServerNames(const std::string& kind) co
     return Logged("server-names", kind);
 }
 
+std::vector<std::string> TlsTestServers::HostHeaders(const std::string& kind) const
+{
+    return Logged("hosts", kind);
+}
+
+std::string TlsTestServers::LongName()
+{
+    return std::string(63, 'a') + "." + std::string(63, 'b') + "." + std::string(63, 'c') + "." + std::string(56, 'd') +
+           ".test";
+}
+
 // The values of a "KIND VALUE" log of the servers for that kind.
 std::vector<std::string> TlsTestServers::Logged(const char* log, const std::string& kind) const
 {

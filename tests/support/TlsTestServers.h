@@ -33,6 +33,12 @@ public:
     std::vector<std::string> Requests(const std::string& kind) const;
     // The names its handshakes asked for so far (SNI; "-" for none), in order.
     std::vector<std::string> ServerNames(const std::string& kind) const;
+    // The Host headers of its requests so far ("-" for none), in order.
+    std::vector<std::string> HostHeaders(const std::string& kind) const;
+
+    // A name of the "named" kind's certificate as long as DNS allows: 253
+    // characters.
+    static std::string LongName();
 
 private:
     std::vector<std::string> Logged(const char* log, const std::string& kind) const;

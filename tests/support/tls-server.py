@@ -6,12 +6,14 @@ Makes a test root (root.der, for the test to trust) and a certificate per
 kind below with the host's openssl, listens on 127.0.0.1 with each on a port
 of its own, writes "KIND PORT" lines to DIR/ports and serves until killed or
 idle for an hour. Each request is logged to DIR/requests as "KIND PATH", so
-a test can tell that a server it refused saw none, and the name each
-handshake asked for (SNI) to DIR/server-names as "KIND NAME".
+a test can tell that a server it refused saw none, the name each
+handshake asked for (SNI) to DIR/server-names as "KIND NAME", and each
+request's Host header to DIR/hosts as "KIND HOST" ("-" for none).
 
 Kinds: trusted (for localhost), unreachable-crl (the same, with a list of
-revoked certificates on the silent port), named (for lumetra.test and, in
-its IDNA form, münchen.test), address (for 127.0.0.1 only), expired,
+revoked certificates on the silent port), named (for lumetra.test, in its
+IDNA form münchen.test, and LONG_NAME, a name as long as DNS allows),
+address (for 127.0.0.1 only), expired,
 not-yet-valid, client-auth and code-signing (usages other than serving),
 untrusted-root (issued by a root nobody trusts), self-signed, not-a-ca (a
 leaf issued under the trusted root by a certificate that is no CA),
@@ -31,7 +33,9 @@ an HLS list of that one segment.
 ended by TLS's close_notify while the connection stays open), end=chunked
 (HTTP/1.1 chunked, the connection kept open after the last chunk),
 end=cut-record (HTTP/1.0 without length, the body's record cut in its middle
-by a reset) or, of the gnutls kind only, end=warning-alert (HTTP/1.0 without
+by a reset), end=cut-close (HTTP/1.0 without length, half the body, then
+the connection closed in order without close_notify) or, of the gnutls kind
+only, end=warning-alert (HTTP/1.0 without
 length, a warning alert amid the body, the rest after it, then
 close_notify) and end=fatal-alert (the same with a fatal alert amid the
 body, then the connection closed).
@@ -49,6 +53,8 @@ import time
 import urllib.parse
 
 LIST = b"#EXTM3U\r\nhttp://127.0.0.1:9/one.mp3\r\n"
+# 253 characters in labels of at most 63.
+LONG_NAME = ".".join(("a" * 63, "b" * 63, "c" * 63, "d" * 56, "test"))
 last_activity = time.monotonic()
 log_lock = threading.Lock()
 
@@ -102,7 +108,7 @@ authorityKeyIdentifier = keyid
 basicConstraints = CA:FALSE
 keyUsage = critical, digitalSignature, keyEncipherment
 extendedKeyUsage = serverAuth
-subjectAltName = DNS:lumetra.test, DNS:xn--mnchen-3ya.test
+subjectAltName = DNS:lumetra.test, DNS:xn--mnchen-3ya.test, DNS:{long_name}
 authorityKeyIdentifier = keyid
 [cn_only]
 basicConstraints = CA:FALSE
@@ -135,7 +141,7 @@ class Issuer:
             f.write("%016X\n" % int.from_bytes(os.urandom(8), "big"))
         self.config = os.path.join(self.folder, "ca.cnf")
         with open(self.config, "w") as f:
-            f.write(CA_CONFIG.format(dir=self.folder, silent=silent))
+            f.write(CA_CONFIG.format(dir=self.folder, silent=silent, long_name=LONG_NAME))
         self.cert, self.key = make(parent or self, self.folder, "ca", "Lumetra test " + name, section,
                                    self_signed=parent is None)
         self.chain = [self.cert] + (parent.chain if parent else [])
@@ -279,6 +285,14 @@ class TlsConnection:
     def reset(self):
         self.raw.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
 
+    def close_without_notify(self):
+        """Closes the connection in order, as a cut by someone on the way
+        would, and waits until the client goes."""
+        self._flush()
+        self.raw.shutdown(socket.SHUT_WR)
+        while self.raw.recv(65536):
+            pass
+
 
 class GnutlsConnection:
     """TLS 1.2 (all that Wine's Schannel speaks) through GnuTLS, which Wine's
@@ -394,6 +408,10 @@ def send_body(conn, body, end):
         conn.close_notify()
         time.sleep(20)
         return False
+    if end == "cut-close":
+        conn.sendall(b"HTTP/1.0 200 OK\r\n\r\n" + body[:len(body) // 2])
+        conn.close_without_notify()
+        return False
     if end == "cut-record":
         conn.sendall(b"HTTP/1.0 200 OK\r\n\r\n")
         conn.cut_record(body)
@@ -460,8 +478,13 @@ def serve(kind, connect, raw, folder, media):
                 return
             request += data
         path = request.split(b" ", 2)[1].decode("latin-1")
-        with log_lock, open(os.path.join(folder, "requests"), "a") as log:
-            log.write("%s %s\n" % (kind, path))
+        host = next((line.split(b":", 1)[1].strip().decode("latin-1") for line in request.split(b"\r\n")[1:]
+                     if line.lower().startswith(b"host:")), "-")
+        with log_lock:
+            with open(os.path.join(folder, "requests"), "a") as log:
+                log.write("%s %s\n" % (kind, path))
+            with open(os.path.join(folder, "hosts"), "a") as log:
+                log.write("%s %s\n" % (kind, host))
         if reply(conn, path, media):
             conn.close_notify()
             # Until the client goes: closing first could reset what it has
@@ -512,6 +535,7 @@ def main():
     threading.Thread(target=silent, args=(quiet,), daemon=True).start()
     open(os.path.join(folder, "requests"), "w").close()
     open(os.path.join(folder, "server-names"), "w").close()
+    open(os.path.join(folder, "hosts"), "w").close()
     path = os.path.join(folder, "ports")
     with open(path + ".part", "w") as f:
         for kind, port in ports.items():
