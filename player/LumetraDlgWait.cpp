@@ -207,8 +207,11 @@ void CLumetraDlg::RunHeldMessages()
             continue;
         if (IsQuitMessage(held.message, held.wParam) || held.command == PlayerCommand::CloseMedia)
             DropHeldMessages();
+        // Through the window's procedure as the loop would run it: it was
+        // sent or posted once already.
         m_bReplayingHeld = true;
-        SendMessage(held.message, held.wParam, held.lParam);
+        const auto procedure = reinterpret_cast<WNDPROC>(::GetWindowLongPtrW(m_hWnd, GWLP_WNDPROC));
+        ::CallWindowProcW(procedure, m_hWnd, held.message, held.wParam, held.lParam);
         m_bReplayingHeld = false;
     }
     m_bRunningHeld = false;

@@ -187,8 +187,9 @@ bool ClickCloseBox(HWND hMain)
     {
         for (int x = rc.right - 1; x > rc.right - 120 && x > rc.left; x -= 2)
         {
+            // A window that waits answers at its next look at its queue.
             DWORD_PTR hit = 0;
-            if (!SendMessageTimeoutW(hMain, WM_NCHITTEST, 0, MAKELPARAM(x, y), SMTO_ABORTIFHUNG, 10000, &hit) ||
+            if (!SendMessageTimeoutW(hMain, WM_NCHITTEST, 0, MAKELPARAM(x, y), SMTO_NORMAL, 10000, &hit) ||
                 hit != HTCLOSE)
                 continue;
             const int width = GetSystemMetrics(SM_CXSCREEN);

@@ -187,7 +187,7 @@ if [ -e "$WINEPREFIX/dosdevices/h:" ]; then
     printf '%s\r\n' 'H:\c.mp4' "$a" >"$work/share2.m3u"
     remote handover 1 "$(windows_path "$work/share2.m3u")"
     sleep 0.5
-    ask close-box >/dev/null
+    check "the close box is clicked" "$WINE64" "$probe" close-box </dev/null >/dev/null 2>>"$work/client.log"
     check "the close box closes the window during the wait" wait_for 10 eval '[ "$(remote players)" = 0 ]'
     share_order release
     check "the player then ends with 0" ended_with_zero "$player"
