@@ -57,8 +57,6 @@ protected:
         std::atomic<bool> bOver{false};
         std::atomic<bool> bServed{false};
         std::thread client([&] {
-            // Every way in waits on the share for its look's 2 s at least.
-            Sleep(300);
             DWORD_PTR atom = 0;
             const bool bAnswered = SendMessageTimeoutW(hWnd, WM_PLAYER_REMOTE, static_cast<WPARAM>(RemoteCode::Version),
                                                        0, SMTO_NORMAL, 30000, &atom) &&
