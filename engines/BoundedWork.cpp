@@ -15,14 +15,14 @@
 namespace
 {
 
-// Abandoned work may end while the process exits, after its statics were
-// destroyed: the count is made once and never destroyed.
 struct Source
 {
     int nRunning = 0;
     BoundedWork::Clock::time_point lastLeft; // when work was last left to end alone
 };
 
+// Abandoned work may end while the process exits, after its statics were
+// destroyed: the count is made once and never destroyed.
 struct Registry
 {
     std::mutex lock;

@@ -74,7 +74,7 @@ void FileLookout::Run(std::shared_ptr<Shared> shared)
         const bool bLocal = !name.IsEmpty() && !IsWebAddress(name);
         shared->lookingPlace = bLocal ? BoundedWork::SourceOf(name) : std::wstring();
         const bool bAnswering = !bLocal || BoundedWork::MayAsk(shared->lookingPlace);
-        shared->bLooking = bAnswering;
+        shared->bLooking = bLocal && bAnswering;
         lock.unlock();
         const bool bMissing = !bAnswering || shared->isMissing(name);
         lock.lock();

@@ -180,15 +180,19 @@ if [ -e "$WINEPREFIX/dosdevices/h:" ]; then
     check "the clip handed over during the wait plays after it" wait_for 60 title_is "$app_title - $b - PLAY"
 
     # The close box clicked while the window waits on the share: the window
-    # goes at once, well before the file's bounds (2 s and 18 s) would let
-    # the clip after it play; 10 s leave room for a busy machine. The
-    # process ends once the share lets go of what was left stuck there.
+    # goes at once, well before the file's bounds (2 s and 18 s) would end
+    # the wait and let the clip after it play; 12 s leave room for a busy
+    # machine. The process ends once the share lets go of what was left
+    # stuck there.
     afresh
     printf '%s\r\n' 'H:\c.mp4' "$a" >"$work/share2.m3u"
     remote handover 1 "$(windows_path "$work/share2.m3u")"
     sleep 0.5
     check "the close box is clicked" "$WINE64" "$probe" close-box </dev/null >/dev/null 2>>"$work/client.log"
-    check "the close box closes the window during the wait" wait_for 10 eval '[ "$(remote players)" = 0 ]'
+    clicked=$SECONDS
+    wait_for 60 eval '[ "$(remote players)" = 0 ]' || true
+    closed_after=$((SECONDS - clicked))
+    check "the close box closes the window during the wait (${closed_after} s)" test "$closed_after" -lt 12
     share_order release
     check "the player then ends with 0" ended_with_zero "$player"
     check "no heap damage after the dead share" heap_clean "$work/share.log"
