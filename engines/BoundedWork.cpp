@@ -15,12 +15,18 @@
 namespace
 {
 
+struct Source
+{
+    int nRunning = 0;
+    BoundedWork::Clock::time_point lastLeft; // when work was last left to end alone
+};
+
 // Abandoned work may end while the process exits, after its statics were
 // destroyed: the count is made once and never destroyed.
 struct Registry
 {
     std::mutex lock;
-    std::map<std::wstring, int> running; // only sources with work running
+    std::map<std::wstring, Source> running; // only sources with work running
     int nTotal = 0;
 };
 
@@ -109,14 +115,31 @@ bool BoundedWork::HasRoom(const std::wstring& source)
     Registry& registry = TheRegistry();
     std::lock_guard<std::mutex> lock(registry.lock);
     const auto found = registry.running.find(source);
-    return registry.nTotal < kMaxInAll && (found == registry.running.end() || found->second < kMaxPerSource);
+    return registry.nTotal < kMaxInAll && (found == registry.running.end() || found->second.nRunning < kMaxPerSource);
+}
+
+bool BoundedWork::MayAsk(const std::wstring& source)
+{
+    if (!HasRoom(source))
+        return false;
+    // Web work that is given up is told to stop and soon ends: an address
+    // is held to the web's own bounds, not to its host's last one.
+    if (source.compare(0, 4, L"web:") == 0)
+        return true;
+    Registry& registry = TheRegistry();
+    std::lock_guard<std::mutex> lock(registry.lock);
+    const auto found = registry.running.find(source);
+    return found == registry.running.end() ||
+           Clock::now() - found->second.lastLeft >= std::chrono::milliseconds(kLatelyMs);
 }
 
 void BoundedWork::Abandoned(const std::wstring& source)
 {
     Registry& registry = TheRegistry();
     std::lock_guard<std::mutex> lock(registry.lock);
-    ++registry.running[source];
+    Source& entry = registry.running[source];
+    ++entry.nRunning;
+    entry.lastLeft = Clock::now();
     ++registry.nTotal;
 }
 
@@ -127,7 +150,7 @@ void BoundedWork::Ended(const std::wstring& source)
     const auto found = registry.running.find(source);
     if (found == registry.running.end())
         return;
-    if (--found->second == 0)
+    if (--found->second.nRunning == 0)
         registry.running.erase(found);
     --registry.nTotal;
 }
@@ -144,7 +167,34 @@ int BoundedWork::Running(const std::wstring& source)
     Registry& registry = TheRegistry();
     std::lock_guard<std::mutex> lock(registry.lock);
     const auto found = registry.running.find(source);
-    return found == registry.running.end() ? 0 : found->second;
+    return found == registry.running.end() ? 0 : found->second.nRunning;
+}
+
+BoundedWork::Outcome BoundedWork::Wait(std::unique_lock<std::mutex>& lock, std::condition_variable& changed,
+                                       const std::function<bool()>& isDone,
+                                       const std::function<Clock::time_point()>& deadline,
+                                       const std::function<bool()>& giveUp)
+{
+    for (;;)
+    {
+        if (isDone())
+            return Outcome::Done;
+        const Clock::time_point until = deadline();
+        const Clock::time_point now = Clock::now();
+        if (now >= until)
+            return Outcome::TimedOut;
+        changed.wait_until(lock, std::min(now + kGiveUpInterval, until), isDone);
+        if (isDone())
+            return Outcome::Done;
+        if (!giveUp)
+            continue;
+        // Asked without the lock: the work must be able to go on meanwhile.
+        lock.unlock();
+        const bool bGiveUp = giveUp();
+        lock.lock();
+        if (bGiveUp)
+            return Outcome::GivenUp;
+    }
 }
 
 BoundedWork::Outcome BoundedWork::Run(const std::wstring& source, DWORD nTimeoutMs, const std::function<bool()>& giveUp,
@@ -175,33 +225,11 @@ BoundedWork::Outcome BoundedWork::Run(const std::wstring& source, DWORD nTimeout
         return Outcome::NoRoom;
     }
 
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(nTimeoutMs);
+    const Clock::time_point until = Clock::now() + std::chrono::milliseconds(nTimeoutMs);
     std::unique_lock<std::mutex> lock(state->lock);
-    Outcome outcome = Outcome::Done;
-    for (;;)
-    {
-        const auto wakeAt = std::min(std::chrono::steady_clock::now() + kGiveUpInterval, deadline);
-        state->finishedChanged.wait_until(lock, wakeAt, [&] { return state->bFinished; });
-        if (state->bFinished)
-            break;
-        if (std::chrono::steady_clock::now() >= deadline)
-        {
-            outcome = Outcome::TimedOut;
-            break;
-        }
-        if (!giveUp)
-            continue;
-        // Asked without the lock: the work must be able to finish meanwhile.
-        lock.unlock();
-        const bool bGiveUp = giveUp();
-        lock.lock();
-        if (bGiveUp && !state->bFinished)
-        {
-            outcome = Outcome::GivenUp;
-            break;
-        }
-    }
-    if (outcome == Outcome::Done)
+    const Outcome outcome = Wait(
+        lock, state->finishedChanged, [&] { return state->bFinished; }, [until] { return until; }, giveUp);
+    if (state->bFinished)
     {
         lock.unlock();
         thread.join();

@@ -4,10 +4,8 @@
 #include "engines/FFmpeg.h"
 #include "engines/WebAddress.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <system_error>
 #include <utility>
 
 extern "C" {
@@ -17,9 +15,6 @@ extern "C" {
 
 namespace
 {
-
-// How often the waiting caller is asked whether it gives up.
-constexpr auto kGiveUpInterval = std::chrono::milliseconds(15);
 
 // Probing a local file reads this much of it: enough for every stream a
 // file declares and its frame rate, and far quicker to a first picture than
@@ -157,10 +152,6 @@ int FFmpegOpener::Open(const std::string& url, const FFmpegOptions& options, std
     *ppFormat = nullptr;
     std::shared_ptr<FFmpegOpener> opener(new FFmpegOpener);
     *pOpener = opener;
-    opener->m_strSource = BoundedWork::SourceOf(CString::FromUtf8OrAnsi(url.c_str()));
-    if (!BoundedWork::HasRoom(opener->m_strSource))
-        return AVERROR(EAGAIN);
-
     opener->m_strUrl = url;
     opener->m_bLocalSource = IsLocalFile(url);
     int nTimeoutMs = options.nOpenTimeoutMs;
@@ -172,95 +163,57 @@ int FFmpegOpener::Open(const std::string& url, const FFmpegOptions& options, std
     opener->m_beforeOpen = options.beforeOpen;
     opener->m_onStartStep = options.onStartStep;
     opener->m_bOpening = true;
-    try
+
+    const BoundedWork::Outcome outcome =
+        BoundedWork::Run(BoundedWork::SourceOf(CString::FromUtf8OrAnsi(url.c_str())), static_cast<DWORD>(nTimeoutMs),
+                         options.giveUp, [opener] { opener->RunOpen(); });
+    switch (outcome)
     {
-        opener->m_thread = std::thread(Run, opener);
-    }
-    catch (const std::system_error&)
-    {
+    case BoundedWork::Outcome::Done:
+        break;
+    case BoundedWork::Outcome::NoRoom:
         return AVERROR(EAGAIN);
+    case BoundedWork::Outcome::TimedOut:
+    case BoundedWork::Outcome::GivenUp:
+        opener->Abandon();
+        return AVERROR_EXIT;
     }
-    return opener->WaitForResult(options.giveUp, ppFormat);
+    if (opener->m_nResult != 0)
+        return opener->m_nResult;
+    *ppFormat = std::exchange(opener->m_pFormat, nullptr);
+    return 0;
 }
 
-void FFmpegOpener::Run(std::shared_ptr<FFmpegOpener> self)
+void FFmpegOpener::RunOpen()
 {
     // A share of the network of its own: the engine that started the open
     // may be gone by the time it ends.
     avformat_network_init();
-    const int result = self->OpenAndProbe();
-    bool bAbandoned;
+    const int result = OpenAndProbe();
     {
-        std::lock_guard<std::mutex> lock(self->m_lock);
-        self->m_bFinished = true;
-        self->m_nResult = result;
-        bAbandoned = self->m_bAbandoned;
-    }
-    self->m_finishedChanged.notify_all();
-    if (bAbandoned)
-    {
-        self->CloseInput();
-        BoundedWork::Ended(self->m_strSource);
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_bFinished = true;
+        m_nResult = result;
+        if (m_bAbandoned)
+            CloseInput();
     }
     avformat_network_deinit();
 }
 
-int FFmpegOpener::WaitForResult(const std::function<bool()>& giveUp, AVFormatContext** ppFormat)
+// Also when the open ended just before the caller gave up: what it opened is
+// not wanted.
+void FFmpegOpener::Abandon()
 {
-    std::unique_lock<std::mutex> lock(m_lock);
-    for (;;)
-    {
-        const auto wakeAt = std::min(std::chrono::steady_clock::now() + kGiveUpInterval, m_deadline);
-        m_finishedChanged.wait_until(lock, wakeAt, [this] { return m_bFinished; });
-        if (m_bFinished)
-            break;
-        bool bGiveUp = std::chrono::steady_clock::now() >= m_deadline;
-        if (!bGiveUp && giveUp)
-        {
-            // Asked without the lock: the open must be able to finish meanwhile.
-            lock.unlock();
-            bGiveUp = giveUp();
-            lock.lock();
-        }
-        if (!bGiveUp)
-            continue;
-        m_bStop = true;
-        if (m_bFinished)
-        {
-            // Done just before the caller gave up: what it opened is not wanted.
-            lock.unlock();
-            m_thread.join();
-            avformat_close_input(&m_pFormat);
-            return AVERROR_EXIT;
-        }
-        m_bAbandoned = true;
-        BoundedWork::Abandoned(m_strSource);
-        m_thread.detach();
-        return AVERROR_EXIT;
-    }
-    lock.unlock();
-    if (m_nResult != 0)
-    {
-        // Only the thread's last steps are left: nothing of a failed open stays behind.
-        m_thread.join();
-        return m_nResult;
-    }
-    // The thread's last steps, the network's release and its end, take a
-    // millisecond or more under Wine: an open that worked is joined when it
-    // goes, with its container.
-    *ppFormat = std::exchange(m_pFormat, nullptr);
-    return 0;
+    m_bStop = true;
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_bAbandoned = true;
+    if (m_bFinished)
+        CloseInput();
 }
 
 FFmpegOpener::~FFmpegOpener()
 {
-    if (!m_thread.joinable())
-        return;
-    // The thread itself lets go last when its engine went in the meantime.
-    if (m_thread.get_id() == std::this_thread::get_id())
-        m_thread.detach();
-    else
-        m_thread.join();
+    CloseInput();
 }
 
 // 0 when the container is open and probed; otherwise nothing is left open.

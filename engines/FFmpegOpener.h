@@ -2,12 +2,10 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 
 #include "engines/BoundedWork.h"
 
@@ -56,7 +54,7 @@ private:
     FFmpegOpener() = default;
 
     // On the open's thread.
-    static void Run(std::shared_ptr<FFmpegOpener> self);
+    void RunOpen();
     int OpenAndProbe();
     int OpenInputFile();
     int FindStreamInfo();
@@ -65,12 +63,11 @@ private:
     static int InterruptCallback(void* pOpener);
     bool ShouldStop();
 
-    // On the caller's thread.
-    int WaitForResult(const std::function<bool()>& giveUp, AVFormatContext** ppFormat);
+    // On the caller's thread: the caller stopped waiting for the open.
+    void Abandon();
 
     // Set before the thread starts, read-only afterwards.
     std::string m_strUrl;
-    std::wstring m_strSource; // what the open is counted under once abandoned
     bool m_bLocalSource = false;
     std::chrono::steady_clock::time_point m_deadline;
     long long m_nMaxOpenBytes = 0;
@@ -92,12 +89,9 @@ private:
     // while opening.
     AVIOContext* m_pInput = nullptr;
 
-    // Joined once a failed open has finished, or with this state after one
-    // that worked; left to finish alone when abandoned.
-    std::thread m_thread;
-    // The hand-over between the two threads.
+    // The hand-over between the two threads: whichever side comes second to
+    // an abandoned open closes what it opened.
     std::mutex m_lock;
-    std::condition_variable m_finishedChanged;
     bool m_bFinished = false;
     bool m_bAbandoned = false;
     int m_nResult = 0;

@@ -38,17 +38,38 @@ DiscFolderKind RecogniseDiscFolder(const CString& folder)
 
 std::vector<CString> ListDiscFolderMedia(const CString& folder, const CFileAssocs* pTypes)
 {
+    return ListDiscFolderMedia(folder, DiscFolderMediaTypes(pTypes));
+}
+
+std::vector<CString> DiscFolderMediaTypes(const CFileAssocs* pTypes)
+{
+    std::vector<CString> extensions;
+    for (const CFileAssocs* pType = pTypes; pType; pType = pType->m_pNext)
+    {
+        if (pType->m_nFlags & (FILEASSOC_VIDEO | FILEASSOC_AUDIO | FILEASSOC_PLAYLIST))
+            extensions.push_back(pType->m_strExtension);
+    }
+    return extensions;
+}
+
+std::vector<CString> ListDiscFolderMedia(const CString& folder, const std::vector<CString>& extensions)
+{
     std::vector<CString> paths;
     if (AppendFound(folder + L"MPEGAV\\", L"*.dat", paths))
         return paths;
     if (AppendFound(folder + L"MPEG2\\", L"*.mpg", paths))
         return paths;
-    for (const CFileAssocs* pType = pTypes; pType; pType = pType->m_pNext)
-    {
-        if (pType->m_nFlags & (FILEASSOC_VIDEO | FILEASSOC_AUDIO | FILEASSOC_PLAYLIST))
-            AppendFound(folder, L"*." + pType->m_strExtension, paths);
-    }
+    for (const CString& extension : extensions)
+        AppendFound(folder, L"*." + extension, paths);
     return paths;
+}
+
+DiscFolderContent ReadDiscFolder(const CString& folder, const std::vector<CString>& extensions)
+{
+    DiscFolderContent content = {RecogniseDiscFolder(folder), {}};
+    if (content.kind == DiscFolderKind::Media)
+        content.media = ListDiscFolderMedia(folder, extensions);
+    return content;
 }
 
 CString GetDiscDisplayName(const CString& pathGiven, CDriveSystem& drives)

@@ -25,6 +25,19 @@ DiscFolderKind RecogniseDiscFolder(const CString& folder);
 // search gives them, sub-folders are not looked into. folder ends in a
 // backslash.
 std::vector<CString> ListDiscFolderMedia(const CString& folder, const CFileAssocs* pTypes);
+// The same with the extensions of those types, in list order (a copy that
+// a listing on another thread can keep).
+std::vector<CString> DiscFolderMediaTypes(const CFileAssocs* pTypes);
+std::vector<CString> ListDiscFolderMedia(const CString& folder, const std::vector<CString>& extensions);
+
+// What a folder holds, read in one go: its kind and, without DVD-Video, its
+// media files.
+struct DiscFolderContent
+{
+    DiscFolderKind kind;
+    std::vector<CString> media;
+};
+DiscFolderContent ReadDiscFolder(const CString& folder, const std::vector<CString>& extensions);
 
 // The name a DVD path is shown under: the volume label for a drive root or a
 // drive root's VIDEO_TS folder (the path itself when it has none), else the

@@ -1,5 +1,8 @@
 #include "player/FileLookout.h"
 
+#include "engines/BoundedWork.h"
+#include "engines/WebAddress.h"
+#include "player/DiskLook.h"
 #include "player/Playlist.h"
 
 #include <algorithm>
@@ -7,14 +10,12 @@
 #include <condition_variable>
 #include <iterator>
 #include <mutex>
+#include <string>
 #include <system_error>
 #include <vector>
 
 namespace
 {
-
-// How often the waiting walk is asked whether it gives up.
-constexpr auto kGiveUpInterval = std::chrono::milliseconds(15);
 
 constexpr size_t kFirstBatch = 64;
 constexpr size_t kMaxBatch = 4096;
@@ -41,11 +42,11 @@ struct FileLookout::Shared
     // again, so that nothing is looked at while the entry opens.
     size_t nFound = kNone;
     bool bLooking = false;
+    // The place of the name being looked at, which a look left alone counts against.
+    std::wstring lookingPlace;
     bool bStop = false;
     bool bLeftAlone = false;
 };
-
-std::atomic<int> FileLookout::s_nStuckLooks{0};
 
 FileLookout::FileLookout(MissingFileTest isMissing)
     : m_isMissing(isMissing),
@@ -58,6 +59,8 @@ FileLookout::~FileLookout()
     Stop();
 }
 
+// A name on a place that stopped answering, or that has too much work stuck
+// there already, is not looked at: it fails at once, as a missing one does.
 void FileLookout::Run(std::shared_ptr<Shared> shared)
 {
     std::unique_lock<std::mutex> lock(shared->lock);
@@ -68,9 +71,12 @@ void FileLookout::Run(std::shared_ptr<Shared> shared)
         if (shared->bStop)
             break;
         const CString name = shared->names[shared->nLooked];
-        shared->bLooking = true;
+        const bool bLocal = !name.IsEmpty() && !IsWebAddress(name);
+        shared->lookingPlace = bLocal ? BoundedWork::SourceOf(name) : std::wstring();
+        const bool bAnswering = !bLocal || BoundedWork::MayAsk(shared->lookingPlace);
+        shared->bLooking = bLocal && bAnswering;
         lock.unlock();
-        const bool bMissing = shared->isMissing(name);
+        const bool bMissing = !bAnswering || shared->isMissing(name);
         lock.lock();
         shared->bLooking = false;
         if (shared->bStop)
@@ -84,13 +90,11 @@ void FileLookout::Run(std::shared_ptr<Shared> shared)
             shared->changed.notify_all();
     }
     if (shared->bLeftAlone)
-        --s_nStuckLooks;
+        BoundedWork::Ended(shared->lookingPlace);
 }
 
 bool FileLookout::Start(int nFrom)
 {
-    if (s_nStuckLooks >= kMaxStuckLooks)
-        return false;
     auto shared = std::make_shared<Shared>(m_isMissing);
     try
     {
@@ -119,7 +123,7 @@ void FileLookout::Stop()
         if (bLooking)
         {
             m_pShared->bLeftAlone = true;
-            ++s_nStuckLooks;
+            BoundedWork::Abandoned(m_pShared->lookingPlace);
         }
     }
     m_pShared->changed.notify_all();
@@ -130,15 +134,16 @@ void FileLookout::Stop()
     m_pShared.reset();
 }
 
-int FileLookout::FindNextToOpen(const CPlaylist& playlist, int nFrom, int nLast, const std::function<bool()>& giveUp)
+FileLookout::Next FileLookout::FindNextToOpen(const CPlaylist& playlist, int nFrom, int nLast,
+                                              const std::function<bool()>& giveUp)
 {
     if (nFrom > nLast)
-        return nFrom;
+        return {nFrom, false};
     // A walk that does not go on where the last answer left off starts afresh.
     if (m_pShared && nFrom != m_nNext)
         Stop();
     if (!m_pShared && !Start(nFrom))
-        return nFrom;
+        return {nFrom, false};
 
     const std::shared_ptr<Shared> shared = m_pShared;
     std::unique_lock<std::mutex> lock(shared->lock);
@@ -147,10 +152,35 @@ int FileLookout::FindNextToOpen(const CPlaylist& playlist, int nFrom, int nLast,
         shared->nFound = kNone;
         shared->changed.notify_all();
     }
+    // Only a look that the system holds counts, not a thread that waits to
+    // be run on a busy machine: the time runs from the last answer, or from
+    // the moment the thread was last seen not looking.
     size_t nLookedBefore = shared->nLooked;
-    auto lastAnswer = std::chrono::steady_clock::now();
+    auto lastAnswer = BoundedWork::Clock::now();
+    const auto deadline = [&] {
+        if (shared->nLooked != nLookedBefore || !shared->bLooking)
+        {
+            nLookedBefore = shared->nLooked;
+            lastAnswer = BoundedWork::Clock::now();
+        }
+        return lastAnswer + std::chrono::milliseconds(DiskLook::kAnswerMs);
+    };
     for (;;)
     {
+        const BoundedWork::Outcome outcome = BoundedWork::Wait(
+            lock, shared->changed, [&] { return shared->nFound != kNone || shared->nLooked == shared->names.size(); },
+            deadline, giveUp);
+        if (outcome == BoundedWork::Outcome::GivenUp)
+            return {0, false};
+        if (outcome == BoundedWork::Outcome::TimedOut)
+        {
+            // The disk does not answer: the entry goes to the engine, and the
+            // looks start afresh after it.
+            const int nPosition = m_nFirst + static_cast<int>(shared->nLooked);
+            lock.unlock();
+            Stop();
+            return {nPosition, true};
+        }
         if (shared->nFound != kNone)
         {
             // The entry may run a message loop as it opens, in which the
@@ -158,57 +188,26 @@ int FileLookout::FindNextToOpen(const CPlaylist& playlist, int nFrom, int nLast,
             shared->names.resize(shared->nFound + 1);
             m_nBatch = kFirstBatch;
             m_nNext = m_nFirst + static_cast<int>(shared->nFound) + 1;
-            return m_nNext - 1;
+            return {m_nNext - 1, false};
         }
         const int nGivenEnd = m_nFirst + static_cast<int>(shared->names.size());
-        if (shared->nLooked == shared->names.size())
+        if (nGivenEnd > nLast)
         {
-            if (nGivenEnd > nLast)
-            {
-                m_nNext = nLast + 1;
-                return m_nNext;
-            }
-            // Copied without the lock: the thread has nothing to look at meanwhile.
-            lock.unlock();
-            std::vector<CString> batch;
-            const int nEnd =
-                static_cast<int>(std::min<long long>(nLast + 1LL, nGivenEnd + static_cast<long long>(m_nBatch)));
-            batch.reserve(static_cast<size_t>(nEnd - nGivenEnd));
-            for (int n = nGivenEnd; n < nEnd; ++n)
-                batch.push_back(playlist.GetPath(n));
-            m_nBatch = std::min(m_nBatch * 2, kMaxBatch);
-            lock.lock();
-            shared->names.insert(shared->names.end(), std::make_move_iterator(batch.begin()),
-                                 std::make_move_iterator(batch.end()));
-            shared->changed.notify_all();
-            continue;
+            m_nNext = nLast + 1;
+            return {m_nNext, false};
         }
-        if (shared->changed.wait_for(lock, kGiveUpInterval, [&] {
-                return shared->nFound != kNone || shared->nLooked == shared->names.size();
-            }))
-            continue;
-        // Only a look that the system holds counts, not a thread that waits
-        // to be run on a busy machine.
-        const auto now = std::chrono::steady_clock::now();
-        if (shared->nLooked != nLookedBefore || !shared->bLooking)
-        {
-            nLookedBefore = shared->nLooked;
-            lastAnswer = now;
-        }
-        else if (now - lastAnswer >= std::chrono::milliseconds(kAnswerMs))
-        {
-            // The disk does not answer: the entry goes to the engine, and the
-            // looks start afresh after it.
-            const int nPosition = m_nFirst + static_cast<int>(shared->nLooked);
-            lock.unlock();
-            Stop();
-            return nPosition;
-        }
-        // Asked without the lock: the looks go on meanwhile.
+        // Copied without the lock: the thread has nothing to look at meanwhile.
         lock.unlock();
-        const bool bGiveUp = giveUp && giveUp();
+        std::vector<CString> batch;
+        const int nEnd =
+            static_cast<int>(std::min<long long>(nLast + 1LL, nGivenEnd + static_cast<long long>(m_nBatch)));
+        batch.reserve(static_cast<size_t>(nEnd - nGivenEnd));
+        for (int n = nGivenEnd; n < nEnd; ++n)
+            batch.push_back(playlist.GetPath(n));
+        m_nBatch = std::min(m_nBatch * 2, kMaxBatch);
         lock.lock();
-        if (bGiveUp)
-            return 0;
+        shared->names.insert(shared->names.end(), std::make_move_iterator(batch.begin()),
+                             std::make_move_iterator(batch.end()));
+        shared->changed.notify_all();
     }
 }

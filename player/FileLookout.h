@@ -4,7 +4,6 @@
 
 #include "player/FileEngineFactory.h"
 
-#include <atomic>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -16,30 +15,32 @@ class CPlaylist;
 // engine, window or thread made for it. The looks run on a thread of their
 // own, one after another, and the walk waits only where it has caught up: a
 // look at a share that stopped answering blocks as long as the system likes,
-// and the window must not. A look that the system holds for kAnswerMs is left
-// to end alone; its entry goes to the engine, whose open is bounded, and the
-// looks start afresh after it.
+// and the window must not. A look that the system holds for
+// DiskLook::kAnswerMs is left to end alone and counts against its place, as
+// any abandoned work does; its entry goes to the engine, whose open is
+// bounded, and the looks start afresh after it. A file on a place that
+// stopped answering lately, or has too much work stuck, fails at once.
 class FileLookout
 {
 public:
-    static constexpr DWORD kAnswerMs = 2000;
-    // Looks left to end alone that may still be blocked at once: past this,
-    // no more are started and every entry goes to the engine.
-    static constexpr int kMaxStuckLooks = 2;
-
     explicit FileLookout(MissingFileTest isMissing);
     ~FileLookout();
     FileLookout(const FileLookout&) = delete;
     FileLookout& operator=(const FileLookout&) = delete;
 
-    // The first position from nFrom up to nLast whose entry is worth opening:
-    // a web address, a file that is there, or one whose look gave no answer.
-    // The entries before it are files that are not there; nLast + 1 when all
-    // are. A position past nLast comes back as it is. 0 when giveUp, asked
-    // every 15 ms while the walk waits, ended the wait.
-    int FindNextToOpen(const CPlaylist& playlist, int nFrom, int nLast, const std::function<bool()>& giveUp);
-
-    static int StuckLooks() { return s_nStuckLooks; }
+    struct Next
+    {
+        // The first position from nFrom up to nLast whose entry is worth
+        // opening: a web address, a file that is there, or one whose look
+        // gave no answer. The entries before it fail at once. nLast + 1 when
+        // all do; a position past nLast comes back as it is; 0 when giveUp
+        // ended the wait.
+        int nPosition;
+        // The system held the entry's look, which was left to end alone.
+        bool bLookHeld;
+    };
+    // giveUp is asked every 15 ms while the walk waits.
+    Next FindNextToOpen(const CPlaylist& playlist, int nFrom, int nLast, const std::function<bool()>& giveUp);
 
 private:
     struct Shared;
@@ -47,8 +48,6 @@ private:
     bool Start(int nFrom);
     // Stops the thread, which is left to end alone when it is inside a look.
     void Stop();
-
-    static std::atomic<int> s_nStuckLooks;
 
     MissingFileTest m_isMissing;
     std::shared_ptr<Shared> m_pShared;

@@ -160,8 +160,10 @@ void CLumetraDlg::TearDownMainWindow()
         return;
     m_bTornDown = true;
 
-    // Saves the last position; nothing opens after this.
+    // Saves the last position; nothing opens after this, and nothing held
+    // runs.
     CloseMedia(true);
+    DropHeldMessages();
 
     m_pToolBar.reset();
     m_pMuteButton.reset();

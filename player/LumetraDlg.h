@@ -4,10 +4,12 @@
 #include <shellapi.h>
 #include <shlobj.h>
 
+#include <deque>
+#include <functional>
 #include <list>
 #include <memory>
+#include <optional>
 #include <vector>
-#include <functional>
 
 #include "core/ToolBarButtons.h"
 #include "platform/framework/Dialog.h"
@@ -24,6 +26,8 @@
 #include "player/FileEngineFactory.h"
 #include "player/AudioSettingsDlg.h"
 #include "player/CommandSteps.h"
+#include "player/DiscFolder.h"
+#include "player/DiskLook.h"
 #include "player/InfoDlg.h"
 #include "player/KeyTable.h"
 #include "player/Playlist.h"
@@ -59,6 +63,12 @@ constexpr UINT WM_PLAYER_KEYUP = WM_APP + 3;
 // its own, so that it never stands in front of the hand-overs queued behind
 // it when the window looks for them.
 constexpr UINT WM_PLAYER_HANDOVER_WORK = WM_APP + 7;
+// Posted by the main window to itself when a wait that held messages is
+// over: they run then, in the order they came.
+constexpr UINT WM_PLAYER_RUN_HELD = WM_APP + 8;
+// The media of the command line, held when the first paint came during a
+// wait.
+constexpr UINT WM_PLAYER_OPEN_COMMAND_LINE = WM_APP + 9;
 
 // The program's main window, run modally by the application: its modal loop
 // is the program's message loop. It owns the current engine, the menus, the
@@ -302,23 +312,19 @@ public:
     MissingFileTest m_pfnIsMissingFile = IsMissingLocalFile;
     // The clock the opening of playlist entries is timed by; tests put theirs.
     ULONGLONG(WINAPI* m_pfnTickCount)() = ::GetTickCount64;
-    // A close or quit waits in the queue, or the dialog is ending: nothing
-    // more is fetched or opened, so the window can go.
-    bool IsQuitPending();
-    // A quit is pending, or a second start has handed over a list or a
-    // folder that will replace the playlist: a fetch or an open that waits
-    // meanwhile ends, and the list walk stops. Asked on the window's thread.
-    bool IsWaitGivenUp();
 
     // Waits (LumetraDlgWait.cpp)
     //
-    // An open, a fetch or a list read keeps the window's thread waiting, and
-    // every look at the queue meanwhile (the give-up checks above, a library
-    // that pumps) delivers what other threads send: a remote command, a
-    // close, a key. None of it may run in the middle of an open. While a wait
-    // lasts, every message that asks the window to act is held, and posted
-    // again when the outermost wait ends, to run once on the state the wait
-    // left; a quit among them gives the wait up. Remote queries and the
+    // An open, a fetch, a list read or a look at a disk keeps the window's
+    // thread waiting, and its give-up check (below) looks at the queue every
+    // 15 ms meanwhile: what other threads send runs then (a remote query is
+    // answered), what was posted to the window is taken in the order it
+    // came, and what waits to be painted is painted. None of the commands
+    // among it may run in the middle of an open: while a wait lasts, every
+    // message that asks the window to act is held, and the held messages run
+    // once the outermost wait is over, one after another in the order they
+    // came, before anything that comes after them; a quit among them gives
+    // the wait up, and nothing held runs after it. Remote queries and the
     // system's own messages are answered as at any time.
     class CWaitScope
     {
@@ -332,6 +338,15 @@ public:
         CLumetraDlg& m_dlg;
     };
     bool IsWaiting() const { return m_nWaitDepth > 0; }
+    // A close or quit is pending (waiting in the queue, held, or the close
+    // box pressed), or the dialog is ending: nothing more is fetched or
+    // opened, so the window can go. Serves the queue as a wait does.
+    bool IsQuitPending();
+    // The give-up check of every wait: a quit is pending, or a second start
+    // has handed over a list that will replace the playlist; a fetch or an
+    // open that waits meanwhile ends, and the list walk stops. Touches no
+    // disk and no network.
+    bool IsWaitGivenUp();
     // What a user or another program asks the window to do: input, commands,
     // closing, the program's own messages.
     static bool AsksForAction(UINT message, WPARAM wParam);
@@ -339,17 +354,21 @@ public:
     static bool IsQuitMessage(UINT message, WPARAM wParam);
     // True when the message was held for after the wait.
     bool HoldDuringWait(UINT message, WPARAM wParam, LPARAM lParam);
-    void PostHeldMessages();
     struct HeldMessage
     {
         UINT message;
         WPARAM wParam;
         LPARAM lParam;
+        // The command it asks for, and the playlist it was meant for.
+        PlayerCommand command;
+        unsigned int nPlaylistGeneration;
+        // A hand-over of a list, which replaces the playlist anyway.
+        bool bReplacesPlaylist;
     };
-    // A sender that loops cannot make it grow without end: beyond this only
-    // a quit is still kept.
-    static constexpr size_t kMaxHeldMessages = 256;
-    std::vector<HeldMessage> m_HeldMessages;
+    // A sender that loops cannot make it grow without end: beyond this (the
+    // system's own bound on a queue) only a quit is still kept.
+    static constexpr size_t kMaxHeldMessages = 10000;
+    std::deque<HeldMessage> m_HeldMessages;
     // A quit was held and has not run yet.
     bool m_bQuitHeld = false;
     int m_nWaitDepth = 0;
@@ -668,6 +687,8 @@ private:
     void OnPlayerKeyDown(UINT nVirtualKey);
     void OnPlayerKeyUp(UINT nVirtualKey);
     EngineKind GetEngineKind() const;
+    // What the keys mean now: the engine, Ctrl, full screen, the playlist.
+    KeyContext CurrentKeyContext() const;
     CWheelNotches m_WheelNotches;
 
     // Command table
@@ -710,11 +731,6 @@ private:
     void DoHandOverWork();
     // A hand-over message that will not be handled: its atom is deleted.
     static void DropHandOverMessage(WPARAM wParam, LPARAM lParam);
-    // The first hand-over waiting in the queue brings a list or a folder, or
-    // continues one; it is looked at, not taken.
-    bool IsReplacingHandOverWaiting();
-    CString m_strLookedAtHandOver; // the last text looked at, and whether it replaces
-    bool m_bLookedAtHandOverReplaces = false;
     CString m_strHandOverPath;      // a list or folder from code 1001, taken at the end
     CString m_strHandOverDvdFolder; // for the hand-over work to open
     int m_nHandOverOpen = -1;       // the position the hand-over work opens; -1 none
@@ -730,6 +746,44 @@ private:
     static bool IsIgnoredAfterTeardown(UINT message, WPARAM wParam);
 
     bool m_bTornDown = false;
+
+    // Waits
+    // The one look at the queue during a wait.
+    void ServeQueueDuringWait();
+    void TakePostedMessages();
+    bool m_bTakingPosted = false;
+    // The close box is pressed: the click waits in the queue.
+    bool IsCloseBoxPressed();
+    // The command a key, a menu, a button or the remote control asks for.
+    PlayerCommand CommandOf(UINT message, WPARAM wParam) const;
+    // A hand-over that brings a list, or the rest of one whose list came.
+    bool ReplacesPlaylist(UINT message, WPARAM wParam, LPARAM lParam) const;
+    void ScheduleHeldMessages();
+    void RunHeldMessages();
+    void DropHeldMessages();
+    static void DropHeldMessage(const HeldMessage& held);
+    bool m_bHeldRunPosted = false;
+    bool m_bRunningHeld = false;
+    // The next message is a held one that runs now.
+    bool m_bReplayingHeld = false;
+    int m_nReplacingHeld = 0;
+
+    // Questions to the disk, asked within their bounds while the window
+    // waits (LumetraDlgWait.cpp); nothing when no answer came.
+    std::optional<DiskLook::NameKind> LookAtName(const CString& strName);
+    bool IsFolder(const CString& strName);
+    std::optional<std::vector<CString>> FindMatchingFiles(const CString& strPattern);
+    // What a folder (ending in a backslash) holds (LumetraDlgDisc.cpp).
+    std::optional<DiscFolderContent> ReadFolder(const CString& strFolder);
+    // The names of a folder's files (LumetraDlgPlayback.cpp).
+    std::optional<std::vector<CString>> ListFolder(const CString& strFolder);
+    template <class Answer>
+    std::optional<Answer> AskDisk(const CString& strName, DWORD nBoundMs, std::function<Answer()> question)
+    {
+        CWaitScope wait(*this);
+        return DiskLook::Ask<Answer>(
+            strName, nBoundMs, [this] { return IsWaitGivenUp(); }, std::move(question));
+    }
 
     // Playlist window and commands
     void StepPlaylistTitle(int nDirection);

@@ -77,10 +77,12 @@ void CLumetraDlg::OnDvdOpenfolder()
 {
     const CString strTitle = m_pLanguage ? m_pLanguage->Code(L"SELECTVIDEOTSDIR") : CString();
     CString strPath;
-    if (m_pfnBrowseForFolder(m_hWnd, strTitle, strPath) && CAllgemein::DirectoryExists(strPath))
+    if (m_pfnBrowseForFolder(m_hWnd, strTitle, strPath) && IsFolder(strPath))
         OpenDiscFolder(strPath);
 }
 
+// A folder that gives no answer in time is opened as one that holds
+// nothing: the playlist and the media stay.
 void CLumetraDlg::OpenDiscFolder(CString strFolder)
 {
     if (strFolder.IsEmpty())
@@ -88,7 +90,10 @@ void CLumetraDlg::OpenDiscFolder(CString strFolder)
     if (strFolder.Right(1) != L"\\")
         strFolder += L"\\";
 
-    switch (RecogniseDiscFolder(strFolder))
+    const std::optional<DiscFolderContent> content = ReadFolder(strFolder);
+    if (!content)
+        return;
+    switch (content->kind)
     {
     case DiscFolderKind::DvdVideoSubfolder:
         OpenDvd(strFolder + L"VIDEO_TS");
@@ -99,10 +104,15 @@ void CLumetraDlg::OpenDiscFolder(CString strFolder)
     case DiscFolderKind::Media:
         break;
     }
-
-    const std::vector<CString> found = ListDiscFolderMedia(strFolder, m_pSettings->m_pFileAssocs);
-    std::list<CString> paths(found.begin(), found.end());
+    std::list<CString> paths(content->media.begin(), content->media.end());
     CreatePlaylist(paths);
+}
+
+std::optional<DiscFolderContent> CLumetraDlg::ReadFolder(const CString& strFolder)
+{
+    const std::vector<CString> extensions = DiscFolderMediaTypes(m_pSettings->m_pFileAssocs);
+    return AskDisk<DiscFolderContent>(strFolder, DiskLook::kListingMs,
+                                      [strFolder, extensions] { return ReadDiscFolder(strFolder, extensions); });
 }
 
 CString CLumetraDlg::GetMediaDisplayName(CString strPath)

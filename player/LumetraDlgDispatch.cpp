@@ -13,6 +13,8 @@
 #include "player/RecentFiles.h"
 #include "resources/resource.h"
 
+#include <utility>
+
 namespace
 {
 
@@ -53,7 +55,8 @@ LRESULT CLumetraDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             DropHandOverMessage(wParam, lParam);
         return 0;
     }
-    if (HoldDuringWait(message, wParam, lParam))
+    // A held message that runs now is not held again.
+    if (!std::exchange(m_bReplayingHeld, false) && HoldDuringWait(message, wParam, lParam))
         return 0;
     if (IsQuitMessage(message, wParam))
         m_bQuitHeld = false;
@@ -101,6 +104,12 @@ LRESULT CLumetraDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_PLAYER_HANDOVER_WORK:
         DoHandOverWork();
         break;
+    case WM_PLAYER_RUN_HELD:
+        RunHeldMessages();
+        return 0;
+    case WM_PLAYER_OPEN_COMMAND_LINE:
+        OpenCommandLineMedia();
+        return 0;
     case WM_PLAYER_REMOTE:
         if (IsRemoteQuery(static_cast<int>(wParam)))
             return AnswerRemoteQuery(static_cast<int>(wParam));

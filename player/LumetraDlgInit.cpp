@@ -358,10 +358,12 @@ void CLumetraDlg::OnPaint()
 
     // From its first paint on the window counts as started: its moves are
     // remembered from then on. Set before the open, so that a paint during
-    // the open does not open again.
+    // the open does not open again. A first paint that a wait serves (a
+    // hand-over came before it) opens after the wait, as a held command.
     if (!m_bCommandLineOpened)
     {
         m_bCommandLineOpened = true;
-        OpenCommandLineMedia();
+        if (!HoldDuringWait(WM_PLAYER_OPEN_COMMAND_LINE, 0, 0))
+            OpenCommandLineMedia();
     }
 }

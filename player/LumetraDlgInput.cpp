@@ -32,12 +32,17 @@ BOOL CLumetraDlg::PreTranslateMessage(MSG* pMsg)
 
 void CLumetraDlg::OnPlayerKeyDown(UINT nVirtualKey)
 {
+    RunPlayerCommand(KeyDownCommand(nVirtualKey, CurrentKeyContext()));
+}
+
+KeyContext CLumetraDlg::CurrentKeyContext() const
+{
     KeyContext context;
     context.bCtrl = m_bCtrlDown;
     context.engine = GetEngineKind();
     context.bFullScreen = m_bFullScreen;
     context.nPlaylistCount = m_Playlist.GetCount();
-    RunPlayerCommand(KeyDownCommand(nVirtualKey, context));
+    return context;
 }
 
 // Ctrl released while another window had the focus is not seen here; the

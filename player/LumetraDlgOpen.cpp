@@ -4,18 +4,22 @@
 #include "core/FileAddress.h"
 #include "core/PopupMenu.h"
 #include "core/Settings.h"
+#include "engines/BoundedWork.h"
 #include "engines/FFmpeg.h"
 #include "engines/VideoWindow.h"
 #include "engines/WebAddress.h"
 #include "platform/framework/ToolBarCtrl.h"
 #include "platform/framework/WinApp.h"
 #include "player/CmdLineInfo.h"
+#include "player/DiskLook.h"
 #include "player/FileLookout.h"
 #include "player/MediaCommands.h"
 #include "player/OpenBudget.h"
 #include "player/RemoteControl.h"
 #include "player/StatusBarParts.h"
 #include "resources/resource.h"
+
+#include <algorithm>
 
 namespace
 {
@@ -49,36 +53,49 @@ void CLumetraDlg::OpenPlaylistItem(unsigned int nPosition)
     // disk, made on a thread whose wait the budget bounds like any other.
     FileLookout lookout(m_pfnIsMissingFile);
     const auto giveUp = [this, &budget] { return budget.IsSpent(m_pfnTickCount()) || IsWaitGivenUp(); };
-    // The last entry that was not there, while it is the last one tried.
-    int nMissingId = -1;
+    // The last entry that failed without being opened, while it is the last
+    // one tried: a file that is not there, or one on a place that stopped
+    // answering.
+    int nFailedId = -1;
     for (;; ++nPosition)
     {
         if (budget.IsSpent(m_pfnTickCount()))
             break;
-        const int nNext =
+        const FileLookout::Next next =
             lookout.FindNextToOpen(m_Playlist, static_cast<int>(nPosition), static_cast<int>(nCount), giveUp);
-        if (nNext == 0)
+        if (next.nPosition == 0)
             break;
-        if (nNext != static_cast<int>(nPosition))
+        if (next.nPosition != static_cast<int>(nPosition))
         {
             // Null only when the playlist changed meanwhile.
-            const CPlaylistEntry* pMissing = m_Playlist.GetEntry(nNext - 1);
-            nMissingId = pMissing ? pMissing->m_nId : -1;
-            if (nNext > static_cast<int>(nCount))
+            const CPlaylistEntry* pMissing = m_Playlist.GetEntry(next.nPosition - 1);
+            nFailedId = pMissing ? pMissing->m_nId : -1;
+            if (next.nPosition > static_cast<int>(nCount))
                 break;
-            nPosition = static_cast<unsigned int>(nNext);
+            nPosition = static_cast<unsigned int>(next.nPosition);
         }
         const ULONGLONG nStartMs = m_pfnTickCount();
         const CString strPath = m_Playlist.GetPath(static_cast<int>(nPosition));
         const bool bWebAddress = IsWebAddress(strPath);
         // A web address past the web window is skipped, at next to no cost:
         // the local files after it still get their turn.
-        const DWORD nTimeoutMs = budget.NextTimeout(nStartMs, bWebAddress);
-        if (nTimeoutMs > 0)
+        DWORD nTimeoutMs = budget.NextTimeout(nStartMs, bWebAddress);
+        // An entry whose look the system held has had that much of its time.
+        if (next.bLookHeld)
+            nTimeoutMs = std::min<DWORD>(nTimeoutMs, OpenBudget::kLocalEntryMs - DiskLook::kAnswerMs);
+        // A place that stopped answering (a share, a dead drive, a web host
+        // whose open is stuck) fails its later entries at once; the entry
+        // whose own look it held still gets its bounded open.
+        if (!next.bLookHeld && !strPath.IsEmpty() && !BoundedWork::MayAsk(BoundedWork::SourceOf(strPath)))
+        {
+            const CPlaylistEntry* pEntry = m_Playlist.GetEntry(static_cast<int>(nPosition));
+            nFailedId = pEntry ? pEntry->m_nId : -1;
+        }
+        else if (nTimeoutMs > 0)
         {
             if (IsWaitGivenUp())
                 break;
-            nMissingId = -1;
+            nFailedId = -1;
             m_Playlist.SetCurrentIndex(static_cast<int>(nPosition));
             const OpenOutcome outcome = MediaFileOpen(strPath, nTimeoutMs);
             if (outcome == OpenOutcome::Superseded)
@@ -93,18 +110,15 @@ void CLumetraDlg::OpenPlaylistItem(unsigned int nPosition)
         if (nPosition >= nCount)
             break;
     }
-    if (nMissingId >= 0)
-    {
-        // As after any entry that fails: it stays current, and the old media
-        // is gone.
-        m_Playlist.SetCurrentId(nMissingId);
-        if (m_pMedia)
-        {
-            CloseMedia(true);
-            return;
-        }
-    }
-    EnterIdleState();
+    // However the walk ended (its budget, a give-up, the list's end, entries
+    // that are not there), it leaves what a failed entry leaves: the last
+    // one tried stays current, and the old media is gone.
+    if (nFailedId >= 0)
+        m_Playlist.SetCurrentId(nFailedId);
+    if (m_pMedia)
+        CloseMedia(true);
+    else
+        EnterIdleState();
 }
 
 CLumetraDlg::OpenOutcome CLumetraDlg::MediaFileOpen(CString strPath, DWORD nOpenTimeoutMs)
@@ -237,31 +251,6 @@ bool CLumetraDlg::IsEngineUnchanged(unsigned int nGeneration) const
     return m_pMedia && m_nEngineGeneration == nGeneration;
 }
 
-// Posted messages are looked at, not taken. A look at the queue also runs
-// what other threads have sent meanwhile: the wait holds that for later.
-bool CLumetraDlg::IsQuitPending()
-{
-    if (m_bTornDown || IsEnding())
-        return true;
-    CWaitScope wait(*this);
-    const UINT nFlags = PM_NOREMOVE | PM_NOYIELD | PM_QS_POSTMESSAGE;
-    MSG msg;
-    if (::PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, nFlags) ||
-        ::PeekMessageW(&msg, m_hWnd, WM_CLOSE, WM_CLOSE, nFlags))
-        return true;
-    // The first remote command waiting, when it is the quit.
-    if (::PeekMessageW(&msg, m_hWnd, WM_PLAYER_REMOTE, WM_PLAYER_REMOTE, nFlags) &&
-        RemoteControlCommand(static_cast<int>(msg.wParam)).command == PlayerCommand::Quit)
-        return true;
-    return m_bQuitHeld;
-}
-
-bool CLumetraDlg::IsWaitGivenUp()
-{
-    CWaitScope wait(*this);
-    return IsQuitPending() || IsReplacingHandOverWaiting();
-}
-
 // Only opens before the first paint get here: the /wndpos: option places the
 // window, else it is centred for the video's source size.
 void CLumetraDlg::PlaceWindowForFirstOpen()
@@ -350,7 +339,7 @@ void CLumetraDlg::OpenCommandLineMedia()
     }
     if (bGivenUp)
         return;
-    if (!IsWebAddress(strName) && CAllgemein::DirectoryExists(strName))
+    if (IsFolder(strName))
         OpenDiscFolder(strName);
     else
         CreatePlaylist(strName);

@@ -347,11 +347,19 @@ void CLumetraDlg::OpenNeighbourFile(bool bNext)
     if (strFolder.IsEmpty())
         return;
 
-    const std::vector<CString> names = ListFolderFiles(strFolder);
+    const std::optional<std::vector<CString>> names = ListFolder(strFolder);
+    if (!names)
+        return;
     const int nFound =
-        FindNeighbourMediaFile(names, CAllgemein::GetFileName(strPath), bNext, m_pSettings->m_pFileAssocs);
+        FindNeighbourMediaFile(*names, CAllgemein::GetFileName(strPath), bNext, m_pSettings->m_pFileAssocs);
     if (nFound >= 0)
-        CreatePlaylist(strFolder + names[nFound]);
+        CreatePlaylist(strFolder + (*names)[nFound]);
+}
+
+std::optional<std::vector<CString>> CLumetraDlg::ListFolder(const CString& strFolder)
+{
+    return AskDisk<std::vector<CString>>(strFolder, DiskLook::kListingMs,
+                                         [strFolder] { return ListFolderFiles(strFolder); });
 }
 
 void CLumetraDlg::SetPlayStateTitle(const wchar_t* pszState)

@@ -301,7 +301,7 @@ void CLumetraDlg::OnDropFiles(HDROP hDrop)
     ::DragFinish(hDrop);
 
     bool bGivenUp = false;
-    if (paths.size() == 1 && CAllgemein::DirectoryExists(paths.front()))
+    if (paths.size() == 1 && IsFolder(paths.front()))
         OpenDiscFolder(paths.front());
     else if (paths.size() == 1 && LoadPlaylistShowingWait(paths.front(), &bGivenUp))
         UpdatePlaylistCommands(TRUE);

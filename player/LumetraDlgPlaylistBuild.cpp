@@ -6,33 +6,8 @@
 #include "player/MediaCommands.h"
 #include "resources/resource.h"
 
+#include <optional>
 #include <vector>
-
-namespace
-{
-
-// Full paths of the files (not folders) a path or wildcard pattern matches,
-// in the order the search gives them; found is false when it matched nothing.
-std::vector<CString> FindMatchingFiles(const CString& strPattern, bool& bFound)
-{
-    std::vector<CString> paths;
-    const CString strFolder = CAllgemein::GetFolder(CAllgemein::GetFullPath(strPattern));
-
-    WIN32_FIND_DATAW data = {};
-    const HANDLE hFind = ::FindFirstFileW(strPattern, &data);
-    bFound = hFind != INVALID_HANDLE_VALUE;
-    if (!bFound)
-        return paths;
-    do
-    {
-        if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-            paths.push_back(strFolder + data.cFileName);
-    } while (::FindNextFileW(hFind, &data));
-    ::FindClose(hFind);
-    return paths;
-}
-
-} // namespace
 
 void CLumetraDlg::CreatePlaylist(CString strPath)
 {
@@ -44,16 +19,11 @@ void CLumetraDlg::CreatePlaylist(CString strPath)
         ReplacePlaylist();
         m_Playlist.AddEntry(strPath);
     }
-    else
+    else if (const std::optional<std::vector<CString>> paths = FindMatchingFiles(strPath))
     {
-        bool bFound = false;
-        const std::vector<CString> paths = FindMatchingFiles(strPath, bFound);
-        if (bFound)
-        {
-            ReplacePlaylist();
-            for (const CString& path : paths)
-                m_Playlist.AddEntry(path);
-        }
+        ReplacePlaylist();
+        for (const CString& path : *paths)
+            m_Playlist.AddEntry(path);
     }
     m_Playlist.SetCurrentIndex(1);
     UpdatePlaylistCommands(TRUE);

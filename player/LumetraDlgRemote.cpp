@@ -175,8 +175,7 @@ void CLumetraDlg::ReceiveHandOverText(int nCode, LPARAM lParam)
         // A list or a folder is known only once its options have come too:
         // it may replace the playlist, which a plain path never does.
         m_strHandOverPath.Empty();
-        if (GetPlaylistKind(strName) != PlaylistKind::None ||
-            (!IsWebAddress(strName) && CAllgemein::DirectoryExists(strName)))
+        if (GetPlaylistKind(strName) != PlaylistKind::None || IsFolder(strName))
         {
             m_strHandOverPath = strName;
             m_nHandOverIndex = -1;
@@ -214,17 +213,19 @@ bool CLumetraDlg::TakeHandedOverPath(const CString& strPath)
         m_nHandOverIndex = -1;
         return false;
     }
-    if (!IsWebAddress(strPath) && CAllgemein::DirectoryExists(strPath))
+    if (IsFolder(strPath))
     {
         const CString strFolder = CAllgemein::AddTrailingBackslash(strPath);
         m_nHandOverIndex = -1;
-        if (RecogniseDiscFolder(strFolder) != DiscFolderKind::Media)
+        const std::optional<DiscFolderContent> content = ReadFolder(strFolder);
+        if (!content)
+            return false;
+        if (content->kind != DiscFolderKind::Media)
         {
             m_strHandOverDvdFolder = strFolder;
             return true;
         }
-        const std::vector<CString> found = ListDiscFolderMedia(strFolder, m_pSettings->m_pFileAssocs);
-        std::list<CString> paths(found.begin(), found.end());
+        std::list<CString> paths(content->media.begin(), content->media.end());
         if (!FillPlaylist(paths))
             return false;
         m_nHandOverIndex = 1;
@@ -306,38 +307,6 @@ void CLumetraDlg::DoHandOverWork()
     m_bInHandOverWork = false;
     if (m_bHandOverListChanged || m_bHandOverEnded)
         ScheduleHandOverWork();
-}
-
-// Five second starts with slow lists must not be waited for one after the
-// other: each list replaces the playlist, so only the last one counts. The
-// first hand-over message queued is looked at, not taken; a notice of the
-// playlist window in front of it hides it, which only a user at that window
-// can cause.
-bool CLumetraDlg::IsReplacingHandOverWaiting()
-{
-    MSG msg = {};
-    if (!::PeekMessageW(&msg, m_hWnd, WM_PLAYER_NOTIFY, WM_PLAYER_NOTIFY, PM_NOREMOVE | PM_NOYIELD | PM_QS_POSTMESSAGE))
-        return false;
-    const int nCode = static_cast<int>(msg.wParam);
-    // The rest of a hand-over whose list or folder came already.
-    if (nCode != kHandOverFile)
-        return (nCode == kHandOverEnd || (nCode > kHandOverFile && nCode <= kHandOverNoMute)) &&
-               !m_strHandOverPath.IsEmpty();
-
-    wchar_t szName[kAtomNameBuffer] = {};
-    const ATOM atom = static_cast<ATOM>(msg.lParam);
-    if (!atom || !::GlobalGetAtomNameW(atom, szName, kAtomNameBuffer))
-        return false;
-    // Looked at every few milliseconds while the wait lasts: a folder is
-    // asked of the disk once.
-    if (m_strLookedAtHandOver != szName)
-    {
-        m_strLookedAtHandOver = szName;
-        const CString strName = LocalPathOfFileAddress(m_strLookedAtHandOver);
-        m_bLookedAtHandOverReplaces = GetPlaylistKind(strName) != PlaylistKind::None ||
-                                      (!IsWebAddress(strName) && CAllgemein::DirectoryExists(strName));
-    }
-    return m_bLookedAtHandOverReplaces;
 }
 
 void CLumetraDlg::DropHandOverMessage(WPARAM wParam, LPARAM lParam)

@@ -44,6 +44,7 @@ void CPlaylist::Clear()
     m_pTail = nullptr;
     m_pHead = nullptr;
     ForgetPositions();
+    ++m_nGeneration;
 }
 
 CPlaylistEntry* CPlaylist::FindEntry(int id) const

@@ -23,6 +23,9 @@ public:
     void AddList(const std::list<CString>& paths);
     // Deletes every entry; file name, current id and list view stay.
     void Clear();
+    // Raised by every Clear: a step through the list (next, previous) that
+    // waited across a new list is not for that one.
+    unsigned int GetGeneration() const { return m_nGeneration; }
     void RemoveEntry(int id);
 
     void SetFileName(const CString& name) { m_strFileName = name; }
@@ -76,4 +79,5 @@ private:
     // Entries by position - 1, made again after any change of the chain.
     mutable std::vector<CPlaylistEntry*> m_Positions;
     bool m_bFillingListView = false;
+    unsigned int m_nGeneration = 0;
 };

@@ -69,21 +69,24 @@ WebListResult ReadLocalListWithin(const CString& path, std::vector<BYTE>& bytes,
         bool bRead = false;
         bool bOutOfMemory = false;
     };
+    *pRead = false;
+    // A place that stopped answering lately is not asked again.
+    const std::wstring source = BoundedWork::SourceOf(path);
+    if (!BoundedWork::MayAsk(source))
+        return WebListResult::TimedOut;
     auto read = std::make_shared<Read>();
     read->path = path;
-    const BoundedWork::Outcome outcome =
-        BoundedWork::Run(BoundedWork::SourceOf(path), FFmpegOptions::kLocalOpenTimeoutMs, giveUp, [read] {
-            // Memory running out is the caller's to handle, on its own thread.
-            try
-            {
-                read->bRead = ReadLocalList(read->path, read->bytes);
-            }
-            catch (const std::bad_alloc&)
-            {
-                read->bOutOfMemory = true;
-            }
-        });
-    *pRead = false;
+    const BoundedWork::Outcome outcome = BoundedWork::Run(source, FFmpegOptions::kLocalOpenTimeoutMs, giveUp, [read] {
+        // Memory running out is the caller's to handle, on its own thread.
+        try
+        {
+            read->bRead = ReadLocalList(read->path, read->bytes);
+        }
+        catch (const std::bad_alloc&)
+        {
+            read->bOutOfMemory = true;
+        }
+    });
     switch (outcome)
     {
     case BoundedWork::Outcome::Done:

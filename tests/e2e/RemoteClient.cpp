@@ -8,6 +8,7 @@
 //   lumetra-remote atom TEXT      "yes" when a global atom of that name exists
 //   lumetra-remote shown TITLE    "yes" when the player has a visible window
 //                                 of that title
+//   lumetra-remote players        the number of players' main windows
 //   lumetra-remote handover COUNT PATH  posts COUNT complete hand-overs of
 //                                 PATH at once, as that many second starts
 //                                 would
@@ -53,16 +54,26 @@ bool Send(HWND hPlayer, WPARAM code, DWORD_PTR& result)
 
 int wmain(int argc, wchar_t** argv)
 {
-    if (argc < 3)
+    if (argc < 3 && !(argc == 2 && std::wstring(argv[1]) == L"players"))
     {
-        std::fputs("usage: lumetra-remote query|command|post CODE, atom TEXT, shown TITLE or handover COUNT PATH\n",
-                   stderr);
+        std::fputs(
+            "usage: lumetra-remote query|command|post CODE, atom TEXT, shown TITLE, players or handover COUNT PATH\n",
+            stderr);
         return 2;
     }
     const std::wstring verb = argv[1];
     if (verb == L"atom")
     {
         std::printf("%s\n", GlobalFindAtomW(argv[2]) ? "yes" : "no");
+        return 0;
+    }
+    if (verb == L"players")
+    {
+        int count = 0;
+        for (HWND hWnd = FindWindowExW(nullptr, nullptr, L"LumetraClass", nullptr); hWnd;
+             hWnd = FindWindowExW(nullptr, hWnd, L"LumetraClass", nullptr))
+            ++count;
+        std::printf("%d\n", count);
         return 0;
     }
     const HWND hPlayer = FindWindowW(L"LumetraClass", nullptr);

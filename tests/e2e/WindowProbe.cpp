@@ -34,6 +34,11 @@
 //                               "enabled", for the menu-bar command ID as
 //                               the user sees it on opening the menus to it
 //                               (read inside the player by ProbeHook.dll)
+//   lumetra-probe paints        asks the main window to paint itself anew and
+//                               waits up to 10 s until it has; prints
+//                               "painted" and the milliseconds it took
+//   lumetra-probe close-box     clicks the main window's close box with the
+//                               mouse, as the user does
 //   lumetra-probe choose-folder PATH
 //                               chooses PATH in the player's open folder
 //                               browser and presses OK once the browser shows
@@ -151,6 +156,59 @@ bool Click(int x, int y)
     PostMessageW(hTarget, WM_LBUTTONUP, 0, at);
     PrintClass(hTarget);
     return true;
+}
+
+// Painted once its update region is empty again: only its own thread,
+// serving WM_PAINT, empties it.
+bool WaitForPaint(HWND hMain)
+{
+    RedrawWindow(hMain, nullptr, nullptr, RDW_INVALIDATE);
+    const ULONGLONG start = GetTickCount64();
+    while (GetTickCount64() - start < 10000)
+    {
+        if (!GetUpdateRect(hMain, nullptr, FALSE))
+        {
+            std::printf("painted %llu\n", GetTickCount64() - start);
+            return true;
+        }
+        Sleep(10);
+    }
+    return false;
+}
+
+// The close box is where the window says it is (its hit test, which its
+// thread answers while it waits); the click is real mouse input.
+bool ClickCloseBox(HWND hMain)
+{
+    RECT rc = {};
+    if (!GetWindowRect(hMain, &rc))
+        return false;
+    for (int y = rc.top; y < rc.top + 48 && y < rc.bottom; y += 2)
+    {
+        for (int x = rc.right - 1; x > rc.right - 120 && x > rc.left; x -= 2)
+        {
+            // A window that waits answers at its next look at its queue.
+            DWORD_PTR hit = 0;
+            if (!SendMessageTimeoutW(hMain, WM_NCHITTEST, 0, MAKELPARAM(x, y), SMTO_NORMAL, 10000, &hit) ||
+                hit != HTCLOSE)
+                continue;
+            const int width = GetSystemMetrics(SM_CXSCREEN);
+            const int height = GetSystemMetrics(SM_CYSCREEN);
+            INPUT inputs[3] = {};
+            for (INPUT& input : inputs)
+            {
+                input.type = INPUT_MOUSE;
+                input.mi.dx = MulDiv(x, 65535, width - 1);
+                input.mi.dy = MulDiv(y, 65535, height - 1);
+            }
+            inputs[0].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+            inputs[1].mi.dwFlags = MOUSEEVENTF_LEFTDOWN | MOUSEEVENTF_ABSOLUTE;
+            inputs[2].mi.dwFlags = MOUSEEVENTF_LEFTUP | MOUSEEVENTF_ABSOLUTE;
+            return SendInput(3, inputs, sizeof(INPUT)) == 3;
+        }
+    }
+    std::fputs("no close box found\n", stderr);
+    return false;
 }
 
 // Menus are private to their process under Wine: a window hook loads
@@ -371,6 +429,7 @@ int wmain(int argc, wchar_t** argv)
         std::fputs(
             "usage: lumetra-probe title|clock|video-rect|video-parent|main-rect|screen|key VK|ctrl-key VK|keys VK...|"
             "click X Y|colour X Y|picture-colour X Y W H|menu-state ID|choose-folder PATH|command ID|menu|close|"
+            "paints|close-box|"
             "box CAPTION|dlg-text CAPTION ID|dlg-click CAPTION ID|hold PATH SECONDS\n",
             stderr);
         return 2;
@@ -460,6 +519,10 @@ int wmain(int argc, wchar_t** argv)
         return ChooseFolder(hMain, argv[2]) ? 0 : 1;
     if (verb == L"command" && argc > 2)
         return PostMessageW(hMain, WM_COMMAND, static_cast<WPARAM>(std::wcstoul(argv[2], nullptr, 10)), 0) ? 0 : 1;
+    if (verb == L"paints")
+        return WaitForPaint(hMain) ? 0 : 1;
+    if (verb == L"close-box")
+        return ClickCloseBox(hMain) ? 0 : 1;
     if (verb == L"close")
         return PostMessageW(hMain, WM_CLOSE, 0, 0) ? 0 : 1;
     if (verb == L"menu")

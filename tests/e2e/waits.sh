@@ -4,6 +4,8 @@
 # commands meanwhile; and a drive whose reads never answer. Commands run once,
 # after the wait; quit ends the program cleanly; a dead drive holds back only
 # its own files, and a list on it ends by its bound while the window answers.
+# A share whose every call hangs is met on each way in but a drop, which
+# another program cannot make: the window paints and answers throughout.
 # Runs in a Wine session and prefix of its own.
 # Usage: waits.sh BUILD_DIR PROBE_EXE CLIENT_EXE
 set -euo pipefail
@@ -126,6 +128,78 @@ else
     echo "skipped: no FUSE device for a dead drive here"
 fi
 bash "$root/tests/support/dead-drive.sh" stop "$work/dead"
+
+# A share whose every call hangs (lookups, listings, opens), as drive H:, met
+# on each way in: the window paints and answers while it asks the share,
+# within its bounds, and a clip elsewhere plays. Between the ways in, what
+# the last one left stuck there ends, so that each meets the share afresh.
+bash "$root/tests/support/dead-drive.sh" start "$work/share" share
+if [ -e "$WINEPREFIX/dosdevices/h:" ]; then
+    share_order() { stat "$work/share/mnt/$1" >/dev/null 2>&1 || true; }
+    afresh() { share_order release; sleep 1; share_order hang; }
+    paints() { ask paints >/dev/null; }
+    served() { # WHAT: the window answers and paints meanwhile
+        check "$1: the window answers" wait_for 30 answers
+        check "$1: the window paints" paints
+    }
+    share_order hang
+    # The command line: a list of two files on the share, then a clip.
+    printf '%s\r\n' 'H:\a.mp4' 'H:\b.mp4' "$a" >"$work/share.m3u"
+    start_player "$work/share.log" "$(windows_path "$work/share.m3u")"
+    served "a list of two files on the share"
+    check "after one bound, the clip after them plays" wait_for 60 title_is "$app_title - $a - PLAY"
+
+    # A second start with a file on the share hands it over; it fails, and
+    # the clip that played is closed with it.
+    afresh
+    "$WINE64" "$build/Lumetra.exe" 'H:\handed.mp4' </dev/null >>"$work/share-starts.log" 2>&1 &
+    second=$!
+    served "a file on the share handed over"
+    check "the second start ended, handing over" wait_for 60 eval "! running $second"
+    check "the handed-over file fails, the window ends idle" wait_for 60 title_is "$app_title"
+
+    # A folder on the share, handed over.
+    afresh
+    remote handover 1 'H:\folder'
+    served "a folder on the share handed over"
+    check "the folder opens nothing" wait_for 60 title_is "$app_title"
+
+    # The recent files; a second start during that wait hands over, and no
+    # second player comes up.
+    afresh
+    for value in 1_Name 1_FullFilename; do
+        "$WINE64" reg add "$product_key\\VideoHistory" /v "$value" /t REG_SZ /d 'H:\recent.mp4' /f \
+            </dev/null >/dev/null 2>&1
+    done
+    ask command 58001 >/dev/null
+    "$WINE64" "$build/Lumetra.exe" "$b" </dev/null >>"$work/share-starts.log" 2>&1 &
+    second=$!
+    served "a recent file on the share"
+    check "a second start during the wait ends, handing over" wait_for 60 eval "! running $second"
+    check "one player only" test "$(remote players)" = 1
+    check "the clip handed over during the wait plays after it" wait_for 60 title_is "$app_title - $b - PLAY"
+
+    # The close box clicked while the window waits on the share: the window
+    # goes at once, well before the file's bounds (2 s and 18 s) would end
+    # the wait and let the clip after it play; 12 s leave room for a busy
+    # machine. The process ends once the share lets go of what was left
+    # stuck there.
+    afresh
+    printf '%s\r\n' 'H:\c.mp4' "$a" >"$work/share2.m3u"
+    remote handover 1 "$(windows_path "$work/share2.m3u")"
+    sleep 0.5
+    check "the close box is clicked" "$WINE64" "$probe" close-box </dev/null >/dev/null 2>>"$work/client.log"
+    clicked=$SECONDS
+    wait_for 60 eval '[ "$(remote players)" = 0 ]' || true
+    closed_after=$((SECONDS - clicked))
+    check "the close box closes the window during the wait (${closed_after} s)" test "$closed_after" -lt 12
+    share_order release
+    check "the player then ends with 0" ended_with_zero "$player"
+    check "no heap damage after the dead share" heap_clean "$work/share.log"
+else
+    echo "skipped: no FUSE device for a dead share here"
+fi
+bash "$root/tests/support/dead-drive.sh" stop "$work/share" share
 
 [ "$failures" -eq 0 ] || {
     echo "$failures check(s) failed"

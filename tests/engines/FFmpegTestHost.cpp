@@ -84,6 +84,48 @@ void DeadDriveHanging::Release()
         GetFileAttributesW(drive + L"\\release");
 }
 
+namespace
+{
+
+// The folder of the mount that holds the share, where its orders are looked up.
+CString DeadShareOrders()
+{
+    wchar_t folder[MAX_PATH];
+    const DWORD length = GetEnvironmentVariableW(L"LUMETRA_DEAD_SHARE_ORDERS", folder, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH)
+        return CString();
+    CString path(folder);
+    path.Replace(L'/', L'\\');
+    return path;
+}
+
+} // namespace
+
+CString DeadShare()
+{
+    wchar_t drive[16];
+    const DWORD length = GetEnvironmentVariableW(L"LUMETRA_DEAD_SHARE", drive, 16);
+    if (length == 0 || length >= 16 || DeadShareOrders().IsEmpty())
+        return CString();
+    // The share itself answers; what is in it never does.
+    const DWORD attributes = GetFileAttributesW(CString(drive) + L"\\");
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY))
+        return CString();
+    return CString(drive);
+}
+
+DeadShareHanging::DeadShareHanging()
+{
+    if (!DeadShare().IsEmpty())
+        GetFileAttributesW(DeadShareOrders() + L"\\hang");
+}
+
+void DeadShareHanging::Release()
+{
+    if (!DeadShare().IsEmpty())
+        GetFileAttributesW(DeadShareOrders() + L"\\release");
+}
+
 CString CopyToOtherDrive(const wchar_t* name)
 {
     wchar_t folder[MAX_PATH], file[MAX_PATH];

@@ -59,6 +59,22 @@ public:
     void Release();
 };
 
+// The share whose every call hangs (tests/support/dead-drive.sh with
+// "share"), as "H:"; empty when the tests run without it.
+CString DeadShare();
+
+// For as long as it lives, every call on the dead share hangs; at its end
+// every call there fails, the waiting ones first.
+class DeadShareHanging
+{
+public:
+    DeadShareHanging();
+    ~DeadShareHanging() { Release(); }
+    DeadShareHanging(const DeadShareHanging&) = delete;
+    DeadShareHanging& operator=(const DeadShareHanging&) = delete;
+    void Release();
+};
+
 // A copy of a fixture on another drive than the fixtures' (the temp folder
 // on C:), deleted by the caller.
 CString CopyToOtherDrive(const wchar_t* name);
@@ -99,6 +115,10 @@ double SecondsBetween(std::chrono::steady_clock::time_point from, std::chrono::s
 #define SKIP_WITHOUT_DEAD_DRIVE()                                                                                      \
     if (DeadDrive().IsEmpty())                                                                                         \
     GTEST_SKIP() << "no drive that stops answering (see tests/support/dead-drive.sh)"
+
+#define SKIP_WITHOUT_DEAD_SHARE()                                                                                      \
+    if (DeadShare().IsEmpty())                                                                                         \
+    GTEST_SKIP() << "no share that stops answering (see tests/support/dead-drive.sh)"
 
 #define SKIP_WITHOUT_FIXTURES()                                                                                        \
     if (FixtureFolder().IsEmpty())                                                                                     \

@@ -5,7 +5,8 @@
 #include "engines/WebAddress.h"
 #include "tests/engines/FFmpegTestHost.h"
 #include "player/CmdLineInfo.h"
-#include "player/FileLookout.h"
+#include "engines/BoundedWork.h"
+#include "player/DiskLook.h"
 #include "player/LumetraApp.h"
 #include "player/OpenBudget.h"
 #include "player/RemoteControl.h"
@@ -151,7 +152,7 @@ TEST_F(OpenMedia, EngineClosedDuringTheOpenEndsTheOpen)
     EXPECT_EQ(std::count(lab.calls.begin(), lab.calls.end(), "rate 1.0"), 0);
 }
 
-ULONGLONG g_nFakeTickMs = 0;
+std::atomic<ULONGLONG> g_nFakeTickMs{0};
 ULONGLONG WINAPI FakeTickCount()
 {
     return g_nFakeTickMs;
@@ -326,8 +327,11 @@ TEST_F(OpenWalk, AQuitWaitingEndsTheWalk)
     dlg->PostMessage(WM_PLAYER_REMOTE, static_cast<WPARAM>(RemoteCode::Quit));
     dlg->OpenPlaylistItem(1);
     EXPECT_TRUE(lab.createdPaths.empty());
-    MSG msg;
-    EXPECT_TRUE(PeekMessageW(&msg, dlg->m_hWnd, WM_PLAYER_REMOTE, WM_PLAYER_REMOTE, PM_REMOVE));
+    // The quit is held for after the walk; without it, the walk opens.
+    ASSERT_EQ(dlg->m_HeldMessages.size(), 1u);
+    EXPECT_EQ(dlg->m_HeldMessages.front().message, static_cast<UINT>(WM_PLAYER_REMOTE));
+    dlg->m_HeldMessages.clear();
+    dlg->m_bQuitHeld = false;
     dlg->OpenPlaylistItem(1);
     EXPECT_EQ(lab.createdPaths, Paths{L"http://a/1"});
 }
@@ -375,27 +379,39 @@ TEST_F(OpenMedia, EntriesAfterAFailedOpenAreLookedAtAsTheyAreThen)
 }
 
 // A look at a share that stopped answering: the window leaves that entry to
-// the engine's bounded open once the system has held the look for a while,
-// and looks afresh at the entries after it.
+// the engine's bounded open (with what is left of a local file's time) once
+// the system has held the look for a while, counts the look against the
+// share, and looks afresh at the entries after it. The share's later
+// entries fail at once, with no look and no engine.
 TEST_F(OpenMedia, ALookThatTheSystemHoldsLeavesTheEntryToTheEngine)
 {
     OpenWindowWithEngines();
     const HANDLE hAnswer = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    lab.isMissing = [hAnswer](const std::wstring& path) {
+    std::atomic<int> nDeadLooks{0};
+    lab.isMissing = [hAnswer, &nDeadLooks](const std::wstring& path) {
         if (path.find(L"dead") != std::wstring::npos)
+        {
+            ++nDeadLooks;
             WaitForSingleObject(hAnswer, INFINITE);
+        }
         return path.find(L"gone") != std::wstring::npos;
     };
     lab.failingPaths = {L"\\\\dead\\share\\a.mp4"};
-    SetPlaylist({L"\\\\dead\\share\\a.mp4", L"Z:\\gone-1.mp4", L"Z:\\gone-2.mp4", L"Z:\\clip.mp4"});
+    SetPlaylist(
+        {L"\\\\dead\\share\\a.mp4", L"Z:\\gone-1.mp4", L"\\\\dead\\share\\b.mp4", L"Z:\\gone-2.mp4", L"Z:\\clip.mp4"});
     dlg->OpenPlaylistItem(1);
     EXPECT_EQ(lab.createdPaths, (Paths{L"\\\\dead\\share\\a.mp4", L"Z:\\clip.mp4"}));
+    ASSERT_EQ(lab.openTimeouts.size(), 2u);
+    EXPECT_LE(lab.openTimeouts[0], OpenBudget::kLocalEntryMs - DiskLook::kAnswerMs);
     EXPECT_EQ(Title(), MediaTitle(L"Z:\\clip.mp4", L" - PLAY"));
-    EXPECT_EQ(FileLookout::StuckLooks(), 1);
+    const std::wstring share = BoundedWork::SourceOf(L"\\\\dead\\share\\a.mp4");
+    EXPECT_EQ(BoundedWork::Running(share), 1);
+    EXPECT_EQ(nDeadLooks, 1);
+    EXPECT_EQ(BoundedWork::Running(BoundedWork::SourceOf(L"Z:\\clip.mp4")), 0);
 
     // The look left alone ends when the system lets it.
     SetEvent(hAnswer);
-    EXPECT_TRUE(PumpUntil([] { return FileLookout::StuckLooks() == 0; }, 10000));
+    EXPECT_TRUE(PumpUntil([&] { return BoundedWork::Running(share) == 0; }, 10000));
     CloseHandle(hAnswer);
 }
 
@@ -475,7 +491,48 @@ TEST_F(OpenMedia, FilesThatAreGoneMakeNothingAndTheClipAfterThemPlays)
     EXPECT_EQ(Title(), MediaTitle(clip, L" - PLAY"));
     EXPECT_EQ(CurrentPath(), clip.GetString());
     EXPECT_EQ(s_made, std::vector<std::wstring>{clip.GetString()});
-    EXPECT_EQ(FileLookout::StuckLooks(), 0);
+    EXPECT_EQ(BoundedWork::Running(BoundedWork::SourceOf(clip)), 0);
+}
+
+// Looks at a share that answers "not there" only after a while, each taking
+// 1.5 s of the walk's clock.
+std::atomic<int> g_nSlowLooks{0};
+bool SlowlyMissing(const CString& name)
+{
+    if (name.Find(L"slow-gone") < 0)
+        return IsMissingLocalFile(name);
+    ++g_nSlowLooks;
+    g_nFakeTickMs += 1500;
+    Sleep(5);
+    return true;
+}
+
+// "Next" into entries whose looks are slow, with a clip playing: the walk's
+// time runs out inside the look-ahead, and the walk ends as after any entry
+// that fails: the clip is closed, no engine is left and the window is idle.
+TEST_F(OpenMedia, AWalkWhoseTimeRunsOutLookingLeavesNoEngine)
+{
+    SKIP_WITHOUT_FIXTURES();
+    OpenWindow();
+    dlg->m_pfnTickCount = FakeTickCount;
+    dlg->m_pfnIsMissingFile = SlowlyMissing;
+    const CString clip = FixturePath(L"clip.mkv");
+    dlg->m_Playlist.Clear();
+    dlg->m_Playlist.AddEntry(clip);
+    for (int n = 0; n < 200; ++n)
+        dlg->m_Playlist.AddEntry(L"\\\\slow\\share\\slow-gone-" + CString(std::to_wstring(n).c_str()) + L".mkv");
+    dlg->OpenPlaylistItem(1);
+    ASSERT_NE(dlg->m_pFFmpeg, nullptr);
+    EXPECT_EQ(Title(), MediaTitle(clip, L" - PLAY"));
+
+    g_nSlowLooks = 0;
+    dlg->OnPlaylistNaechstertitel();
+    EXPECT_LT(g_nSlowLooks, 200) << "the walk's time did not run out in the look-ahead";
+    EXPECT_EQ(dlg->m_pMedia, nullptr);
+    EXPECT_EQ(CMedia::AliveCount(), 0);
+    EXPECT_EQ(Title(), IdleTitle());
+    EXPECT_FALSE(dlg->m_PositionSlider.IsWindowEnabled());
+    EXPECT_FALSE(ClockRuns(dlg->m_hWnd));
 }
 
 // A video stream whose decoder refuses every picture is no video: alone, the
@@ -662,9 +719,12 @@ TEST_F(OpenMedia, WebListThatRunsOutOfTimeIsNotOpenedAsMedia)
 
     dlg->PostMessage(WM_CLOSE);
     dlg->OpenCommandLineMedia();
-    MSG msg;
-    EXPECT_TRUE(PeekMessageW(&msg, dlg->m_hWnd, WM_CLOSE, WM_CLOSE, PM_REMOVE));
     EXPECT_EQ(server.ConnectionCount(), 0);
+    // The close is held for after the wait; without it, the list is asked for.
+    ASSERT_EQ(dlg->m_HeldMessages.size(), 1u);
+    EXPECT_EQ(dlg->m_HeldMessages.front().message, static_cast<UINT>(WM_CLOSE));
+    dlg->m_HeldMessages.clear();
+    dlg->m_bQuitHeld = false;
 
     const auto start = std::chrono::steady_clock::now();
     dlg->OpenCommandLineMedia();

@@ -1,14 +1,23 @@
 #!/usr/bin/env bash
 # Starts or stops a drive that stopped answering: deadfs (deadfs.c, built here
 # with the host's compiler) mounted in DIR/mnt and given to the session's Wine
-# prefix as drive N:. Its files list and open, their reads never answer. Where
+# prefix as drive N:. Its files list and open, their reads never answer. With
+# "share", a share whose every call hangs (lookups and listings too) is drive
+# H: instead, and the names that order the drive about are in DIR/mnt. Where
 # the machine offers no FUSE device, start leaves no drive and the tests that
 # need one say so and skip.
-# Usage: dead-drive.sh start|stop DIR
+# Usage: dead-drive.sh start|stop DIR [share]
 set -euo pipefail
-action=${1:?usage: dead-drive.sh start|stop DIR}
-dir=${2:?usage: dead-drive.sh start|stop DIR}
-link="${WINEPREFIX:?run it in a Wine session}/dosdevices/n:"
+action=${1:?usage: dead-drive.sh start|stop DIR [share]}
+dir=${2:?usage: dead-drive.sh start|stop DIR [share]}
+mode=${3:-}
+if [ "$mode" = share ]; then
+    link="${WINEPREFIX:?run it in a Wine session}/dosdevices/h:"
+    options=(--share) target=$dir/mnt/share ready=$dir/mnt/share
+else
+    link="${WINEPREFIX:?run it in a Wine session}/dosdevices/n:"
+    options=() target=$dir/mnt ready=$dir/mnt/hang.m3u
+fi
 
 stop() {
     rm -f "$link"
@@ -35,11 +44,11 @@ start)
         exit 0
     fi
     gcc -O1 -Wall -Wextra -o "$dir/deadfs" "$(dirname "$0")/deadfs.c" $(pkg-config --cflags --libs fuse3)
-    setsid "$dir/deadfs" "$dir/mnt" </dev/null >"$dir/deadfs.log" 2>&1 &
+    setsid "$dir/deadfs" "${options[@]}" "$dir/mnt" </dev/null >"$dir/deadfs.log" 2>&1 &
     echo $! >"$dir/pid"
     for _ in $(seq 100); do
-        if [ -e "$dir/mnt/hang.m3u" ]; then
-            ln -sfn "$dir/mnt" "$link"
+        if mountpoint -q "$dir/mnt" && [ -e "$ready" ]; then
+            ln -sfn "$target" "$link"
             exit 0
         fi
         kill -0 "$(cat "$dir/pid")" 2>/dev/null || break
@@ -50,5 +59,5 @@ start)
     exit 1
     ;;
 stop) stop ;;
-*) echo "usage: dead-drive.sh start|stop DIR" >&2; exit 2 ;;
+*) echo "usage: dead-drive.sh start|stop DIR [share]" >&2; exit 2 ;;
 esac
