@@ -1898,3 +1898,94 @@ TEST_F(DvdGraph, DamagedProgramsPlayOrFailCleanly)
     }
     EXPECT_GT(played, 0);
 }
+
+// --- Commands at a cell's end after a menu still --------------------------
+
+namespace
+{
+
+// Only in the session with sound: reading runs ahead of the pictures for the
+// sound's sake, which is what the disc's commands must wait for.
+class DvdCellEndGraph : public DvdGraph
+{};
+
+// Shows the root menu and plays it until it holds its still, then pauses:
+// the wait before the still was passed over, as at every menu still.
+void ShowMenuStill(CDvdGraph& dvd)
+{
+    dvd.SawEvent(0);
+    ASSERT_EQ(dvd.control->ShowMenu(DVD_MENU_Root, kFlush, nullptr), S_OK);
+    ASSERT_TRUE(SUCCEEDED(dvd.mediaControl->Run()));
+    ASSERT_TRUE(WaitFor([&] { return dvd.SawEvent(EC_DVD_STILL_ON); }, 10000));
+    ASSERT_TRUE(SUCCEEDED(dvd.mediaControl->Pause()));
+}
+
+// Pauses in title 2's last half second, which has no sound: reading goes on
+// looking for sound up to the cell's end.
+void PauseInTitleTwosLastSecond(CDvdGraph& dvd)
+{
+    ASSERT_TRUE(SUCCEEDED(dvd.mediaControl->Pause()));
+    ASSERT_EQ(dvd.control->PlayChapterInTitle(2, 2, kFlush, nullptr), S_OK);
+    DVD_HMSF_TIMECODE lastSecond{0, 0, 3, 15}; // 3.6 s of 4
+    ASSERT_EQ(dvd.control->PlayAtTime(&lastSecond, kFlush, nullptr), S_OK);
+    ASSERT_TRUE(dvd.WaitForColour(EColour::Magenta));
+}
+
+// Time for reading to get as far ahead of the paused picture as it may, then
+// where it is: in the title as long as the cell's command waits for the
+// pictures before it. On a slow machine reading gets less far, which makes
+// the case no harder.
+void ExpectTheCommandToWait(CDvdGraph& dvd)
+{
+    ::Sleep(1500);
+    DVD_DOMAIN domain = DVD_DOMAIN_Stop;
+    ASSERT_EQ(dvd.info->GetCurrentDomain(&domain), S_OK);
+    EXPECT_EQ(domain, DVD_DOMAIN_Title) << "the cell's command ran before its pictures were shown";
+}
+
+} // namespace
+
+// Title 2's last cell ends in a command calling the root menu. After a menu
+// still, title 2 chosen and paused in its last second, the previous chapter
+// plays its first chapter, not the menu.
+TEST_F(DvdCellEndGraph, PrevInATitlesLastSecondAfterAMenuStill)
+{
+    SKIP_WITHOUT_DVD();
+    CDvdGraph dvd(Volume(L"cell-menu\\VIDEO_TS"));
+    ASSERT_TRUE(dvd.Usable());
+    ASSERT_TRUE(SUCCEEDED(dvd.mediaControl->Run()));
+    ASSERT_TRUE(dvd.WaitForColour(EColour::Red));
+    ShowMenuStill(dvd);
+    PauseInTitleTwosLastSecond(dvd);
+    ExpectTheCommandToWait(dvd);
+
+    ASSERT_EQ(dvd.control->PlayPrevChapter(kFlush, nullptr), S_OK);
+    EXPECT_TRUE(dvd.WaitForColour(EColour::Yellow));
+    EXPECT_EQ(dvd.Location().TitleNum, 2u);
+    EXPECT_EQ(dvd.Location().ChapterNum, 1u);
+}
+
+// The menu called in title 2's last second and left with Resume after its
+// still: back in that second, paused, the cell's command waits for its
+// pictures, and played on, it shows the menu.
+TEST_F(DvdCellEndGraph, ResumeInACellsLastSecondAfterAMenuStill)
+{
+    SKIP_WITHOUT_DVD();
+    CDvdGraph dvd(Volume(L"cell-menu\\VIDEO_TS"));
+    ASSERT_TRUE(dvd.Usable());
+    ASSERT_TRUE(SUCCEEDED(dvd.mediaControl->Run()));
+    ASSERT_TRUE(dvd.WaitForColour(EColour::Red));
+    PauseInTitleTwosLastSecond(dvd);
+    ShowMenuStill(dvd);
+
+    ASSERT_EQ(dvd.control->Resume(kFlush, nullptr), S_OK);
+    EXPECT_TRUE(dvd.WaitForColour(EColour::Magenta));
+    ExpectTheCommandToWait(dvd);
+    EXPECT_EQ(dvd.Location().TitleNum, 2u);
+
+    ASSERT_TRUE(SUCCEEDED(dvd.mediaControl->Run()));
+    EXPECT_TRUE(dvd.WaitForColour(EColour::Grey, 360, 450));
+    DVD_DOMAIN domain = DVD_DOMAIN_Stop;
+    ASSERT_EQ(dvd.info->GetCurrentDomain(&domain), S_OK);
+    EXPECT_EQ(domain, DVD_DOMAIN_VideoTitleSetMenu);
+}
