@@ -239,6 +239,10 @@ build_dvdnav() {
     # a jump forgets the waits and stills of the position it leaves.
     run_logged "patching libdvdnav's waits" "$work/logs/dvdnav-patch-waits.log" \
         patch -d "$dir" -p1 -i "$root/scripts/patches/libdvdnav-wait-before-commands.patch"
+    # Angle blocks play, pass over damage and count time as the disc lays
+    # them out, interleaved or one angle after another.
+    run_logged "patching libdvdnav's angle blocks" "$work/logs/dvdnav-patch-angles.log" \
+        patch -d "$dir" -p1 -i "$root/scripts/patches/libdvdnav-angle-blocks.patch"
     autotools_cross libdvdnav "$dir"
 }
 

@@ -26,6 +26,7 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <random>
 #include <string>
 #include <thread>
@@ -1988,4 +1989,173 @@ TEST_F(DvdCellEndGraph, ResumeInACellsLastSecondAfterAMenuStill)
     DVD_DOMAIN domain = DVD_DOMAIN_Stop;
     ASSERT_EQ(dvd.info->GetCurrentDomain(&domain), S_OK);
     EXPECT_EQ(domain, DVD_DOMAIN_VideoTitleSetMenu);
+}
+
+// --- Angle blocks as the disc lays them out --------------------------------
+
+namespace
+{
+
+// Only in the session with sound: these play long in real time, and what
+// they look at does not depend on the sound device.
+class DvdAngleGraph : public DvdGraph
+{};
+
+constexpr EColour kAngleColours[] = {EColour::Red, EColour::Green, EColour::Blue};
+
+// The angles disc with red, green and blue made a three-angle block:
+// interleaved in units of two VOBUs, or with vobusPerUnit 0 stored one angle
+// after another. damage may zero VOBUs of it first (angle, then the VOBU's
+// place in that angle).
+struct SAngleDisc
+{
+    std::unique_ptr<CVolumeCopy> copy;
+    SAngleLayout layout;
+};
+
+void MakeAngleDisc(SAngleDisc& disc, const wchar_t* name, int vobusPerUnit,
+                   const std::vector<std::pair<int, size_t>>& damage = {})
+{
+    disc.copy = std::make_unique<CVolumeCopy>(name, 1, L"angles");
+    const CVolumeCopy& copy = *disc.copy;
+    SAngleVolume volume{copy.Read(L"VIDEO_TS.IFO"), copy.Read(L"VTS_01_0.IFO"), copy.Read(L"VTS_01_1.VOB")};
+    std::string error;
+    ASSERT_TRUE(MakeAngleBlock(volume, 2, 3, vobusPerUnit, disc.layout, error)) << error;
+    const std::vector<size_t> packs = FindNavigationPacks(volume.titles);
+    for (const auto& [angle, place] : damage)
+    {
+        ASSERT_LT(place, disc.layout.vobus[angle].size());
+        const size_t first = static_cast<size_t>(disc.layout.vobus[angle][place]) * 2048;
+        const auto next = std::upper_bound(packs.begin(), packs.end(), first);
+        const size_t end = next != packs.end() ? *next : volume.titles.size();
+        std::fill(volume.titles.begin() + static_cast<ptrdiff_t>(first),
+                  volume.titles.begin() + static_cast<ptrdiff_t>(end), uint8_t{0});
+    }
+    for (const wchar_t* file : {L"VIDEO_TS.IFO", L"VIDEO_TS.BUP"})
+        copy.Write(file, volume.manager);
+    for (const wchar_t* file : {L"VTS_01_0.IFO", L"VTS_01_0.BUP"})
+        copy.Write(file, volume.titleSet);
+    copy.Write(L"VTS_01_1.VOB", volume.titles);
+}
+
+// Plays the title from its start with the angle chosen, so that the block is
+// entered in that angle whatever reading had got to.
+void PlayTitleOnAngle(CDvdGraph& dvd, ULONG angle)
+{
+    ASSERT_TRUE(SUCCEEDED(dvd.mediaControl->Run()));
+    ASSERT_TRUE(dvd.WaitForColour(EColour::Yellow));
+    ASSERT_EQ(dvd.control->SelectAngle(angle, kFlush, nullptr), S_OK);
+    ASSERT_EQ(dvd.control->PlayChapterInTitle(1, 1, kFlush, nullptr), S_OK);
+}
+
+} // namespace
+
+// VOBUs of the chosen angle that cannot be read, in a block interleaved in
+// units of two: its whole first unit, the last VOBU of its fourth (whose pack
+// says where the angle's next unit lies) and its last unit, at the block's
+// end. Each is passed over within the angle's own units, so only that
+// angle's colour shows between yellow and magenta.
+TEST_F(DvdAngleGraph, UnreadableUnitsShowOnlyTheChosenAngle)
+{
+    SKIP_WITHOUT_DVD();
+    for (int angle = 0; angle < 3; ++angle)
+    {
+        const std::string what = "angle " + std::to_string(angle + 1);
+        SAngleDisc disc;
+        MakeAngleDisc(disc, L"angle-damage", 2, {{angle, 0}, {angle, 1}, {angle, 7}, {angle, 14}});
+        ASSERT_EQ(disc.layout.vobus[angle].size(), 15u) << what;
+        CDvdGraph dvd(disc.copy->path);
+        ASSERT_TRUE(dvd.Usable()) << what;
+        PlayTitleOnAngle(dvd, static_cast<ULONG>(angle + 1));
+        const std::string expected = std::string("Y") + ColourLetter(kAngleColours[angle]) + "M";
+        EXPECT_EQ(ColoursUntil(dvd, EColour::Magenta, 20000), expected) << what;
+        std::vector<long> seen;
+        dvd.SawEvent(0, &seen);
+        EXPECT_EQ(std::find(seen.begin(), seen.end(), EC_DVD_ERROR), seen.end()) << what;
+    }
+}
+
+// The clock counts the angle that plays: entered on angle 2 or 3 the block
+// goes on from its start at two seconds and never reads past its end at
+// eight, and a step of a second from inside the block lands a second on, in
+// the same angle.
+TEST_F(DvdAngleGraph, ClockFollowsAngleTwoAndThree)
+{
+    SKIP_WITHOUT_DVD();
+    SAngleDisc disc;
+    MakeAngleDisc(disc, L"angle-clock", 2);
+    for (ULONG angle : {2u, 3u})
+    {
+        const std::string what = "angle " + std::to_string(angle);
+        const EColour colour = kAngleColours[angle - 1];
+        CDvdGraph dvd(disc.copy->path);
+        ASSERT_TRUE(dvd.Usable()) << what;
+        PlayTitleOnAngle(dvd, angle);
+        ASSERT_TRUE(dvd.WaitForColour(colour)) << what;
+        EXPECT_LE(TitleSeconds(dvd), 5) << what << ": the clock jumped as the block began";
+        ASSERT_TRUE(WaitFor([&] { return TitleSeconds(dvd) >= 4; }, 10000)) << what;
+
+        ASSERT_TRUE(SUCCEEDED(dvd.mediaControl->Pause())) << what;
+        const int before = TitleSeconds(dvd);
+        ASSERT_LT(before, 7) << what;
+        DVD_HMSF_TIMECODE step{0, 0, static_cast<BYTE>(before + 1), 12}; // half a second into the next
+        ASSERT_EQ(dvd.control->PlayAtTime(&step, kFlush, nullptr), S_OK) << what;
+        // Until the step's first navigation pack the clock stands at the
+        // block's start.
+        WaitFor([&] { return TitleSeconds(dvd) != 2; }, 5000);
+        EXPECT_NEAR(TitleSeconds(dvd), before + 1, 1) << what;
+        EXPECT_EQ(dvd.ColourAt(360, 100), colour) << what;
+
+        ASSERT_TRUE(SUCCEEDED(dvd.mediaControl->Run())) << what;
+        int latest = 0;
+        WaitFor(
+            [&] {
+                const EColour shown = dvd.ColourAt(360, 100);
+                if (shown == colour)
+                    latest = std::max(latest, TitleSeconds(dvd));
+                return shown == EColour::Magenta;
+            },
+            15000, 100);
+        EXPECT_LE(latest, 8) << what;
+    }
+}
+
+// A block stored one angle after another, whose packs say where each angle
+// goes on: angle 2 chosen inside the block shows from the next VOBU on, the
+// angle menu then says 2 and the clock goes on; angle 2's last VOBU cannot be
+// read, and the block ends there instead of playing angle 3.
+TEST_F(DvdAngleGraph, NonSeamlessAngleChangeTakesEffectInTheBlock)
+{
+    SKIP_WITHOUT_DVD();
+    SAngleDisc disc;
+    MakeAngleDisc(disc, L"angle-non-seamless", 0, {{1, 14}});
+    CDvdGraph dvd(disc.copy->path);
+    ASSERT_TRUE(dvd.Usable());
+    ASSERT_TRUE(SUCCEEDED(dvd.mediaControl->Run()));
+    ASSERT_TRUE(dvd.WaitForColour(EColour::Red));
+    ASSERT_TRUE(WaitFor([&] { return TitleSeconds(dvd) >= 3; }, 10000));
+    ASSERT_EQ(dvd.control->SelectAngle(2, kFlush, nullptr), S_OK);
+
+    std::string shown = "R";
+    int changedAt = -1;
+    ULONG angles = 0, current = 0;
+    WaitFor(
+        [&] {
+            const EColour colour = dvd.ColourAt(360, 100);
+            if (colour != EColour::Other && shown.back() != ColourLetter(colour))
+            {
+                shown += ColourLetter(colour);
+                if (colour == EColour::Green)
+                {
+                    changedAt = TitleSeconds(dvd);
+                    dvd.info->GetCurrentAngle(&angles, &current);
+                }
+            }
+            return colour == EColour::Magenta;
+        },
+        20000, 100);
+    EXPECT_EQ(shown, "RGM");
+    EXPECT_GE(changedAt, 3);
+    EXPECT_LE(changedAt, 7);
+    EXPECT_EQ(current, 2u);
 }
