@@ -243,6 +243,9 @@ build_dvdnav() {
     # them out, interleaved or one angle after another.
     run_logged "patching libdvdnav's angle blocks" "$work/logs/dvdnav-patch-angles.log" \
         patch -d "$dir" -p1 -i "$root/scripts/patches/libdvdnav-angle-blocks.patch"
+    # A still of which nothing can be read stops with an error.
+    run_logged "patching libdvdnav's stills" "$work/logs/dvdnav-patch-stills.log" \
+        patch -d "$dir" -p1 -i "$root/scripts/patches/libdvdnav-unreadable-stills.patch"
     autotools_cross libdvdnav "$dir"
 }
 

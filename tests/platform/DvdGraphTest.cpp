@@ -1900,6 +1900,33 @@ TEST_F(DvdGraph, DamagedProgramsPlayOrFailCleanly)
     EXPECT_GT(played, 0);
 }
 
+// The title set's menu VOB of two VOBUs with both navigation packs
+// unreadable: the root menu has nothing to show, and held as a still it
+// showed the title's last picture under a running graph, without buttons.
+// It stops playback with an error, as a program the machine cannot follow.
+TEST_F(DvdGraph, MenuThatCannotBeReadStopsCleanly)
+{
+    SKIP_WITHOUT_DVD();
+    CVolumeCopy copy(L"unreadable-menu");
+    std::vector<uint8_t> menu = copy.Read(L"VTS_01_0.VOB");
+    const std::vector<size_t> packs = FindNavigationPacks(menu);
+    ASSERT_EQ(packs.size(), 2u);
+    for (size_t pack : packs)
+        std::fill(menu.begin() + static_cast<ptrdiff_t>(pack), menu.begin() + static_cast<ptrdiff_t>(pack + 2048),
+                  uint8_t{0});
+    copy.Write(L"VTS_01_0.VOB", menu);
+
+    CDvdGraph dvd(copy.path);
+    ASSERT_TRUE(dvd.Usable());
+    ASSERT_TRUE(SUCCEEDED(dvd.mediaControl->Run()));
+    ASSERT_TRUE(dvd.WaitForColour(EColour::Red));
+    dvd.SawEvent(0);
+    ASSERT_EQ(dvd.control->ShowMenu(DVD_MENU_Root, kFlush, nullptr), S_OK);
+    ExpectStopWithError(dvd, "the root menu");
+    EXPECT_EQ(dvd.control->PlayTitle(2, kFlush, nullptr), S_OK);
+    EXPECT_TRUE(dvd.WaitForColour(EColour::Yellow));
+}
+
 // --- Commands at a cell's end after a menu still --------------------------
 
 namespace
