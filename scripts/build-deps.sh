@@ -242,9 +242,17 @@ build_dvdnav() {
     run_logged "patching libdvdnav's machine" "$work/logs/dvdnav-patch-programs.log" \
         patch -d "$dir" -p1 -i "$root/scripts/patches/libdvdnav-damaged-programs.patch"
     # The disc's commands at a cell's end wait until the pictures read before
-    # them are shown, so a command of the user's finds the title on screen.
+    # them are shown, so a command of the user's finds the title on screen;
+    # a jump forgets the waits and stills of the position it leaves.
     run_logged "patching libdvdnav's waits" "$work/logs/dvdnav-patch-waits.log" \
         patch -d "$dir" -p1 -i "$root/scripts/patches/libdvdnav-wait-before-commands.patch"
+    # Angle blocks play, pass over damage and count time as the disc lays
+    # them out, interleaved or one angle after another.
+    run_logged "patching libdvdnav's angle blocks" "$work/logs/dvdnav-patch-angles.log" \
+        patch -d "$dir" -p1 -i "$root/scripts/patches/libdvdnav-angle-blocks.patch"
+    # A still of which nothing can be read stops with an error.
+    run_logged "patching libdvdnav's stills" "$work/logs/dvdnav-patch-stills.log" \
+        patch -d "$dir" -p1 -i "$root/scripts/patches/libdvdnav-unreadable-stills.patch"
     autotools_cross libdvdnav "$dir"
 }
 

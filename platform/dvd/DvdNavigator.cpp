@@ -729,11 +729,11 @@ STDMETHODIMP CDvdNavigator::SelectAngle(ULONG angle, DWORD /*flags*/, IDvdCmd** 
     const SDvdState state = m_session->State();
     if (angle < 1 || static_cast<int>(angle) > state.angleCount)
         return E_INVALIDARG;
-    if (static_cast<int>(angle) == state.angleCurrent)
-        return S_OK;
-    // A seamless change takes effect at the next interleaved unit, as on a
-    // player: what was read ahead plays out, nothing is flushed, and
-    // playback does not skip.
+    // A change takes effect where the disc lets it, as on a player: at the
+    // next interleaved unit, or where a block stored one angle after another
+    // says the angle goes on; what was read ahead plays out, nothing is
+    // flushed. The angle that plays may not be the one chosen yet: the
+    // choice is always passed on.
     return m_session->SelectAngle(static_cast<int>(angle)) ? S_OK : VFW_E_DVD_INVALIDDOMAIN;
 }
 

@@ -26,6 +26,7 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <random>
 #include <string>
 #include <thread>
@@ -1897,4 +1898,291 @@ TEST_F(DvdGraph, DamagedProgramsPlayOrFailCleanly)
             std::fprintf(stderr, "%s\n", output.c_str());
     }
     EXPECT_GT(played, 0);
+}
+
+// The title set's menu VOB of two VOBUs with both navigation packs
+// unreadable: the root menu has nothing to show, and held as a still it
+// showed the title's last picture under a running graph, without buttons.
+// It stops playback with an error, as a program the machine cannot follow.
+TEST_F(DvdGraph, MenuThatCannotBeReadStopsCleanly)
+{
+    SKIP_WITHOUT_DVD();
+    CVolumeCopy copy(L"unreadable-menu");
+    std::vector<uint8_t> menu = copy.Read(L"VTS_01_0.VOB");
+    const std::vector<size_t> packs = FindNavigationPacks(menu);
+    ASSERT_EQ(packs.size(), 2u);
+    for (size_t pack : packs)
+        std::fill(menu.begin() + static_cast<ptrdiff_t>(pack), menu.begin() + static_cast<ptrdiff_t>(pack + 2048),
+                  uint8_t{0});
+    copy.Write(L"VTS_01_0.VOB", menu);
+
+    CDvdGraph dvd(copy.path);
+    ASSERT_TRUE(dvd.Usable());
+    ASSERT_TRUE(SUCCEEDED(dvd.mediaControl->Run()));
+    ASSERT_TRUE(dvd.WaitForColour(EColour::Red));
+    dvd.SawEvent(0);
+    ASSERT_EQ(dvd.control->ShowMenu(DVD_MENU_Root, kFlush, nullptr), S_OK);
+    ExpectStopWithError(dvd, "the root menu");
+    EXPECT_EQ(dvd.control->PlayTitle(2, kFlush, nullptr), S_OK);
+    EXPECT_TRUE(dvd.WaitForColour(EColour::Yellow));
+}
+
+// --- Commands at a cell's end after a menu still --------------------------
+
+namespace
+{
+
+// Only in the session with sound: reading runs ahead of the pictures for the
+// sound's sake, which is what the disc's commands must wait for.
+class DvdCellEndGraph : public DvdGraph
+{};
+
+// Shows the root menu and plays it until it holds its still, then pauses:
+// the wait before the still was passed over, as at every menu still.
+void ShowMenuStill(CDvdGraph& dvd)
+{
+    dvd.SawEvent(0);
+    ASSERT_EQ(dvd.control->ShowMenu(DVD_MENU_Root, kFlush, nullptr), S_OK);
+    ASSERT_TRUE(SUCCEEDED(dvd.mediaControl->Run()));
+    ASSERT_TRUE(WaitFor([&] { return dvd.SawEvent(EC_DVD_STILL_ON); }, 10000));
+    ASSERT_TRUE(SUCCEEDED(dvd.mediaControl->Pause()));
+}
+
+// Pauses in title 2's last half second, which has no sound: reading goes on
+// looking for sound up to the cell's end.
+void PauseInTitleTwosLastSecond(CDvdGraph& dvd)
+{
+    ASSERT_TRUE(SUCCEEDED(dvd.mediaControl->Pause()));
+    ASSERT_EQ(dvd.control->PlayChapterInTitle(2, 2, kFlush, nullptr), S_OK);
+    DVD_HMSF_TIMECODE lastSecond{0, 0, 3, 15}; // 3.6 s of 4
+    ASSERT_EQ(dvd.control->PlayAtTime(&lastSecond, kFlush, nullptr), S_OK);
+    ASSERT_TRUE(dvd.WaitForColour(EColour::Magenta));
+}
+
+// Time for reading to get as far ahead of the paused picture as it may, then
+// where it is: in the title as long as the cell's command waits for the
+// pictures before it. On a slow machine reading gets less far, which makes
+// the case no harder.
+void ExpectTheCommandToWait(CDvdGraph& dvd)
+{
+    ::Sleep(1500);
+    DVD_DOMAIN domain = DVD_DOMAIN_Stop;
+    ASSERT_EQ(dvd.info->GetCurrentDomain(&domain), S_OK);
+    EXPECT_EQ(domain, DVD_DOMAIN_Title) << "the cell's command ran before its pictures were shown";
+}
+
+} // namespace
+
+// Title 2's last cell ends in a command calling the root menu. After a menu
+// still, title 2 chosen and paused in its last second, the previous chapter
+// plays its first chapter, not the menu.
+TEST_F(DvdCellEndGraph, PrevInATitlesLastSecondAfterAMenuStill)
+{
+    SKIP_WITHOUT_DVD();
+    CDvdGraph dvd(Volume(L"cell-menu\\VIDEO_TS"));
+    ASSERT_TRUE(dvd.Usable());
+    ASSERT_TRUE(SUCCEEDED(dvd.mediaControl->Run()));
+    ASSERT_TRUE(dvd.WaitForColour(EColour::Red));
+    ShowMenuStill(dvd);
+    PauseInTitleTwosLastSecond(dvd);
+    ExpectTheCommandToWait(dvd);
+
+    ASSERT_EQ(dvd.control->PlayPrevChapter(kFlush, nullptr), S_OK);
+    EXPECT_TRUE(dvd.WaitForColour(EColour::Yellow));
+    EXPECT_EQ(dvd.Location().TitleNum, 2u);
+    EXPECT_EQ(dvd.Location().ChapterNum, 1u);
+}
+
+// The menu called in title 2's last second and left with Resume after its
+// still: back in that second, paused, the cell's command waits for its
+// pictures, and played on, it shows the menu.
+TEST_F(DvdCellEndGraph, ResumeInACellsLastSecondAfterAMenuStill)
+{
+    SKIP_WITHOUT_DVD();
+    CDvdGraph dvd(Volume(L"cell-menu\\VIDEO_TS"));
+    ASSERT_TRUE(dvd.Usable());
+    ASSERT_TRUE(SUCCEEDED(dvd.mediaControl->Run()));
+    ASSERT_TRUE(dvd.WaitForColour(EColour::Red));
+    PauseInTitleTwosLastSecond(dvd);
+    ShowMenuStill(dvd);
+
+    ASSERT_EQ(dvd.control->Resume(kFlush, nullptr), S_OK);
+    EXPECT_TRUE(dvd.WaitForColour(EColour::Magenta));
+    ExpectTheCommandToWait(dvd);
+    EXPECT_EQ(dvd.Location().TitleNum, 2u);
+
+    ASSERT_TRUE(SUCCEEDED(dvd.mediaControl->Run()));
+    EXPECT_TRUE(dvd.WaitForColour(EColour::Grey, 360, 450));
+    DVD_DOMAIN domain = DVD_DOMAIN_Stop;
+    ASSERT_EQ(dvd.info->GetCurrentDomain(&domain), S_OK);
+    EXPECT_EQ(domain, DVD_DOMAIN_VideoTitleSetMenu);
+}
+
+// --- Angle blocks as the disc lays them out --------------------------------
+
+namespace
+{
+
+// Only in the session with sound: these play long in real time, and what
+// they look at does not depend on the sound device.
+class DvdAngleGraph : public DvdGraph
+{};
+
+constexpr EColour kAngleColours[] = {EColour::Red, EColour::Green, EColour::Blue};
+
+// The angles disc with red, green and blue made a three-angle block:
+// interleaved in units of two VOBUs, or with vobusPerUnit 0 stored one angle
+// after another. damage may zero VOBUs of it first (angle, then the VOBU's
+// place in that angle).
+struct SAngleDisc
+{
+    std::unique_ptr<CVolumeCopy> copy;
+    SAngleLayout layout;
+};
+
+void MakeAngleDisc(SAngleDisc& disc, const wchar_t* name, int vobusPerUnit,
+                   const std::vector<std::pair<int, size_t>>& damage = {})
+{
+    disc.copy = std::make_unique<CVolumeCopy>(name, 1, L"angles");
+    const CVolumeCopy& copy = *disc.copy;
+    SAngleVolume volume{copy.Read(L"VIDEO_TS.IFO"), copy.Read(L"VTS_01_0.IFO"), copy.Read(L"VTS_01_1.VOB")};
+    std::string error;
+    ASSERT_TRUE(MakeAngleBlock(volume, 2, 3, vobusPerUnit, disc.layout, error)) << error;
+    const std::vector<size_t> packs = FindNavigationPacks(volume.titles);
+    for (const auto& [angle, place] : damage)
+    {
+        ASSERT_LT(place, disc.layout.vobus[angle].size());
+        const size_t first = static_cast<size_t>(disc.layout.vobus[angle][place]) * 2048;
+        const auto next = std::upper_bound(packs.begin(), packs.end(), first);
+        const size_t end = next != packs.end() ? *next : volume.titles.size();
+        std::fill(volume.titles.begin() + static_cast<ptrdiff_t>(first),
+                  volume.titles.begin() + static_cast<ptrdiff_t>(end), uint8_t{0});
+    }
+    for (const wchar_t* file : {L"VIDEO_TS.IFO", L"VIDEO_TS.BUP"})
+        copy.Write(file, volume.manager);
+    for (const wchar_t* file : {L"VTS_01_0.IFO", L"VTS_01_0.BUP"})
+        copy.Write(file, volume.titleSet);
+    copy.Write(L"VTS_01_1.VOB", volume.titles);
+}
+
+// Plays the title from its start with the angle chosen, so that the block is
+// entered in that angle whatever reading had got to.
+void PlayTitleOnAngle(CDvdGraph& dvd, ULONG angle)
+{
+    ASSERT_TRUE(SUCCEEDED(dvd.mediaControl->Run()));
+    ASSERT_TRUE(dvd.WaitForColour(EColour::Yellow));
+    ASSERT_EQ(dvd.control->SelectAngle(angle, kFlush, nullptr), S_OK);
+    ASSERT_EQ(dvd.control->PlayChapterInTitle(1, 1, kFlush, nullptr), S_OK);
+}
+
+} // namespace
+
+// VOBUs of the chosen angle that cannot be read, in a block interleaved in
+// units of two: its whole first unit, the last VOBU of its fourth (whose pack
+// says where the angle's next unit lies) and its last unit, at the block's
+// end. Each is passed over within the angle's own units, so only that
+// angle's colour shows between yellow and magenta.
+TEST_F(DvdAngleGraph, UnreadableUnitsShowOnlyTheChosenAngle)
+{
+    SKIP_WITHOUT_DVD();
+    for (int angle = 0; angle < 3; ++angle)
+    {
+        const std::string what = "angle " + std::to_string(angle + 1);
+        SAngleDisc disc;
+        MakeAngleDisc(disc, L"angle-damage", 2, {{angle, 0}, {angle, 1}, {angle, 7}, {angle, 14}});
+        ASSERT_EQ(disc.layout.vobus[angle].size(), 15u) << what;
+        CDvdGraph dvd(disc.copy->path);
+        ASSERT_TRUE(dvd.Usable()) << what;
+        PlayTitleOnAngle(dvd, static_cast<ULONG>(angle + 1));
+        const std::string expected = std::string("Y") + ColourLetter(kAngleColours[angle]) + "M";
+        EXPECT_EQ(ColoursUntil(dvd, EColour::Magenta, 20000), expected) << what;
+        std::vector<long> seen;
+        dvd.SawEvent(0, &seen);
+        EXPECT_EQ(std::find(seen.begin(), seen.end(), EC_DVD_ERROR), seen.end()) << what;
+    }
+}
+
+// The clock counts the angle that plays: entered on angle 2 or 3 the block
+// goes on from its start at two seconds and never reads past its end at
+// eight, and a step of a second from inside the block lands a second on, in
+// the same angle.
+TEST_F(DvdAngleGraph, ClockFollowsAngleTwoAndThree)
+{
+    SKIP_WITHOUT_DVD();
+    SAngleDisc disc;
+    MakeAngleDisc(disc, L"angle-clock", 2);
+    for (ULONG angle : {2u, 3u})
+    {
+        const std::string what = "angle " + std::to_string(angle);
+        const EColour colour = kAngleColours[angle - 1];
+        CDvdGraph dvd(disc.copy->path);
+        ASSERT_TRUE(dvd.Usable()) << what;
+        PlayTitleOnAngle(dvd, angle);
+        ASSERT_TRUE(dvd.WaitForColour(colour)) << what;
+        EXPECT_LE(TitleSeconds(dvd), 5) << what << ": the clock jumped as the block began";
+        ASSERT_TRUE(WaitFor([&] { return TitleSeconds(dvd) >= 4; }, 10000)) << what;
+
+        ASSERT_TRUE(SUCCEEDED(dvd.mediaControl->Pause())) << what;
+        const int before = TitleSeconds(dvd);
+        ASSERT_LT(before, 7) << what;
+        DVD_HMSF_TIMECODE step{0, 0, static_cast<BYTE>(before + 1), 12}; // half a second into the next
+        ASSERT_EQ(dvd.control->PlayAtTime(&step, kFlush, nullptr), S_OK) << what;
+        // Until the step's first navigation pack the clock stands at the
+        // block's start.
+        WaitFor([&] { return TitleSeconds(dvd) != 2; }, 5000);
+        EXPECT_NEAR(TitleSeconds(dvd), before + 1, 1) << what;
+        EXPECT_EQ(dvd.ColourAt(360, 100), colour) << what;
+
+        ASSERT_TRUE(SUCCEEDED(dvd.mediaControl->Run())) << what;
+        int latest = 0;
+        WaitFor(
+            [&] {
+                const EColour shown = dvd.ColourAt(360, 100);
+                if (shown == colour)
+                    latest = std::max(latest, TitleSeconds(dvd));
+                return shown == EColour::Magenta;
+            },
+            15000, 100);
+        EXPECT_LE(latest, 8) << what;
+    }
+}
+
+// A block stored one angle after another, whose packs say where each angle
+// goes on: angle 2 chosen inside the block shows from the next VOBU on, the
+// angle menu then says 2 and the clock goes on; angle 2's last VOBU cannot be
+// read, and the block ends there instead of playing angle 3.
+TEST_F(DvdAngleGraph, NonSeamlessAngleChangeTakesEffectInTheBlock)
+{
+    SKIP_WITHOUT_DVD();
+    SAngleDisc disc;
+    MakeAngleDisc(disc, L"angle-non-seamless", 0, {{1, 14}});
+    CDvdGraph dvd(disc.copy->path);
+    ASSERT_TRUE(dvd.Usable());
+    ASSERT_TRUE(SUCCEEDED(dvd.mediaControl->Run()));
+    ASSERT_TRUE(dvd.WaitForColour(EColour::Red));
+    ASSERT_TRUE(WaitFor([&] { return TitleSeconds(dvd) >= 3; }, 10000));
+    ASSERT_EQ(dvd.control->SelectAngle(2, kFlush, nullptr), S_OK);
+
+    std::string shown = "R";
+    int changedAt = -1;
+    ULONG angles = 0, current = 0;
+    WaitFor(
+        [&] {
+            const EColour colour = dvd.ColourAt(360, 100);
+            if (colour != EColour::Other && shown.back() != ColourLetter(colour))
+            {
+                shown += ColourLetter(colour);
+                if (colour == EColour::Green)
+                {
+                    changedAt = TitleSeconds(dvd);
+                    dvd.info->GetCurrentAngle(&angles, &current);
+                }
+            }
+            return colour == EColour::Magenta;
+        },
+        20000, 100);
+    EXPECT_EQ(shown, "RGM");
+    EXPECT_GE(changedAt, 3);
+    EXPECT_LE(changedAt, 7);
+    EXPECT_EQ(current, 2u);
 }

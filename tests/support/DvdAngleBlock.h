@@ -6,8 +6,11 @@
 // stretch of the other angles; the navigation packs say where each angle's
 // next unit lies (seamless angle information), their search pointers stay
 // within their angle, the cells name the block and their own extents, and the
-// VOBU map, cell address table and time map follow the VOBUs. dvdauthor
-// cannot author angles, so the tests make such discs this way.
+// VOBU map, cell address table and time map follow the VOBUs. Or, for angle
+// changes that are not seamless, the cells stay one after another and each
+// navigation pack says where every angle goes on after its VOBU (non-seamless
+// angle information). dvdauthor cannot author angles, so the tests make such
+// discs this way.
 
 #include "tests/support/DvdVolumeBytes.h"
 
@@ -76,7 +79,8 @@ inline uint32_t FramesToTime(int64_t frames, uint32_t rateBits)
 } // namespace AngleBlock
 
 // Makes cells firstCell .. firstCell + angles - 1 (1-based) of the title set's
-// first chain one angle block of its first title, units of vobusPerUnit VOBUs.
+// first chain one angle block of its first title: interleaved in units of
+// vobusPerUnit VOBUs, or with vobusPerUnit 0 stored one angle after another.
 // The cells must lie one after another and hold as many VOBUs each.
 inline bool MakeAngleBlock(SAngleVolume& volume, int firstCell, int angles, int vobusPerUnit, SAngleLayout& layout,
                            std::string& error)
@@ -89,8 +93,9 @@ inline bool MakeAngleBlock(SAngleVolume& volume, int firstCell, int angles, int 
         error = why;
         return false;
     };
-    if (angles < 2 || angles > 9 || vobusPerUnit < 1)
+    if (angles < 2 || angles > 9 || vobusPerUnit < 0)
         return fail("two to nine angles, units of a VOBU or more");
+    const bool interleaved = vobusPerUnit > 0;
 
     const size_t chains = static_cast<size_t>(IfoBig32(ifo, 0xCC)) * kSector;
     const size_t chain = chains + IfoBig32(ifo, chains + 12);
@@ -124,7 +129,9 @@ inline bool MakeAngleBlock(SAngleVolume& volume, int firstCell, int angles, int 
     const uint32_t blockFirst = IfoBig32(ifo, cellAt(0) + 8);
     const uint32_t blockLast = IfoBig32(ifo, cellAt(angles - 1) + 20);
     const size_t count = own[0].size();
-    const size_t units = (count + vobusPerUnit - 1) / vobusPerUnit;
+    // Stored one after another, each VOBU counts as a unit of its own.
+    const size_t perUnit = interleaved ? static_cast<size_t>(vobusPerUnit) : 1;
+    const size_t units = (count + perUnit - 1) / perUnit;
 
     // The new places: unit by unit, each angle's in turn.
     struct SUnit
@@ -144,11 +151,11 @@ inline bool MakeAngleBlock(SAngleVolume& volume, int firstCell, int angles, int 
     std::map<uint32_t, SPlace> places; // by old sector
     std::vector<uint8_t> out(vob);
     uint32_t at = blockFirst;
-    for (size_t u = 0; u < units; ++u)
+    for (size_t u = 0; u < units && interleaved; ++u)
         for (int k = 0; k < angles; ++k)
         {
             unit[k][u].first = at;
-            const size_t from = u * vobusPerUnit, to = std::min(count, from + vobusPerUnit);
+            const size_t from = u * perUnit, to = std::min(count, from + perUnit);
             for (size_t j = from; j < to; ++j)
             {
                 const size_t i = own[k][j];
@@ -161,6 +168,15 @@ inline bool MakeAngleBlock(SAngleVolume& volume, int firstCell, int angles, int 
                 at += size;
             }
             unit[k][u].last = at - 1;
+        }
+    // In place, every VOBU a unit.
+    for (int k = 0; k < angles && !interleaved; ++k)
+        for (size_t j = 0; j < count; ++j)
+        {
+            const size_t i = own[k][j];
+            unit[k][j] = SUnit{starts[i], vobuLast(i)};
+            places[starts[i]] = SPlace{k, j, true, true};
+            at = vobuLast(i) + 1;
         }
     if (at != blockLast + 1)
         return fail("the block does not fill the cells' sectors");
@@ -210,6 +226,25 @@ inline bool MakeAngleBlock(SAngleVolume& volume, int firstCell, int angles, int 
         const SPlace& place = places[old];
         const SUnit& mine = unit[angle][place.unit];
         const bool more = place.unit + 1 < units;
+        if (!interleaved)
+        {
+            // Each angle goes on at its own next VOBU; after the last the
+            // block ends. No interleaving, no seamless angle information.
+            IfoPut16(out, pack + kSeamlessCategory, IfoBig16(out, pack + kSeamlessCategory) & 0x0FFF);
+            for (int a = 0; a < 9; ++a)
+            {
+                uint32_t address = 0;
+                if (a < angles && more)
+                {
+                    const uint32_t to = unit[a][place.unit + 1].first;
+                    address = to > now ? to - now : 0x80000000u | (now - to);
+                }
+                IfoPut32(out, pack + kNonSeamlessAngles + 4 * a, address);
+                IfoPut32(out, pack + kSeamlessAngles + 6 * a, 0);
+                IfoPut16(out, pack + kSeamlessAngles + 6 * a + 4, 0);
+            }
+            continue;
+        }
         const uint32_t category = 0x4000 | (place.first ? 0x2000 : 0) | (place.last ? 0x1000 : 0);
         IfoPut16(out, pack + kSeamlessCategory, (IfoBig16(out, pack + kSeamlessCategory) & 0x0FFF) | category);
         IfoPut32(out, pack + kInterleavedEnd, mine.last - now);
@@ -233,17 +268,21 @@ inline bool MakeAngleBlock(SAngleVolume& volume, int firstCell, int angles, int 
         }
     }
 
-    // The cells: an angle block, interleaved, seamless angle changes.
+    // The cells: an angle block, interleaved with seamless angle changes or
+    // in place without.
     int64_t blockFrames = 0;
     for (int k = 0; k < angles; ++k)
     {
         const size_t cell = cellAt(k);
         const uint8_t mode = k == 0 ? 1 : k + 1 == angles ? 3 : 2;
-        ifo[cell] = static_cast<uint8_t>(mode << 6 | 1 << 4 | (ifo[cell] & 0x0A) | 0x04 | 0x01);
-        IfoPut32(ifo, cell + 8, unit[k][0].first);
-        IfoPut32(ifo, cell + 12, unit[k][0].last);
-        IfoPut32(ifo, cell + 16, newSector(starts[own[k].back()]));
-        IfoPut32(ifo, cell + 20, unit[k][units - 1].last);
+        ifo[cell] = static_cast<uint8_t>(mode << 6 | 1 << 4 | (ifo[cell] & 0x0A) | (interleaved ? 0x04 | 0x01 : 0));
+        if (interleaved)
+        {
+            IfoPut32(ifo, cell + 8, unit[k][0].first);
+            IfoPut32(ifo, cell + 12, unit[k][0].last);
+            IfoPut32(ifo, cell + 16, newSector(starts[own[k].back()]));
+            IfoPut32(ifo, cell + 20, unit[k][units - 1].last);
+        }
         if (k > 0)
             blockFrames += TimeToFrames(IfoBig32(ifo, cell + 4));
     }
@@ -268,7 +307,7 @@ inline bool MakeAngleBlock(SAngleVolume& volume, int firstCell, int angles, int 
     {
         const size_t entry = addresses + 8 + 12 * e;
         const SPiece piece{IfoBig32(ifo, entry), IfoBig32(ifo, entry + 4), IfoBig32(ifo, entry + 8)};
-        const int angle = angleOf(piece.first);
+        const int angle = interleaved ? angleOf(piece.first) : -1;
         if (angle < 0)
         {
             pieces.push_back(piece);

@@ -15,6 +15,8 @@
 #                        pre-command.
 # DIR/quiet-end/VIDEO_TS the good disc whose title 2 has no sound in its last
 #                        second.
+# DIR/cell-menu/VIDEO_TS the quiet-end disc whose title 2's last chapter ends
+#                        in a cell command that calls the root menu.
 # DIR/fault/VIDEO_TS     the good disc whose title 2 ends in a link to a
 #                        chain the disc does not have, which stops the
 #                        machine with a fault.
@@ -42,7 +44,8 @@ dir=${1:?usage: make-dvd.sh DIR}
 mkdir -p "$dir"
 dir=$(cd "$dir" && pwd)
 work="$dir/work"
-rm -rf "$work" "$dir/good" "$dir/german" "$dir/quiet-end" "$dir/fault" "$dir/bad-ifo" "$dir/bad-vob" "$dir/plain" \
+rm -rf "$work" "$dir/good" "$dir/german" "$dir/quiet-end" "$dir/cell-menu" "$dir/fault" "$dir/bad-ifo" "$dir/bad-vob" \
+    "$dir/plain" \
     "$dir/angles" "$dir/sets" \
     "$dir/sound"
 mkdir -p "$work"
@@ -120,8 +123,11 @@ EOF
 spumux menu.xml < menu-raw.mpg > menu.mpg 2> menu-spumux.log
 
 # The good disc; its title 1 runs the pre-command given, its title 2 plays
-# the pictures named (t2 when none is).
-good_disc() { # DIR TITLE1_PRE [TITLE2]
+# the pictures named (t2 when none is) in the cells given (its two chapters
+# when none are).
+good_disc() { # DIR TITLE1_PRE [TITLE2] [TITLE2_CELLS]
+local title2="<vob file=\"${3:-t2}.mpg\" chapters=\"0:00,0:02\"/>"
+[ -z "${4:-}" ] || title2="<vob file=\"${3:-t2}.mpg\">$4</vob>"
 cat > dvd.xml <<EOF
 <dvdauthor>
   <vmgm>
@@ -146,7 +152,7 @@ cat > dvd.xml <<EOF
         <post>jump title 2;</post>
       </pgc>
       <pgc>
-        <vob file="${3:-t2}.mpg" chapters="0:00,0:02"/>
+        $title2
         <post>exit;</post>
       </pgc>
     </titles>
@@ -158,6 +164,8 @@ author dvd "$1"
 good_disc "$dir/good" ""
 good_disc "$dir/german" "audio=1;"
 good_disc "$dir/quiet-end" "" t2-quiet-end
+good_disc "$dir/cell-menu" "" t2-quiet-end \
+    '<cell start="0:00" end="0:02" chapter="1"/><cell start="0:02" chapter="1">call menu;</cell>'
 
 # Title 2's post command (its exit) becomes a link to chain 9, in both copies
 # of the title set's information.
