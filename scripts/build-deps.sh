@@ -238,6 +238,10 @@ build_dvdnav() {
     # them are shown, so a command of the user's finds the title on screen.
     run_logged "patching libdvdnav's waits" "$work/logs/dvdnav-patch-waits.log" \
         patch -d "$dir" -p1 -i "$root/scripts/patches/libdvdnav-wait-before-commands.patch"
+    # A read that failed is not tried again: a drive may spend seconds on each
+    # try of a damaged sector.
+    run_logged "patching libdvdnav's read cache" "$work/logs/dvdnav-patch-read-cache.log" \
+        patch -d "$dir" -p1 -i "$root/scripts/patches/libdvdnav-read-cache-once.patch"
     autotools_cross libdvdnav "$dir"
 }
 
