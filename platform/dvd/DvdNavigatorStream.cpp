@@ -207,7 +207,7 @@ void CDvdNavigator::ReachCell()
     for (int read = 0; read < 64 && !m_quit && !m_session->IsCellReached() && m_session->Ended() == EDvdEnd::None;
          ++read)
     {
-        if (!m_session->ReadBlock(block, state))
+        if (!m_session->ReadBlock(block, state, [this] { return m_quit.load(); }))
             break;
     }
 }
@@ -225,7 +225,7 @@ void CDvdNavigator::ReadAhead(uint64_t generation)
         auto item = std::make_unique<SReadAhead>();
         // Only this thread drives the disc: a move queued during the read
         // has not run, and the block is the old position's.
-        item->failed = !m_session->ReadBlock(item->block, item->state, [this] { return m_commandsWaiting.load(); });
+        item->failed = !m_session->ReadBlock(item->block, item->state, [this] { return m_quit || m_commandsWaiting; });
         if (generation != m_generation)
             break;
         Accept(std::move(item), generation);
