@@ -2,6 +2,7 @@
 
 #include "core/Settings.h"
 #include "engines/VideoLayout.h"
+#include "platform/dvd/DvdPictureRepaint.h"
 
 namespace
 {
@@ -174,6 +175,7 @@ void CDVD::ReleaseGraph()
         m_pMediaEvent->SetNotifyWindow(0, 0, 0);
         SafeRelease(m_pMediaEvent);
     }
+    StopPaintingRendererWindow();
     if (m_pVideoWindow && m_hOwner)
     {
         m_pVideoWindow->put_Visible(kOaFalse);
@@ -266,6 +268,13 @@ void CDVD::AttachRendererWindow(RECT rcClient)
         if (hVideoWnd)
             SetVideoWindowPosition(rcClient.right - rcClient.left, rcClient.bottom - rcClient.top);
         m_pVideoWindow->put_MessageDrain(reinterpret_cast<OAHWND>(m_hOwner));
+        IDvdPictureRepaint* pRepaint = nullptr;
+        if (m_pDvdControl &&
+            FAILED(m_pDvdControl->QueryInterface(IID_IDvdPictureRepaint, reinterpret_cast<void**>(&pRepaint))))
+            pRepaint = nullptr;
+        PaintRendererWindow(pRepaint);
+        if (pRepaint)
+            pRepaint->Release();
     }
     if (m_pMediaEvent)
         m_pMediaEvent->SetNotifyWindow(reinterpret_cast<OAHWND>(m_hOwner), WM_GRAPHNOTIFY, 0);

@@ -265,13 +265,33 @@ void CDirectShow::SetBasicVideoDestinationPosition(int x, int y, int nWidth, int
 {
     if (m_pBasicVideo)
         m_pBasicVideo->SetDestinationPosition(x, y, nWidth, nHeight);
+    m_rcPicture = RECT{x, y, x + nWidth, y + nHeight};
+    if (m_pRendererPainting)
+        m_pRendererPainting->SetPicture(m_rcPicture);
     CMedia::SetBasicVideoDestinationPosition(x, y, nWidth, nHeight);
 }
 
 void CDirectShow::SetBackgroundColor(COLORREF crBackground)
 {
+    m_crBackground = crBackground;
     if (m_pVideoWindow)
         m_pVideoWindow->put_BorderColor(static_cast<long>(crBackground));
+    if (m_pRendererPainting)
+        m_pRendererPainting->SetColour(crBackground);
+}
+
+void CDirectShow::PaintRendererWindow(IDvdPictureRepaint* pRepaint)
+{
+    const HWND hVideoWnd = GetVideoWindow();
+    const HWND hRenderer = hVideoWnd ? ::GetWindow(hVideoWnd, GW_CHILD) : nullptr;
+    m_pRendererPainting.reset();
+    m_pRendererPainting = std::make_unique<CRendererPainting>(hRenderer, pRepaint, m_crBackground);
+    m_pRendererPainting->SetPicture(m_rcPicture);
+}
+
+void CDirectShow::StopPaintingRendererWindow()
+{
+    m_pRendererPainting.reset();
 }
 
 HRESULT CDirectShow::GetState(int* pState)

@@ -6,10 +6,12 @@
 #include <amvideo.h>
 #include <vfwmsgs.h>
 
+#include <memory>
 #include <vector>
 
 #include "engines/DirectShowInterfaces.h"
 #include "engines/Media.h"
+#include "engines/RendererPainting.h"
 #include "platform/framework/String.h"
 
 // Automation booleans of the video window's properties.
@@ -109,6 +111,12 @@ public:
     void FindFilterByClsid(IBaseFilter** ppFilter, const CLSID& clsid);
     void DisableClosedCaptions();
     HRESULT NotifyOwnerMove();
+    // The renderer's window, once a child of the shared video window, paints
+    // around the picture with the background colour, and asks pRepaint (may
+    // be null) for the picture; the engine stops that before it lets the
+    // window go.
+    void PaintRendererWindow(IDvdPictureRepaint* pRepaint);
+    void StopPaintingRendererWindow();
 
     IBasicVideo* m_pBasicVideo = nullptr;
     IBasicAudio* m_pBasicAudio = nullptr;
@@ -134,6 +142,11 @@ protected:
 
 private:
     void CreateRenderers();
+
+    // Painting the renderer's window (DirectShow.cpp)
+    std::unique_ptr<CRendererPainting> m_pRendererPainting;
+    COLORREF m_crBackground = RGB(0, 0, 0);
+    RECT m_rcPicture{}; // where the picture lies in the renderer's window
     // The renderer's current picture as a packed bitmap; empty when it has none.
     std::vector<BYTE> GetCurrentImage();
 };

@@ -82,18 +82,23 @@ CString GetDiscDisplayName(const CString& pathGiven, CDriveSystem& drives)
     CString path = pathGiven;
     while (path.GetLength() > nDrive + 2 && path.Right(1) == L"\\")
         path = path.Left(path.GetLength() - 1);
-    if (path.GetLength() == 3 || path.Mid(nDrive + 2) == L"VIDEO_TS")
+    // Windows names folders without regard to case: "video_ts" is the same
+    // folder.
+    const auto isVideoTs = [](const CString& name) { return name.CompareNoCase(L"VIDEO_TS") == 0; };
+    if (path.GetLength() == 3 || isVideoTs(path.Mid(nDrive + 2)))
     {
         CString label;
         if (drives.GetVolumeLabel(path.Left(nDrive + 2), label))
             return label;
         return path;
     }
-    CString name = path.Mid(path.ReverseFind(L'\\') + 1);
-    if (name == L"VIDEO_TS")
+    const int nLast = path.ReverseFind(L'\\');
+    CString name = path.Mid(nLast + 1);
+    // The DVD structure's own folder is named by the folder that holds it;
+    // only that last part of the path is left out.
+    if (isVideoTs(name))
     {
-        CString folder = path;
-        folder.Replace(L"\\VIDEO_TS", L"");
+        const CString folder = path.Left(nLast);
         name = folder.Mid(folder.ReverseFind(L'\\') + 1);
     }
     return name;

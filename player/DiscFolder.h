@@ -41,7 +41,7 @@ DiscFolderContent ReadDiscFolder(const CString& folder, const std::vector<CStrin
 
 // The name a DVD path is shown under: the volume label for a drive root or a
 // drive root's VIDEO_TS folder (the path itself when it has none), else the
-// last part of the path, or the folder that holds the VIDEO_TS folder; a
-// backslash at the end of a folder's path is left out. Comparisons are
-// case-sensitive.
+// last part of the path, or, when that is the VIDEO_TS folder, the folder
+// that holds it; a backslash at the end of a folder's path is left out.
+// VIDEO_TS is recognised in any case, as Windows names folders.
 CString GetDiscDisplayName(const CString& path, CDriveSystem& drives);

@@ -495,6 +495,10 @@ public:
     // A disc stopped (at its end, or by Stop) plays again once a menu or a
     // menu button takes it somewhere: the title then reads PLAY.
     void PlayDiscIfStopped(HRESULT hrNavigation);
+    // A stopped disc waits at its start, as the navigator's own stop has no
+    // title to step in: the chapter and seek steps leave it there, and Play,
+    // a menu or a button play it.
+    bool IsDiscStopped() const;
 
     // Audio commands (LumetraDlgAudio.cpp)
     // Brings the volume slider, the mute button, the audio menu and the

@@ -172,7 +172,7 @@ void CLumetraDlg::OnDynamicCommand(UINT nId)
     }
     else if (kChapterCommands.Contains(nId))
     {
-        if (m_pMedia)
+        if (m_pMedia && !IsDiscStopped())
             m_pMedia->SelectStream(static_cast<int>(nId - kChapterCommands.nFirst), STREAM_KIND_CHAPTERS);
     }
     else if (kAudioStreamCommands.Contains(nId))

@@ -56,7 +56,7 @@ void CLumetraDlg::OnWiedergabeSchnellesvorspulen()
 
 void CLumetraDlg::SeekSteps(int nSteps)
 {
-    if (!m_pMedia)
+    if (!m_pMedia || IsDiscStopped())
         return;
     // In 64 bits, so that a huge stored step cannot overflow; the engine
     // holds a position past the end at the end.
@@ -82,7 +82,7 @@ void CLumetraDlg::SeekSteps(int nSteps)
 void CLumetraDlg::PreviousChapterOrTitle()
 {
     if (m_pDVD)
-        m_pDVD->PlayPrevChapter();
+        OnNavigationPlaypreviouschapter();
     else
         RunPlayerCommand({PlayerCommand::PlaylistPreviousTitle});
 }
@@ -90,30 +90,38 @@ void CLumetraDlg::PreviousChapterOrTitle()
 void CLumetraDlg::NextChapterOrTitle()
 {
     if (m_pDVD)
-        m_pDVD->PlayNextChapter();
+        OnNavigationPlaynextchapter();
     else
         RunPlayerCommand({PlayerCommand::PlaylistNextTitle});
 }
 
 void CLumetraDlg::PlayDiscIfStopped(HRESULT hrNavigation)
 {
-    if (SUCCEEDED(hrNavigation) && m_pDVD && m_nPlayState == MEDIA_STATE_STOPPED)
+    if (SUCCEEDED(hrNavigation) && IsDiscStopped())
         StartPlayback();
+}
+
+bool CLumetraDlg::IsDiscStopped() const
+{
+    return m_pDVD && m_nPlayState == MEDIA_STATE_STOPPED;
 }
 
 void CLumetraDlg::OnNavigationPlaypreviouschapter()
 {
-    m_pDVD->PlayPrevChapter();
+    if (!IsDiscStopped())
+        m_pDVD->PlayPrevChapter();
 }
 
 void CLumetraDlg::OnNavigationPlaynextchapter()
 {
-    m_pDVD->PlayNextChapter();
+    if (!IsDiscStopped())
+        m_pDVD->PlayNextChapter();
 }
 
 void CLumetraDlg::OnNavigationReplaychapter()
 {
-    m_pDVD->ReplayChapter();
+    if (!IsDiscStopped())
+        m_pDVD->ReplayChapter();
 }
 
 void CLumetraDlg::OnNavigationResume()

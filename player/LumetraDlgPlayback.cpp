@@ -325,10 +325,15 @@ void CLumetraDlg::HandleEndOfMedia(bool bToMarkStart)
     }
 
     // The last entry has ended: back to the first, which stays stopped unless
-    // the loop is on.
+    // the loop is on. Each engine is stopped once: the seek of a second stop
+    // would reach a disc that the first is starting anew.
     if (m_Playlist.HasMoreThanOneEntry())
+    {
+        const unsigned int nEnded = m_nEngineGeneration;
         OpenPlaylistItem(1);
-    StopPlayback(bToMarkStart);
+        if (!IsEngineUnchanged(nEnded))
+            StopPlayback(bToMarkStart);
+    }
     // The shutdown countdown serves messages, and "/close" ends the dialog.
     const unsigned int nGeneration = m_nEngineGeneration;
     ShutdownIfRequested();

@@ -253,6 +253,10 @@ build_dvdnav() {
     # A still of which nothing can be read stops with an error.
     run_logged "patching libdvdnav's stills" "$work/logs/dvdnav-patch-stills.log" \
         patch -d "$dir" -p1 -i "$root/scripts/patches/libdvdnav-unreadable-stills.patch"
+    # A read that failed is not tried again: a drive may spend seconds on each
+    # try of a damaged sector.
+    run_logged "patching libdvdnav's read cache" "$work/logs/dvdnav-patch-read-cache.log" \
+        patch -d "$dir" -p1 -i "$root/scripts/patches/libdvdnav-read-cache-once.patch"
     autotools_cross libdvdnav "$dir"
 }
 

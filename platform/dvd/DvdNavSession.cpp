@@ -12,10 +12,8 @@
 namespace
 {
 
-using Lock = std::lock_guard<std::recursive_mutex>;
-
 // The button table's size; a damaged disc may declare more buttons.
-constexpr int kMaxButtons = 36;
+constexpr int kMaxButtons = SDvdSnapshot::kMaxButtons;
 
 int ButtonCount(const pci_t& pci)
 {
@@ -98,7 +96,53 @@ pci_t* CurrentButtons(dvdnav_t* nav, EDvdEnd ended)
     return nav && ended == EDvdEnd::None ? dvdnav_get_current_nav_pci(nav) : nullptr;
 }
 
+SDvdPacket::Kind AudioKind(int format, bool& known)
+{
+    known = true;
+    switch (format)
+    {
+    case DVD_AUDIO_FORMAT_AC3:
+        return SDvdPacket::Kind::Ac3;
+    case DVD_AUDIO_FORMAT_MPEG:
+    case DVD_AUDIO_FORMAT_MPEG2_EXT:
+        return SDvdPacket::Kind::Mpeg;
+    case DVD_AUDIO_FORMAT_LPCM:
+        return SDvdPacket::Kind::Lpcm;
+    case DVD_AUDIO_FORMAT_DTS:
+        return SDvdPacket::Kind::Dts;
+    default:
+        known = false;
+        return SDvdPacket::Kind::Video;
+    }
+}
+
 } // namespace
+
+SDvdSnapshot::SDvdSnapshot()
+{
+    for (int i = 0; i < kAudioStreams; ++i)
+    {
+        audioLanguage[i] = 0xFFFF;
+        audioPhysical[i] = -1;
+        audioKind[i] = SDvdPacket::Kind::Video;
+    }
+    for (int i = 0; i < kSubpictureStreams; ++i)
+    {
+        subpictureLanguage[i] = 0xFFFF;
+        subpicturePhysical[i] = -1;
+    }
+}
+
+int SDvdSnapshot::ButtonAt(int x, int y) const
+{
+    for (int i = 0; i < state.buttonCount && i < kMaxButtons; ++i)
+    {
+        const RECT& r = buttons[i].rect;
+        if (x >= r.left && x <= r.right && y >= r.top && y <= r.bottom)
+            return i + 1;
+    }
+    return 0;
+}
 
 struct CDvdNavSession::SRead
 {
@@ -112,7 +156,6 @@ CDvdNavSession::CDvdNavSession() = default;
 
 CDvdNavSession::~CDvdNavSession()
 {
-    Lock lock(m_lock);
     if (m_nav)
         dvdnav_close(m_nav);
     m_nav = nullptr;
@@ -120,7 +163,6 @@ CDvdNavSession::~CDvdNavSession()
 
 bool CDvdNavSession::Open(const std::wstring& path, std::string& error)
 {
-    Lock lock(m_lock);
     if (m_nav)
         dvdnav_close(m_nav);
     m_nav = nullptr;
@@ -141,7 +183,101 @@ bool CDvdNavSession::Open(const std::wstring& path, std::string& error)
     }
     dvdnav_set_readahead_flag(m_nav, 1);
     dvdnav_set_PGC_positioning_flag(m_nav, 1);
+    // The titles and their chapters come from the manager's information,
+    // read already.
+    int32_t titles = 0;
+    m_chapterCounts.clear();
+    if (dvdnav_get_number_of_titles(m_nav, &titles) == DVDNAV_STATUS_OK)
+        for (int32_t title = 1; title <= titles; ++title)
+        {
+            int32_t parts = 0;
+            dvdnav_get_number_of_parts(m_nav, title, &parts);
+            m_chapterCounts.push_back(parts);
+        }
+    Publish();
     return true;
+}
+
+int CDvdNavSession::ChapterCount(int title) const
+{
+    return title >= 1 && title <= TitleCount() ? m_chapterCounts[title - 1] : 0;
+}
+
+SDvdSnapshot CDvdNavSession::Snapshot() const
+{
+    std::lock_guard<std::mutex> lock(m_snapshotLock);
+    return m_snapshot;
+}
+
+void CDvdNavSession::Publish()
+{
+    PublishState(State(), true);
+}
+
+void CDvdNavSession::PublishState(const SDvdState& state, bool whole)
+{
+    SDvdSnapshot next;
+    {
+        std::lock_guard<std::mutex> lock(m_snapshotLock);
+        next = m_snapshot;
+    }
+    next.state = state;
+    next.ended = m_ended;
+    const bool inTitle = m_nav && m_ended == EDvdEnd::None && state.domain == EDvdDomain::Title && state.title > 0;
+    if (!inTitle)
+    {
+        next.hasDuration = false;
+        m_durationTitle = 0;
+    }
+    if (whole && m_nav)
+    {
+        next.video = VideoInfo();
+        // A title's length is read from its title set's information, once
+        // a title.
+        if (inTitle && state.title != m_durationTitle)
+        {
+            uint64_t* times = nullptr;
+            uint64_t total = 0;
+            const uint32_t chapters = dvdnav_describe_title_chapters(m_nav, state.title, &times, &total);
+            free(times);
+            next.hasDuration = chapters != 0;
+            next.duration = static_cast<int64_t>(total);
+            m_durationTitle = state.title;
+        }
+        for (int i = 0; i < SDvdSnapshot::kAudioStreams; ++i)
+        {
+            const auto stream = static_cast<uint8_t>(i);
+            next.audioLanguage[i] = dvdnav_audio_stream_to_lang(m_nav, stream);
+            // Despite its name this maps a logical stream to its physical number.
+            next.audioPhysical[i] = dvdnav_get_audio_logical_stream(m_nav, stream);
+            bool known = false;
+            next.audioKind[i] = AudioKind(dvdnav_audio_stream_format(m_nav, stream), known);
+            if (!known)
+                next.audioPhysical[i] = -1;
+        }
+        for (int i = 0; i < SDvdSnapshot::kSubpictureStreams; ++i)
+        {
+            const auto stream = static_cast<uint8_t>(i);
+            next.subpictureLanguage[i] = dvdnav_spu_stream_to_lang(m_nav, stream);
+            next.subpicturePhysical[i] = dvdnav_get_spu_logical_stream(m_nav, stream);
+        }
+        const pci_t* pci = CurrentButtons(m_nav, m_ended);
+        const int count = pci ? ButtonCount(*pci) : 0;
+        for (int i = 0; i < count; ++i)
+        {
+            const btni_t& b = pci->hli.btnit[i];
+            next.buttons[i].rect = RECT{static_cast<LONG>(b.x_start), static_cast<LONG>(b.y_start),
+                                        static_cast<LONG>(b.x_end), static_cast<LONG>(b.y_end)};
+            next.buttons[i].up = b.up;
+            next.buttons[i].down = b.down;
+            next.buttons[i].left = b.left;
+            next.buttons[i].right = b.right;
+        }
+    }
+    if (m_ended != EDvdEnd::None)
+        next.state.buttonCount = 0;
+    std::lock_guard<std::mutex> lock(m_snapshotLock);
+    m_snapshot = next;
 }
 
 bool CDvdNavSession::CheckFiles(std::string& error)
@@ -194,10 +330,8 @@ bool CDvdNavSession::CheckFiles(std::string& error)
     return ok;
 }
 
-bool CDvdNavSession::ReadBlock(SDvdBlock& block, SDvdState& state, uint64_t& moves)
+bool CDvdNavSession::ReadBlock(SDvdBlock& block, SDvdState& state, const std::function<bool()>& interrupt)
 {
-    Lock lock(m_lock);
-    moves = m_moves;
     SRead read;
     if (m_kept)
     {
@@ -210,11 +344,15 @@ bool CDvdNavSession::ReadBlock(SDvdBlock& block, SDvdState& state, uint64_t& mov
         read.event = DVDNAV_STOP;
     }
     else
-        Read(read);
-    return Deliver(read, block, state);
+        Read(read, interrupt);
+    const bool ok = Deliver(read, block, state);
+    // A data block changes only where the disc stands; anything else may
+    // change its streams, buttons or title.
+    PublishState(state, !ok || block.kind != SDvdBlock::Kind::Data);
+    return ok;
 }
 
-void CDvdNavSession::Read(SRead& read)
+void CDvdNavSession::Read(SRead& read, const std::function<bool()>& interrupt)
 {
     // The block read after a wait comes once what was read before it is
     // shown: the disc's commands may run now.
@@ -224,11 +362,17 @@ void CDvdNavSession::Read(SRead& read)
     // A step of the machine (a cell left, its commands run) is answered with
     // nothing, and where it led with the next read: both go in one, so that
     // no command finds the machine stopped before its end is read. The
-    // machine moves on at every step; the bound is only a guard.
+    // machine moves on at every step; the bound is only a guard. A damaged
+    // stretch is passed over one VOBU a step, each a failed read: a command
+    // waiting meanwhile is let in between.
     read.event = DVDNAV_NOP;
     read.ok = m_nav != nullptr;
     for (int step = 0; step < 16 && read.ok && read.event == DVDNAV_NOP; ++step)
+    {
+        if (step > 0 && interrupt && interrupt())
+            break;
         read.ok = dvdnav_get_next_block(m_nav, read.data, &read.event, &read.length) == DVDNAV_STATUS_OK;
+    }
     if (!read.ok)
         m_ended = EDvdEnd::Fault;
     else if (read.event == DVDNAV_STOP)
@@ -279,6 +423,11 @@ bool CDvdNavSession::Deliver(const SRead& read, SDvdBlock& block, SDvdState& sta
     case DVDNAV_WAIT:
         block.kind = SDvdBlock::Kind::Wait;
         break;
+    case DVDNAV_CELL_CHANGE:
+        // The cell's video file is open by now.
+        m_cellReached = true;
+        block.kind = SDvdBlock::Kind::Other;
+        break;
     case DVDNAV_AUDIO_STREAM_CHANGE:
         // The stream by its place in the disc's list, whatever its coding:
         // the navigator's active stream is its number within the coding.
@@ -295,34 +444,22 @@ bool CDvdNavSession::Deliver(const SRead& read, SDvdBlock& block, SDvdState& sta
 
 void CDvdNavSession::SkipStill()
 {
-    Lock lock(m_lock);
     if (m_nav)
         dvdnav_still_skip(m_nav);
 }
 
-uint64_t CDvdNavSession::Moves()
-{
-    Lock lock(m_lock);
-    return m_moves;
-}
-
-bool CDvdNavSession::Moved(bool moved)
+bool CDvdNavSession::Moved(bool moved, bool withinTitle)
 {
     if (moved)
     {
-        ++m_moves;
         // libdvdnav forgets its wait on a jump; what a restart read belongs
         // to the position left.
         m_atWait = false;
         m_kept.reset();
+        if (!withinTitle)
+            m_cellReached = false;
     }
     return moved;
-}
-
-EDvdEnd CDvdNavSession::Ended()
-{
-    Lock lock(m_lock);
-    return m_ended;
 }
 
 bool CDvdNavSession::Reset()
@@ -335,24 +472,23 @@ bool CDvdNavSession::Reset()
             SetDefaultLanguage(static_cast<EDvdLanguage>(which), m_languages[which]);
     m_ended = EDvdEnd::None;
     m_audioRegister = -1;
+    ++m_starts;
     return Moved(true);
 }
 
 bool CDvdNavSession::Restart()
 {
-    Lock lock(m_lock);
     if (!Reset())
         return false;
     // libdvdnav runs the first-play program at the first read; a menu asked
     // for right after the restart would find the machine before it.
     m_kept = std::make_unique<SRead>();
-    Read(*m_kept);
+    Read(*m_kept, {});
     return true;
 }
 
 bool CDvdNavSession::RestartAtMenu(EDvdMenu menu)
 {
-    Lock lock(m_lock);
     if (!Restart())
         return false;
     if (m_ended != EDvdEnd::None)
@@ -367,37 +503,19 @@ bool CDvdNavSession::RestartAtMenu(EDvdMenu menu)
 
 bool CDvdNavSession::AudioStream(int logical, SDvdPacket::Kind& kind, int& physical)
 {
-    Lock lock(m_lock);
     if (!m_nav || logical < 0 || logical > 7)
         return false;
     // Despite its name this maps a logical stream to its physical number.
     physical = dvdnav_get_audio_logical_stream(m_nav, static_cast<uint8_t>(logical));
     if (physical < 0)
         return false;
-    switch (dvdnav_audio_stream_format(m_nav, static_cast<uint8_t>(logical)))
-    {
-    case DVD_AUDIO_FORMAT_AC3:
-        kind = SDvdPacket::Kind::Ac3;
-        break;
-    case DVD_AUDIO_FORMAT_MPEG:
-    case DVD_AUDIO_FORMAT_MPEG2_EXT:
-        kind = SDvdPacket::Kind::Mpeg;
-        break;
-    case DVD_AUDIO_FORMAT_LPCM:
-        kind = SDvdPacket::Kind::Lpcm;
-        break;
-    case DVD_AUDIO_FORMAT_DTS:
-        kind = SDvdPacket::Kind::Dts;
-        break;
-    default:
-        return false;
-    }
-    return true;
+    bool known = false;
+    kind = AudioKind(dvdnav_audio_stream_format(m_nav, static_cast<uint8_t>(logical)), known);
+    return known;
 }
 
 int CDvdNavSession::SubpictureStream(int logical)
 {
-    Lock lock(m_lock);
     if (!m_nav || logical < 0 || logical > 31)
         return -1;
     return dvdnav_get_spu_logical_stream(m_nav, static_cast<uint8_t>(logical));
@@ -405,7 +523,6 @@ int CDvdNavSession::SubpictureStream(int logical)
 
 bool CDvdNavSession::CurrentHighlight(SDvdHighlight& highlight, bool activated)
 {
-    Lock lock(m_lock);
     highlight.active = false;
     pci_t* pci = CurrentButtons(m_nav, m_ended);
     int32_t button = 0;
@@ -428,7 +545,6 @@ bool CDvdNavSession::CurrentHighlight(SDvdHighlight& highlight, bool activated)
 
 SDvdState CDvdNavSession::State()
 {
-    Lock lock(m_lock);
     SDvdState state;
     if (!m_nav)
         return state;
@@ -493,7 +609,6 @@ int CDvdNavSession::CurrentAudio()
 
 SDvdVideoInfo CDvdNavSession::VideoInfo()
 {
-    Lock lock(m_lock);
     SDvdVideoInfo info;
     if (!m_nav)
         return info;
@@ -512,83 +627,8 @@ SDvdVideoInfo CDvdNavSession::VideoInfo()
     return info;
 }
 
-int CDvdNavSession::TitleCount()
-{
-    Lock lock(m_lock);
-    int32_t titles = 0;
-    if (!m_nav || dvdnav_get_number_of_titles(m_nav, &titles) != DVDNAV_STATUS_OK)
-        return 0;
-    return titles;
-}
-
-int CDvdNavSession::ChapterCount(int title)
-{
-    Lock lock(m_lock);
-    int32_t parts = 0;
-    if (!m_nav || dvdnav_get_number_of_parts(m_nav, title, &parts) != DVDNAV_STATUS_OK)
-        return 0;
-    return parts;
-}
-
-bool CDvdNavSession::TitleDuration(int64_t& duration)
-{
-    Lock lock(m_lock);
-    int32_t title = 0, part = 0;
-    if (!m_nav || m_ended != EDvdEnd::None || !dvdnav_is_domain_vts(m_nav) ||
-        dvdnav_current_title_info(m_nav, &title, &part) != DVDNAV_STATUS_OK || title <= 0)
-        return false;
-    uint64_t* times = nullptr;
-    uint64_t total = 0;
-    const uint32_t chapters = dvdnav_describe_title_chapters(m_nav, title, &times, &total);
-    free(times);
-    if (chapters == 0)
-        return false;
-    duration = static_cast<int64_t>(total);
-    return true;
-}
-
-uint16_t CDvdNavSession::AudioLanguage(int logical)
-{
-    Lock lock(m_lock);
-    return m_nav ? dvdnav_audio_stream_to_lang(m_nav, static_cast<uint8_t>(logical)) : 0xFFFF;
-}
-
-uint16_t CDvdNavSession::SubpictureLanguage(int logical)
-{
-    Lock lock(m_lock);
-    return m_nav ? dvdnav_spu_stream_to_lang(m_nav, static_cast<uint8_t>(logical)) : 0xFFFF;
-}
-
-int CDvdNavSession::ButtonAt(int x, int y)
-{
-    Lock lock(m_lock);
-    const pci_t* pci = CurrentButtons(m_nav, m_ended);
-    const int count = pci ? ButtonCount(*pci) : 0;
-    for (int i = 0; i < count; ++i)
-    {
-        const btni_t& b = pci->hli.btnit[i];
-        if (x >= static_cast<int>(b.x_start) && x <= static_cast<int>(b.x_end) && y >= static_cast<int>(b.y_start) &&
-            y <= static_cast<int>(b.y_end))
-            return i + 1;
-    }
-    return 0;
-}
-
-bool CDvdNavSession::ButtonRect(int button, RECT& rect)
-{
-    Lock lock(m_lock);
-    const pci_t* pci = CurrentButtons(m_nav, m_ended);
-    if (!pci || button < 1 || button > ButtonCount(*pci))
-        return false;
-    const btni_t& b = pci->hli.btnit[button - 1];
-    rect = RECT{static_cast<LONG>(b.x_start), static_cast<LONG>(b.y_start), static_cast<LONG>(b.x_end),
-                static_cast<LONG>(b.y_end)};
-    return true;
-}
-
-#define DVDNAV_CALL(expr)                                                                                              \
-    Lock lock(m_lock);                                                                                                 \
-    return Moved(m_nav && m_ended == EDvdEnd::None && (expr) == DVDNAV_STATUS_OK)
+#define DVDNAV_CALL(expr, withinTitle)                                                                                 \
+    return Moved(m_nav && m_ended == EDvdEnd::None && (expr) == DVDNAV_STATUS_OK, withinTitle)
 
 bool CDvdNavSession::PlayTitle(int title)
 {
@@ -599,7 +639,6 @@ bool CDvdNavSession::PlayTitle(int title)
 // the first-play program, then plays there, whatever first play did.
 bool CDvdNavSession::PlayChapterInTitle(int title, int chapter)
 {
-    Lock lock(m_lock);
     const EDvdEnd ended = m_ended;
     if (ended != EDvdEnd::None && !Reset())
         return false;
@@ -610,41 +649,50 @@ bool CDvdNavSession::PlayChapterInTitle(int title, int chapter)
 }
 bool CDvdNavSession::PlayAtTimeInTitle(int title, int64_t time)
 {
-    DVDNAV_CALL(dvdnav_time_play(m_nav, title, static_cast<uint64_t>(time)));
+    DVDNAV_CALL(dvdnav_time_play(m_nav, title, static_cast<uint64_t>(time)), false);
 }
 bool CDvdNavSession::PlayAtTime(int64_t time)
 {
-    DVDNAV_CALL(dvdnav_time_search(m_nav, static_cast<uint64_t>(time)));
+    DVDNAV_CALL(dvdnav_time_search(m_nav, static_cast<uint64_t>(time)), true);
 }
+// The chapter steps stay in the title: asked for by the user on a state
+// since passed, the first has no chapter before it and the last none after
+// it, where libdvdnav would go on to another chain.
 bool CDvdNavSession::PlayPrevChapter()
 {
-    DVDNAV_CALL(dvdnav_prev_pg_search(m_nav));
+    const SDvdState state = State();
+    if (state.domain != EDvdDomain::Title || state.chapter <= 1)
+        return false;
+    DVDNAV_CALL(dvdnav_prev_pg_search(m_nav), true);
 }
 bool CDvdNavSession::PlayNextChapter()
 {
-    DVDNAV_CALL(dvdnav_next_pg_search(m_nav));
+    const SDvdState state = State();
+    if (state.domain != EDvdDomain::Title || state.chapter >= ChapterCount(state.title))
+        return false;
+    DVDNAV_CALL(dvdnav_next_pg_search(m_nav), true);
 }
 bool CDvdNavSession::ReplayChapter()
 {
-    DVDNAV_CALL(dvdnav_top_pg_search(m_nav));
+    if (State().domain != EDvdDomain::Title)
+        return false;
+    DVDNAV_CALL(dvdnav_top_pg_search(m_nav), true);
 }
 bool CDvdNavSession::ReturnFromSubmenu()
 {
-    DVDNAV_CALL(dvdnav_go_up(m_nav));
+    DVDNAV_CALL(dvdnav_go_up(m_nav), false);
 }
 bool CDvdNavSession::SelectAngle(int angle)
 {
-    Lock lock(m_lock);
     return m_nav && m_ended == EDvdEnd::None && dvdnav_angle_change(m_nav, angle) == DVDNAV_STATUS_OK;
 }
 bool CDvdNavSession::Stop()
 {
-    DVDNAV_CALL(dvdnav_stop(m_nav));
+    DVDNAV_CALL(dvdnav_stop(m_nav), false);
 }
 
 bool CDvdNavSession::SetDefaultLanguage(EDvdLanguage which, const char (&code)[3])
 {
-    Lock lock(m_lock);
     if (!m_nav)
         return false;
     char text[3] = {code[0], code[1], 0};
@@ -663,20 +711,17 @@ bool CDvdNavSession::SetDefaultLanguage(EDvdLanguage which, const char (&code)[3
 
 bool CDvdNavSession::PlayChapter(int chapter)
 {
-    Lock lock(m_lock);
     if (!m_nav || m_ended != EDvdEnd::None || !dvdnav_is_domain_vts(m_nav))
         return false;
     int32_t title = 0, part = 0;
     if (dvdnav_current_title_info(m_nav, &title, &part) != DVDNAV_STATUS_OK || title <= 0)
         return false;
-    return Moved(dvdnav_part_play(m_nav, title, chapter) == DVDNAV_STATUS_OK);
+    return Moved(dvdnav_part_play(m_nav, title, chapter) == DVDNAV_STATUS_OK, true);
 }
 
-bool CDvdNavSession::ShowMenu(EDvdMenu menu, bool& startedAnew)
+bool CDvdNavSession::ShowMenu(EDvdMenu menu)
 {
-    Lock lock(m_lock);
-    startedAnew = m_ended != EDvdEnd::None;
-    return startedAnew ? RestartAtMenu(menu) : CallMenu(menu);
+    return m_ended != EDvdEnd::None ? RestartAtMenu(menu) : CallMenu(menu);
 }
 
 bool CDvdNavSession::CallMenu(EDvdMenu menu)
@@ -708,7 +753,6 @@ bool CDvdNavSession::CallMenu(EDvdMenu menu)
 
 bool CDvdNavSession::Resume()
 {
-    Lock lock(m_lock);
     // Escape resumes from a menu; in a title it would open the root menu.
     if (!m_nav || m_ended != EDvdEnd::None || dvdnav_is_domain_vts(m_nav))
         return false;
@@ -717,7 +761,6 @@ bool CDvdNavSession::Resume()
 
 bool CDvdNavSession::SelectRelativeButton(EDvdButtonMove move)
 {
-    Lock lock(m_lock);
     pci_t* pci = CurrentButtons(m_nav, m_ended);
     if (!pci)
         return false;
@@ -737,34 +780,19 @@ bool CDvdNavSession::SelectRelativeButton(EDvdButtonMove move)
 
 bool CDvdNavSession::ActivateButton()
 {
-    Lock lock(m_lock);
     pci_t* pci = CurrentButtons(m_nav, m_ended);
     return Moved(pci && pci->hli.hl_gi.hli_ss != 0 && dvdnav_button_activate(m_nav, pci) == DVDNAV_STATUS_OK);
 }
 
 bool CDvdNavSession::SelectButton(int button)
 {
-    Lock lock(m_lock);
     pci_t* pci = CurrentButtons(m_nav, m_ended);
     return pci && pci->hli.hl_gi.hli_ss != 0 && dvdnav_button_select(m_nav, pci, button) == DVDNAV_STATUS_OK;
 }
 
 bool CDvdNavSession::SelectAndActivateButton(int button)
 {
-    Lock lock(m_lock);
     pci_t* pci = CurrentButtons(m_nav, m_ended);
     return Moved(pci && pci->hli.hl_gi.hli_ss != 0 &&
                  dvdnav_button_select_and_activate(m_nav, pci, button) == DVDNAV_STATUS_OK);
-}
-
-bool CDvdNavSession::SelectAt(int x, int y)
-{
-    const int button = ButtonAt(x, y);
-    return button > 0 && SelectButton(button);
-}
-
-bool CDvdNavSession::ActivateAt(int x, int y)
-{
-    const int button = ButtonAt(x, y);
-    return button > 0 && SelectAndActivateButton(button);
 }

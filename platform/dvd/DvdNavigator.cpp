@@ -8,6 +8,7 @@
 #include <uuids.h>
 #include <vfwmsgs.h>
 
+#include <array>
 #include <cstring>
 
 namespace
@@ -93,7 +94,7 @@ CDvdNavigator::CDvdNavigator(std::unique_ptr<CDvdNavSession> session)
     : m_name(L"DVD Navigator"),
       m_session(std::move(session))
 {
-    m_video = m_session->VideoInfo();
+    m_video = m_session->Snapshot().video;
     m_readTimeline = CDvdTimeline(m_video.pal ? 3600 : 3003);
     m_playTimeline = m_readTimeline;
     // Pictures leave at the disc's full size; the renderer scales.
@@ -152,6 +153,8 @@ STDMETHODIMP CDvdNavigator::QueryInterface(REFIID riid, void** ppv)
         *ppv = static_cast<IDvdControl2*>(this);
     else if (riid == IID_IDvdInfo2)
         *ppv = static_cast<IDvdInfo2*>(this);
+    else if (riid == IID_IDvdPictureRepaint)
+        *ppv = static_cast<IDvdPictureRepaint*>(this);
     else
     {
         *ppv = nullptr;
@@ -227,7 +230,7 @@ STDMETHODIMP CDvdNavigator::Run(REFERENCE_TIME start)
     GetState(0, &state);
     // Play on a disc that stopped starts it again from its first-play program.
     if (state != State_Running && HasEnded())
-        StartAnew([&] { return m_session->Restart(); }, 0, nullptr);
+        StartAnew([](CDvdNavSession& session) { return session.Restart(); });
     if (state == State_Stopped)
         Pause();
     {
@@ -331,31 +334,88 @@ void CDvdNavigator::Notify(long code, LONG_PTR param1, LONG_PTR param2)
 
 // --- Navigation ------------------------------------------------------------
 
-HRESULT CDvdNavigator::CheckUop(uint32_t bit) const
+SDvdState CDvdNavigator::View(SDvdSnapshot* snapshot) const
 {
-    return (m_session->State().prohibited & bit) ? VFW_E_DVD_OPERATION_INHIBITED : S_OK;
+    // What ran is read before what was published: a command that runs in
+    // between is then expected over a newer snapshot, which is no harm.
+    const uint64_t done = m_commandsDone;
+    SDvdSnapshot published = m_session->Snapshot();
+    SDvdState state = published.state;
+    {
+        std::lock_guard<std::mutex> lock(m_jumpLock);
+        const SExpected& e = m_expected;
+        if (e.positionUntil > done)
+        {
+            if (e.startsAnew)
+            {
+                published.ended = EDvdEnd::None;
+                state.prohibited = 0;
+                state.buttonCount = 0;
+            }
+            state.domain = e.domain;
+            state.title = e.title;
+            state.chapter = e.chapter;
+        }
+        if (e.buttonUntil > done && e.button >= 1 && e.button <= state.buttonCount)
+            state.buttonCurrent = e.button;
+        if (e.angleUntil > done && e.angle >= 1 && e.angle <= state.angleCount)
+            state.angleCurrent = e.angle;
+    }
+    published.state = state;
+    if (snapshot)
+        *snapshot = published;
+    return state;
 }
 
-HRESULT CDvdNavigator::Jump(const std::function<bool()>& move, DWORD, IDvdCmd** cmd)
+bool CDvdNavigator::IsMovePending() const
+{
+    std::lock_guard<std::mutex> lock(m_jumpLock);
+    return m_lastMove > m_commandsDone;
+}
+
+bool CDvdNavigator::HasEnded() const
+{
+    SDvdSnapshot snapshot;
+    View(&snapshot);
+    return snapshot.ended != EDvdEnd::None;
+}
+
+HRESULT CDvdNavigator::CheckUop(uint32_t bit) const
+{
+    return (View().prohibited & bit) ? VFW_E_DVD_OPERATION_INHIBITED : S_OK;
+}
+
+HRESULT CDvdNavigator::Queue(ECommand kind, Command run, const Expect& expect, IDvdCmd** cmd)
 {
     if (cmd)
         *cmd = nullptr;
     {
-        // The move and its new generation go together: the streaming
-        // thread's own moves (the backward steps) check it under this lock,
-        // so they never land after the user's move and undo it, and it
-        // tells the blocks read before the move from those read after.
+        // A move and its new generation go together: blocks read before it
+        // ran are the old position's, and nothing processed of the old
+        // generation goes downstream any more.
         std::lock_guard<std::mutex> lock(m_jumpLock);
-        if (!move())
-            return VFW_E_DVD_INVALIDDOMAIN;
-        m_generationMoves = m_session->Moves();
-        ++m_generation;
+        SCommand command;
+        command.run = std::move(run);
+        command.kind = kind;
+        command.number = ++m_commandsQueued;
+        if (kind != ECommand::Setting)
+        {
+            command.generation = ++m_generation;
+            m_lastMove = command.number;
+        }
+        // A start anew that ran is no longer expected.
+        if (m_expected.positionUntil <= m_commandsDone)
+            m_expected.startsAnew = false;
+        if (expect)
+            expect(m_expected, command.number);
+        m_commands.push_back(std::move(command));
+        m_commandsWaiting = true;
     }
     // Whatever was read or queued belongs to the old position. Flushing
     // downstream also frees a streaming thread blocked in a renderer.
     FILTER_STATE state = State_Stopped;
     GetState(0, &state);
-    if (state != State_Stopped)
+    if (kind != ECommand::Setting && state != State_Stopped)
     {
         m_videoPin->DeliverBeginFlush();
         m_audioPin->DeliverBeginFlush();
@@ -367,11 +427,23 @@ HRESULT CDvdNavigator::Jump(const std::function<bool()>& move, DWORD, IDvdCmd** 
     return S_OK;
 }
 
-HRESULT CDvdNavigator::StartAnew(const std::function<bool()>& start, DWORD flags, IDvdCmd** cmd)
+HRESULT CDvdNavigator::StartAnew(Command start, const Expect& expect, IDvdCmd** cmd)
 {
-    const HRESULT hr = Jump(start, flags, cmd);
-    if (SUCCEEDED(hr))
-        m_startGeneration = m_generation.load();
+    const HRESULT hr = Jump(
+        std::move(start),
+        [&](SExpected& e, uint64_t command) {
+            // Until it ran, the disc is starting: in first play, where a seek
+            // has nothing to seek in.
+            e.positionUntil = command;
+            e.startsAnew = true;
+            e.domain = EDvdDomain::FirstPlay;
+            e.title = 0;
+            e.chapter = 0;
+            if (expect)
+                expect(e, command);
+        },
+        cmd);
+    m_startGeneration = m_generation.load();
     return hr;
 }
 
@@ -401,6 +473,24 @@ void CDvdNavigator::RedrawStill()
     m_wake.notify_all();
 }
 
+STDMETHODIMP CDvdNavigator::RepaintPicture()
+{
+    // Paused, the renderer holds the picture it shows, and the streaming
+    // thread with it: loose, the thread sends a still again, or the next
+    // picture of a title, which the paused renderer shows.
+    FILTER_STATE state = State_Stopped;
+    GetState(0, &state);
+    if (state == State_Paused)
+    {
+        m_videoPin->DeliverBeginFlush();
+        std::lock_guard<std::mutex> lock(m_deliverLock);
+        m_videoPin->DeliverEndFlush();
+    }
+    m_redraw = true;
+    m_wake.notify_all();
+    return S_OK;
+}
+
 #define CHECK_UOP(bit)                                                                                                 \
     do                                                                                                                 \
     {                                                                                                                  \
@@ -409,6 +499,16 @@ void CDvdNavigator::RedrawStill()
             return uopResult;                                                                                          \
     } while (0)
 
+CDvdNavigator::Expect CDvdNavigator::ExpectChapter(int title, int chapter)
+{
+    return [title, chapter](SExpected& e, uint64_t command) {
+        e.positionUntil = command;
+        e.domain = EDvdDomain::Title;
+        e.title = title;
+        e.chapter = chapter;
+    };
+}
+
 // After the machine stopped, a title chosen starts the disc and plays,
 // whatever the stopped disc's user operations were.
 STDMETHODIMP CDvdNavigator::PlayTitle(ULONG title, DWORD flags, IDvdCmd** cmd)
@@ -416,7 +516,7 @@ STDMETHODIMP CDvdNavigator::PlayTitle(ULONG title, DWORD flags, IDvdCmd** cmd)
     return PlayChapterInTitle(title, 1, flags, cmd);
 }
 
-STDMETHODIMP CDvdNavigator::PlayChapterInTitle(ULONG title, ULONG chapter, DWORD flags, IDvdCmd** cmd)
+STDMETHODIMP CDvdNavigator::PlayChapterInTitle(ULONG title, ULONG chapter, DWORD, IDvdCmd** cmd)
 {
     const bool ended = HasEnded();
     if (!ended)
@@ -424,19 +524,26 @@ STDMETHODIMP CDvdNavigator::PlayChapterInTitle(ULONG title, ULONG chapter, DWORD
     if (title < 1 || static_cast<int>(title) > m_session->TitleCount() || chapter < 1 ||
         static_cast<int>(chapter) > m_session->ChapterCount(static_cast<int>(title)))
         return E_INVALIDARG;
-    const auto play = [&] { return m_session->PlayChapterInTitle(static_cast<int>(title), static_cast<int>(chapter)); };
-    return ended ? StartAnew(play, flags, cmd) : Jump(play, flags, cmd);
+    const int t = static_cast<int>(title), c = static_cast<int>(chapter);
+    const auto play = [t, c](CDvdNavSession& session) { return session.PlayChapterInTitle(t, c); };
+    if (!ended)
+        return Jump(play, ExpectChapter(t, c), cmd);
+    const HRESULT hr = StartAnew(play, ExpectChapter(t, c), cmd);
+    return hr;
 }
 
-STDMETHODIMP CDvdNavigator::PlayAtTimeInTitle(ULONG title, DVD_HMSF_TIMECODE* time, DWORD flags, IDvdCmd** cmd)
+STDMETHODIMP CDvdNavigator::PlayAtTimeInTitle(ULONG title, DVD_HMSF_TIMECODE* time, DWORD, IDvdCmd** cmd)
 {
     if (!time)
         return E_POINTER;
     CHECK_UOP(kUopTitleOrTime);
     if (title < 1 || static_cast<int>(title) > m_session->TitleCount())
         return E_INVALIDARG;
+    const int t = static_cast<int>(title);
     const int64_t target = TimecodeTo90k(*time, m_video.pal);
-    return Jump([&] { return m_session->PlayAtTimeInTitle(static_cast<int>(title), target); }, flags, cmd);
+    return Queue(
+        ECommand::TimeSearch, [t, target](CDvdNavSession& session) { return session.PlayAtTimeInTitle(t, target); },
+        ExpectChapter(t, 0), cmd);
 }
 
 STDMETHODIMP CDvdNavigator::DvdStop()
@@ -444,20 +551,20 @@ STDMETHODIMP CDvdNavigator::DvdStop()
     if (HasEnded())
         return S_OK;
     CHECK_UOP(kUopStop);
-    return Jump([&] { return m_session->Stop(); }, 0, nullptr);
+    return Jump([](CDvdNavSession& session) { return session.Stop(); });
 }
 
 // A stopped disc has no title or menu to move in: Play, a menu or a title
 // starts it.
-STDMETHODIMP CDvdNavigator::ReturnFromSubmenu(DWORD flags, IDvdCmd** cmd)
+STDMETHODIMP CDvdNavigator::ReturnFromSubmenu(DWORD, IDvdCmd** cmd)
 {
     if (HasEnded())
         return VFW_E_DVD_INVALIDDOMAIN;
     CHECK_UOP(kUopReturnFromSubmenu);
-    return Jump([&] { return m_session->ReturnFromSubmenu(); }, flags, cmd);
+    return Jump([](CDvdNavSession& session) { return session.ReturnFromSubmenu(); }, {}, cmd);
 }
 
-STDMETHODIMP CDvdNavigator::PlayAtTime(DVD_HMSF_TIMECODE* time, DWORD flags, IDvdCmd** cmd)
+STDMETHODIMP CDvdNavigator::PlayAtTime(DVD_HMSF_TIMECODE* time, DWORD, IDvdCmd** cmd)
 {
     if (!time)
         return E_POINTER;
@@ -465,65 +572,75 @@ STDMETHODIMP CDvdNavigator::PlayAtTime(DVD_HMSF_TIMECODE* time, DWORD flags, IDv
     // after a fault as after the end, unless it showed nothing since it last
     // started: a disc failing at once is not started without end.
     if (HasEnded())
-        return ShownSinceStart() ? StartAnew([&] { return m_session->Restart(); }, flags, cmd)
+        return ShownSinceStart() ? StartAnew([](CDvdNavSession& session) { return session.Restart(); }, {}, cmd)
                                  : VFW_E_DVD_INVALIDDOMAIN;
     CHECK_UOP(kUopChapterOrTime);
-    if (m_session->State().domain != EDvdDomain::Title)
+    // A disc being started anew is in first play until it gets somewhere:
+    // no seek before that.
+    const SDvdState state = View();
+    if (state.domain != EDvdDomain::Title)
         return VFW_E_DVD_INVALIDDOMAIN;
-    int64_t target = TimecodeTo90k(*time, m_video.pal);
-    int64_t duration = 0;
-    if (m_session->TitleDuration(duration) && target >= duration)
+    const int64_t target = TimecodeTo90k(*time, m_video.pal);
+    const SDvdSnapshot snapshot = m_session->Snapshot();
+    if (snapshot.hasDuration && snapshot.state.title == state.title && target >= snapshot.duration)
         return E_INVALIDARG;
-    return Jump([&] { return m_session->PlayAtTime(target); }, flags, cmd);
+    return Queue(
+        ECommand::TimeSearch, [target](CDvdNavSession& session) { return session.PlayAtTime(target); },
+        ExpectChapter(state.title, state.chapter), cmd);
 }
 
-STDMETHODIMP CDvdNavigator::PlayChapter(ULONG chapter, DWORD flags, IDvdCmd** cmd)
+STDMETHODIMP CDvdNavigator::PlayChapter(ULONG chapter, DWORD, IDvdCmd** cmd)
 {
     if (HasEnded())
         return VFW_E_DVD_INVALIDDOMAIN;
     CHECK_UOP(kUopChapter);
-    const SDvdState state = m_session->State();
+    const SDvdState state = View();
     if (state.domain != EDvdDomain::Title)
         return VFW_E_DVD_INVALIDDOMAIN;
     if (chapter < 1 || static_cast<int>(chapter) > m_session->ChapterCount(state.title))
         return E_INVALIDARG;
-    return Jump([&] { return m_session->PlayChapter(static_cast<int>(chapter)); }, flags, cmd);
+    const int c = static_cast<int>(chapter);
+    return Jump([c](CDvdNavSession& session) { return session.PlayChapter(c); }, ExpectChapter(state.title, c), cmd);
 }
 
-STDMETHODIMP CDvdNavigator::PlayPrevChapter(DWORD flags, IDvdCmd** cmd)
+STDMETHODIMP CDvdNavigator::PlayPrevChapter(DWORD, IDvdCmd** cmd)
 {
     if (HasEnded())
         return VFW_E_DVD_INVALIDDOMAIN;
     CHECK_UOP(kUopPrevOrReplay);
-    const SDvdState state = m_session->State();
+    const SDvdState state = View();
     if (state.domain != EDvdDomain::Title)
         return VFW_E_DVD_INVALIDDOMAIN;
     if (state.chapter <= 1)
         return E_INVALIDARG; // no chapter before the first
-    return Jump([&] { return m_session->PlayPrevChapter(); }, flags, cmd);
+    return Jump([](CDvdNavSession& session) { return session.PlayPrevChapter(); },
+                ExpectChapter(state.title, state.chapter - 1), cmd);
 }
 
-STDMETHODIMP CDvdNavigator::ReplayChapter(DWORD flags, IDvdCmd** cmd)
+STDMETHODIMP CDvdNavigator::ReplayChapter(DWORD, IDvdCmd** cmd)
 {
     if (HasEnded())
         return VFW_E_DVD_INVALIDDOMAIN;
     CHECK_UOP(kUopPrevOrReplay);
-    if (m_session->State().domain != EDvdDomain::Title)
+    const SDvdState state = View();
+    if (state.domain != EDvdDomain::Title)
         return VFW_E_DVD_INVALIDDOMAIN;
-    return Jump([&] { return m_session->ReplayChapter(); }, flags, cmd);
+    return Jump([](CDvdNavSession& session) { return session.ReplayChapter(); },
+                ExpectChapter(state.title, state.chapter), cmd);
 }
 
-STDMETHODIMP CDvdNavigator::PlayNextChapter(DWORD flags, IDvdCmd** cmd)
+STDMETHODIMP CDvdNavigator::PlayNextChapter(DWORD, IDvdCmd** cmd)
 {
     if (HasEnded())
         return VFW_E_DVD_INVALIDDOMAIN;
     CHECK_UOP(kUopNext);
-    const SDvdState state = m_session->State();
+    const SDvdState state = View();
     if (state.domain != EDvdDomain::Title)
         return VFW_E_DVD_INVALIDDOMAIN;
     if (state.chapter >= m_session->ChapterCount(state.title))
         return E_INVALIDARG; // the last chapter has no next one
-    return Jump([&] { return m_session->PlayNextChapter(); }, flags, cmd);
+    return Jump([](CDvdNavSession& session) { return session.PlayNextChapter(); },
+                ExpectChapter(state.title, state.chapter + 1), cmd);
 }
 
 STDMETHODIMP CDvdNavigator::PlayForwards(double speed, DWORD, IDvdCmd** cmd)
@@ -544,13 +661,13 @@ STDMETHODIMP CDvdNavigator::PlayBackwards(double speed, DWORD, IDvdCmd** cmd)
     if (!(speed > 0.0) || speed > 16.0)
         return E_INVALIDARG;
     CHECK_UOP(kUopBackwards);
-    if (m_session->State().domain != EDvdDomain::Title)
+    if (View().domain != EDvdDomain::Title)
         return VFW_E_DVD_INVALIDDOMAIN;
     ChangeRate(-speed);
     return S_OK;
 }
 
-STDMETHODIMP CDvdNavigator::ShowMenu(DVD_MENU_ID menu, DWORD flags, IDvdCmd** cmd)
+STDMETHODIMP CDvdNavigator::ShowMenu(DVD_MENU_ID menu, DWORD, IDvdCmd** cmd)
 {
     EDvdMenu which;
     uint32_t uop;
@@ -584,90 +701,116 @@ STDMETHODIMP CDvdNavigator::ShowMenu(DVD_MENU_ID menu, DWORD flags, IDvdCmd** cm
         return E_INVALIDARG;
     }
     // A stopped disc has no operations prohibited. It starts anew, and the
-    // menu is called from where its first-play program leads; the session
-    // decides under its lock, so a disc ending meanwhile starts too.
+    // menu is called from where its first-play program leads; the streaming
+    // thread decides when it runs, so a disc ending meanwhile starts too.
     CHECK_UOP(uop);
-    bool startedAnew = false;
-    const HRESULT hr = Jump([&] { return m_session->ShowMenu(which, startedAnew); }, flags, cmd);
-    if (SUCCEEDED(hr) && startedAnew)
-        m_startGeneration = m_generation.load();
+    const auto show = [which](CDvdNavSession& session) { return session.ShowMenu(which); };
+    // Until it ran, the disc is in no title: no seek or chapter step.
+    const auto inMenu = [](SExpected& e, uint64_t command) {
+        e.positionUntil = command;
+        e.domain = EDvdDomain::VideoManagerMenu;
+        e.title = 0;
+        e.chapter = 0;
+    };
+    const HRESULT hr = HasEnded() ? StartAnew(show, inMenu, cmd) : Jump(show, inMenu, cmd);
     if (SUCCEEDED(hr) && m_rate != 1.0)
         ChangeRate(1.0); // a menu plays at normal speed
     return hr;
 }
 
-STDMETHODIMP CDvdNavigator::Resume(DWORD flags, IDvdCmd** cmd)
+STDMETHODIMP CDvdNavigator::Resume(DWORD, IDvdCmd** cmd)
 {
     if (HasEnded())
         return VFW_E_DVD_INVALIDDOMAIN;
     CHECK_UOP(kUopResume);
-    return Jump([&] { return m_session->Resume(); }, flags, cmd);
+    return Jump([](CDvdNavSession& session) { return session.Resume(); }, {}, cmd);
+}
+
+HRESULT CDvdNavigator::SelectButtonNumber(int button)
+{
+    Queue(
+        ECommand::Setting, [button](CDvdNavSession& session) { return session.SelectButton(button); },
+        [button](SExpected& e, uint64_t command) {
+            e.buttonUntil = command;
+            e.button = button;
+        });
+    RedrawStill();
+    return S_OK;
 }
 
 STDMETHODIMP CDvdNavigator::SelectRelativeButton(DVD_RELATIVE_BUTTON direction)
 {
     CHECK_UOP(kUopButton);
-    EDvdButtonMove move;
+    SDvdSnapshot snapshot;
+    const SDvdState state = View(&snapshot);
+    if (state.buttonCount == 0)
+        return VFW_E_DVD_NO_BUTTON;
+    if (state.buttonCurrent < 1 || state.buttonCurrent > state.buttonCount)
+        return VFW_E_DVD_INVALIDDOMAIN;
+    // Where the arrow leads from the button chosen, by the menu's own table.
+    const SDvdButton& from = snapshot.buttons[state.buttonCurrent - 1];
+    int to = 0;
     switch (direction)
     {
     case DVD_Relative_Upper:
-        move = EDvdButtonMove::Upper;
+        to = from.up;
         break;
     case DVD_Relative_Lower:
-        move = EDvdButtonMove::Lower;
+        to = from.down;
         break;
     case DVD_Relative_Left:
-        move = EDvdButtonMove::Left;
+        to = from.left;
         break;
     case DVD_Relative_Right:
-        move = EDvdButtonMove::Right;
+        to = from.right;
         break;
     default:
         return E_INVALIDARG;
     }
-    if (m_session->State().buttonCount == 0)
-        return VFW_E_DVD_NO_BUTTON;
-    if (!m_session->SelectRelativeButton(move))
+    if (to < 1 || to > state.buttonCount)
         return VFW_E_DVD_INVALIDDOMAIN;
-    RedrawStill();
-    return S_OK;
+    return SelectButtonNumber(to);
 }
 
 STDMETHODIMP CDvdNavigator::ActivateButton()
 {
     CHECK_UOP(kUopButton);
-    if (m_session->State().buttonCount == 0)
+    const SDvdState state = View();
+    if (state.buttonCount == 0)
         return VFW_E_DVD_NO_BUTTON;
-    return Jump([&] { return m_session->ActivateButton(); }, 0, nullptr);
+    // The button the user sees chosen, whatever libdvdnav holds by then.
+    const int button = state.buttonCurrent;
+    return Jump([button](CDvdNavSession& session) {
+        return button >= 1 ? session.SelectAndActivateButton(button) : session.ActivateButton();
+    });
 }
 
 STDMETHODIMP CDvdNavigator::SelectButton(ULONG button)
 {
     CHECK_UOP(kUopButton);
-    const SDvdState state = m_session->State();
+    const SDvdState state = View();
     if (button < 1 || static_cast<int>(button) > state.buttonCount)
         return E_INVALIDARG;
-    if (!m_session->SelectButton(static_cast<int>(button)))
-        return VFW_E_DVD_INVALIDDOMAIN;
-    RedrawStill();
-    return S_OK;
+    return SelectButtonNumber(static_cast<int>(button));
 }
 
 STDMETHODIMP CDvdNavigator::SelectAndActivateButton(ULONG button)
 {
     CHECK_UOP(kUopButton);
-    const SDvdState state = m_session->State();
+    const SDvdState state = View();
     if (button < 1 || static_cast<int>(button) > state.buttonCount)
         return E_INVALIDARG;
-    return Jump([&] { return m_session->SelectAndActivateButton(static_cast<int>(button)); }, 0, nullptr);
+    const int b = static_cast<int>(button);
+    return Jump([b](CDvdNavSession& session) { return session.SelectAndActivateButton(b); });
 }
 
 STDMETHODIMP CDvdNavigator::StillOff()
 {
     CHECK_UOP(kUopStillOff);
-    m_session->SkipStill();
-    m_wake.notify_all();
-    return S_OK;
+    return Queue(ECommand::Setting, [](CDvdNavSession& session) {
+        session.SkipStill();
+        return true;
+    });
 }
 
 STDMETHODIMP CDvdNavigator::Pause(WINBOOL)
@@ -680,12 +823,25 @@ STDMETHODIMP CDvdNavigator::SelectAudioStream(ULONG stream, DWORD, IDvdCmd** cmd
     if (cmd)
         *cmd = nullptr;
     CHECK_UOP(kUopAudio);
-    const SDvdState state = m_session->State();
+    // Where the disc goes has not been read yet: the stream is checked there.
+    if (IsMovePending())
+        return stream < SDvdSnapshot::kAudioStreams
+                   ? Queue(ECommand::Setting,
+                           [this, stream](CDvdNavSession& session) {
+                               SDvdPacket::Kind kind;
+                               int physical = 0;
+                               if (!session.AudioStream(static_cast<int>(stream), kind, physical))
+                                   return false;
+                               m_audioChoice = static_cast<int>(stream);
+                               Notify(EC_DVD_AUDIO_STREAM_CHANGE, static_cast<LONG_PTR>(stream), 0);
+                               return true;
+                           })
+                   : E_INVALIDARG;
+    SDvdSnapshot snapshot;
+    const SDvdState state = View(&snapshot);
     if (!InRange(stream, state.audioCount))
         return E_INVALIDARG;
-    SDvdPacket::Kind kind;
-    int physical = 0;
-    if (!m_session->AudioStream(static_cast<int>(stream), kind, physical))
+    if (stream >= SDvdSnapshot::kAudioStreams || snapshot.audioPhysical[stream] < 0)
         return VFW_E_DVD_STREAM_DISABLED;
     m_audioChoice = static_cast<int>(stream);
     Notify(EC_DVD_AUDIO_STREAM_CHANGE, static_cast<LONG_PTR>(stream), 0);
@@ -697,10 +853,23 @@ STDMETHODIMP CDvdNavigator::SelectSubpictureStream(ULONG stream, DWORD, IDvdCmd*
     if (cmd)
         *cmd = nullptr;
     CHECK_UOP(kUopSubpicture);
-    const SDvdState state = m_session->State();
+    if (IsMovePending())
+        return stream < SDvdSnapshot::kSubpictureStreams
+                   ? Queue(ECommand::Setting,
+                           [this, stream](CDvdNavSession& session) {
+                               if (session.SubpictureStream(static_cast<int>(stream)) < 0)
+                                   return false;
+                               m_subpictureChoice = static_cast<int>(stream);
+                               Notify(EC_DVD_SUBPICTURE_STREAM_CHANGE, static_cast<LONG_PTR>(stream),
+                                      m_subpictureOn ? TRUE : FALSE);
+                               return true;
+                           })
+                   : E_INVALIDARG;
+    SDvdSnapshot snapshot;
+    const SDvdState state = View(&snapshot);
     if (!InRange(stream, state.subpictureCount))
         return E_INVALIDARG;
-    if (m_session->SubpictureStream(static_cast<int>(stream)) < 0)
+    if (stream >= SDvdSnapshot::kSubpictureStreams || snapshot.subpicturePhysical[stream] < 0)
         return VFW_E_DVD_STREAM_DISABLED;
     m_subpictureChoice = static_cast<int>(stream);
     RedrawStill();
@@ -715,7 +884,7 @@ STDMETHODIMP CDvdNavigator::SetSubpictureState(WINBOOL on, DWORD, IDvdCmd** cmd)
     CHECK_UOP(kUopSubpicture);
     m_subpictureOn = on != FALSE;
     RedrawStill();
-    const SDvdState state = m_session->State();
+    const SDvdState state = View();
     const int current = m_subpictureChoice >= 0 ? m_subpictureChoice.load() : state.subpictureCurrent;
     Notify(EC_DVD_SUBPICTURE_STREAM_CHANGE, current, on ? TRUE : FALSE);
     return S_OK;
@@ -726,15 +895,22 @@ STDMETHODIMP CDvdNavigator::SelectAngle(ULONG angle, DWORD /*flags*/, IDvdCmd** 
     CHECK_UOP(kUopAngle);
     if (cmd)
         *cmd = nullptr;
-    const SDvdState state = m_session->State();
-    if (angle < 1 || static_cast<int>(angle) > state.angleCount)
+    const SDvdState state = View();
+    // Where the disc goes has not been read yet: libdvdnav checks the angle.
+    if (angle < 1 || static_cast<int>(angle) > (IsMovePending() ? 9 : state.angleCount))
         return E_INVALIDARG;
     // A change takes effect where the disc lets it, as on a player: at the
     // next interleaved unit, or where a block stored one angle after another
     // says the angle goes on; what was read ahead plays out, nothing is
     // flushed. The angle that plays may not be the one chosen yet: the
     // choice is always passed on.
-    return m_session->SelectAngle(static_cast<int>(angle)) ? S_OK : VFW_E_DVD_INVALIDDOMAIN;
+    const int a = static_cast<int>(angle);
+    return Queue(
+        ECommand::Setting, [a](CDvdNavSession& session) { return session.SelectAngle(a); },
+        [a](SExpected& e, uint64_t command) {
+            e.angleUntil = command;
+            e.angle = a;
+        });
 }
 
 STDMETHODIMP CDvdNavigator::SelectParentalLevel(ULONG)
@@ -761,20 +937,23 @@ STDMETHODIMP CDvdNavigator::SetDVDDirectory(LPCWSTR)
 STDMETHODIMP CDvdNavigator::ActivateAtPosition(POINT point)
 {
     CHECK_UOP(kUopButton);
-    if (m_session->ButtonAt(point.x, point.y) == 0)
+    SDvdSnapshot snapshot;
+    View(&snapshot);
+    const int button = snapshot.ButtonAt(point.x, point.y);
+    if (button == 0)
         return VFW_E_DVD_NO_BUTTON;
-    return Jump([&] { return m_session->ActivateAt(point.x, point.y); }, 0, nullptr);
+    return Jump([button](CDvdNavSession& session) { return session.SelectAndActivateButton(button); });
 }
 
 STDMETHODIMP CDvdNavigator::SelectAtPosition(POINT point)
 {
     CHECK_UOP(kUopButton);
-    if (m_session->ButtonAt(point.x, point.y) == 0)
+    SDvdSnapshot snapshot;
+    View(&snapshot);
+    const int button = snapshot.ButtonAt(point.x, point.y);
+    if (button == 0)
         return VFW_E_DVD_NO_BUTTON;
-    if (!m_session->SelectAt(point.x, point.y))
-        return VFW_E_DVD_INVALIDDOMAIN;
-    RedrawStill();
-    return S_OK;
+    return SelectButtonNumber(button);
 }
 
 STDMETHODIMP CDvdNavigator::PlayChaptersAutoStop(ULONG, ULONG, ULONG, DWORD, IDvdCmd**)
@@ -824,8 +1003,11 @@ HRESULT CDvdNavigator::SelectDefaultLanguage(EDvdLanguage which, LCID language, 
     char code[3] = {};
     if (!LcidToLanguage(language, code))
         return E_INVALIDARG;
-    if (!m_session->SetDefaultLanguage(which, code))
-        return E_FAIL;
+    const std::array<char, 3> text{code[0], code[1], 0};
+    Queue(ECommand::Setting, [which, text](CDvdNavSession& session) {
+        const char two[3] = {text[0], text[1], 0};
+        return session.SetDefaultLanguage(which, two);
+    });
     stored = language;
     return S_OK;
 }
@@ -851,7 +1033,7 @@ STDMETHODIMP CDvdNavigator::GetCurrentDomain(DVD_DOMAIN* domain)
 {
     if (!domain)
         return E_POINTER;
-    switch (m_session->State().domain)
+    switch (View().domain)
     {
     case EDvdDomain::FirstPlay:
         *domain = DVD_DOMAIN_FirstPlay;
@@ -894,12 +1076,17 @@ STDMETHODIMP CDvdNavigator::GetCurrentLocation(DVD_PLAYBACK_LOCATION2* location)
     if (!location)
         return E_POINTER;
     SDvdState state;
+    bool processed = false;
     {
         // Until the first block after a move is processed, the move itself
         // says where the disc is.
         std::lock_guard<std::mutex> lock(m_processedLock);
-        state = m_processedGeneration == m_generation ? m_processed : m_session->State();
+        processed = m_processedGeneration == m_generation;
+        if (processed)
+            state = m_processed;
     }
+    if (!processed)
+        state = View();
     std::memset(location, 0, sizeof(*location));
     location->TitleNum = static_cast<ULONG>(state.title);
     location->ChapterNum = static_cast<ULONG>(state.chapter);
@@ -912,10 +1099,10 @@ STDMETHODIMP CDvdNavigator::GetTotalTitleTime(DVD_HMSF_TIMECODE* total, ULONG* f
 {
     if (!total)
         return E_POINTER;
-    int64_t duration = 0;
-    if (!m_session->TitleDuration(duration))
+    const SDvdSnapshot snapshot = m_session->Snapshot();
+    if (!snapshot.hasDuration)
         return VFW_E_DVD_INVALIDDOMAIN;
-    *total = ToTimecode(duration, m_video.pal);
+    *total = ToTimecode(snapshot.duration, m_video.pal);
     if (flags)
         *flags = m_video.pal ? DVD_TC_FLAG_25fps : DVD_TC_FLAG_30fps;
     return S_OK;
@@ -925,7 +1112,7 @@ STDMETHODIMP CDvdNavigator::GetCurrentButton(ULONG* available, ULONG* current)
 {
     if (!available || !current)
         return E_POINTER;
-    const SDvdState state = m_session->State();
+    const SDvdState state = View();
     *available = static_cast<ULONG>(state.buttonCount);
     *current = static_cast<ULONG>(state.buttonCurrent);
     return state.buttonCount ? S_OK : VFW_E_DVD_NO_BUTTON;
@@ -935,7 +1122,7 @@ STDMETHODIMP CDvdNavigator::GetCurrentAngle(ULONG* available, ULONG* current)
 {
     if (!available || !current)
         return E_POINTER;
-    const SDvdState state = m_session->State();
+    const SDvdState state = View();
     *available = static_cast<ULONG>(state.angleCount);
     *current = static_cast<ULONG>(state.angleCurrent);
     return S_OK;
@@ -945,7 +1132,7 @@ STDMETHODIMP CDvdNavigator::GetCurrentAudio(ULONG* available, ULONG* current)
 {
     if (!available || !current)
         return E_POINTER;
-    const SDvdState state = m_session->State();
+    const SDvdState state = View();
     *available = static_cast<ULONG>(state.audioCount);
     const int choice = m_audioChoice;
     *current = static_cast<ULONG>(choice >= 0 && choice < state.audioCount ? choice : state.audioCurrent);
@@ -956,7 +1143,7 @@ STDMETHODIMP CDvdNavigator::GetCurrentSubpicture(ULONG* available, ULONG* curren
 {
     if (!available || !current || !disabled)
         return E_POINTER;
-    const SDvdState state = m_session->State();
+    const SDvdState state = View();
     *available = static_cast<ULONG>(state.subpictureCount);
     const int choice = m_subpictureChoice;
     *current = static_cast<ULONG>(choice >= 0 && choice < state.subpictureCount ? choice : state.subpictureCurrent);
@@ -968,7 +1155,7 @@ STDMETHODIMP CDvdNavigator::GetCurrentUOPS(ULONG* uops)
 {
     if (!uops)
         return E_POINTER;
-    *uops = m_session->State().prohibited;
+    *uops = View().prohibited;
     return S_OK;
 }
 
@@ -985,9 +1172,10 @@ STDMETHODIMP CDvdNavigator::GetAudioLanguage(ULONG stream, LCID* language)
 {
     if (!language)
         return E_POINTER;
-    if (!InRange(stream, m_session->State().audioCount))
+    SDvdSnapshot snapshot;
+    if (!InRange(stream, View(&snapshot).audioCount) || stream >= SDvdSnapshot::kAudioStreams)
         return E_INVALIDARG;
-    *language = LanguageToLcid(m_session->AudioLanguage(static_cast<int>(stream)));
+    *language = LanguageToLcid(snapshot.audioLanguage[stream]);
     return S_OK;
 }
 
@@ -995,9 +1183,10 @@ STDMETHODIMP CDvdNavigator::GetSubpictureLanguage(ULONG stream, LCID* language)
 {
     if (!language)
         return E_POINTER;
-    if (!InRange(stream, m_session->State().subpictureCount))
+    SDvdSnapshot snapshot;
+    if (!InRange(stream, View(&snapshot).subpictureCount) || stream >= SDvdSnapshot::kSubpictureStreams)
         return E_INVALIDARG;
-    *language = LanguageToLcid(m_session->SubpictureLanguage(static_cast<int>(stream)));
+    *language = LanguageToLcid(snapshot.subpictureLanguage[stream]);
     return S_OK;
 }
 
@@ -1014,7 +1203,7 @@ STDMETHODIMP CDvdNavigator::GetCurrentVideoAttributes(DVD_VideoAttributes* attri
 {
     if (!attributes)
         return E_POINTER;
-    const SDvdVideoInfo info = m_session->VideoInfo();
+    const SDvdVideoInfo info = m_session->Snapshot().video;
     std::memset(attributes, 0, sizeof(*attributes));
     attributes->ulSourceResolutionX = static_cast<ULONG>(info.width);
     attributes->ulSourceResolutionY = static_cast<ULONG>(info.height);
@@ -1103,9 +1292,8 @@ STDMETHODIMP CDvdNavigator::IsAudioStreamEnabled(ULONG stream, WINBOOL* enabled)
 {
     if (!enabled)
         return E_POINTER;
-    SDvdPacket::Kind kind;
-    int physical = 0;
-    *enabled = m_session->AudioStream(static_cast<int>(stream), kind, physical) ? TRUE : FALSE;
+    const SDvdSnapshot snapshot = m_session->Snapshot();
+    *enabled = stream < SDvdSnapshot::kAudioStreams && snapshot.audioPhysical[stream] >= 0 ? TRUE : FALSE;
     return S_OK;
 }
 
@@ -1126,7 +1314,9 @@ STDMETHODIMP CDvdNavigator::GetButtonAtPosition(POINT point, ULONG* button)
 {
     if (!button)
         return E_POINTER;
-    const int found = m_session->ButtonAt(point.x, point.y);
+    SDvdSnapshot snapshot;
+    View(&snapshot);
+    const int found = snapshot.ButtonAt(point.x, point.y);
     *button = static_cast<ULONG>(found);
     return found ? S_OK : VFW_E_DVD_NO_BUTTON;
 }
@@ -1171,13 +1361,18 @@ STDMETHODIMP CDvdNavigator::GetButtonRect(ULONG button, RECT* rect)
 {
     if (!rect)
         return E_POINTER;
-    return m_session->ButtonRect(static_cast<int>(button), *rect) ? S_OK : VFW_E_DVD_NO_BUTTON;
+    const SDvdSnapshot snapshot = m_session->Snapshot();
+    if (button < 1 || static_cast<int>(button) > snapshot.state.buttonCount)
+        return VFW_E_DVD_NO_BUTTON;
+    *rect = snapshot.buttons[button - 1].rect;
+    return S_OK;
 }
 
 STDMETHODIMP CDvdNavigator::IsSubpictureStreamEnabled(ULONG stream, WINBOOL* enabled)
 {
     if (!enabled)
         return E_POINTER;
-    *enabled = m_session->SubpictureStream(static_cast<int>(stream)) >= 0 ? TRUE : FALSE;
+    const SDvdSnapshot snapshot = m_session->Snapshot();
+    *enabled = stream < SDvdSnapshot::kSubpictureStreams && snapshot.subpicturePhysical[stream] >= 0 ? TRUE : FALSE;
     return S_OK;
 }

@@ -2,6 +2,7 @@
 
 #include "platform/dvd/DvdDecoders.h"
 #include "platform/dvd/DvdNavSession.h"
+#include "platform/dvd/DvdPictureRepaint.h"
 #include "platform/dvd/DvdTimeline.h"
 #include "platform/dvd/OutputPin.h"
 
@@ -35,7 +36,7 @@ struct IDvdControlBase : public IDvdControl2
     virtual HRESULT STDMETHODCALLTYPE DvdStop() = 0;
 };
 
-class CDvdNavigator final : public IDvdFilterBase, public IDvdControlBase, public IDvdInfo2
+class CDvdNavigator final : public IDvdFilterBase, public IDvdControlBase, public IDvdInfo2, public IDvdPictureRepaint
 {
 public:
     // Opens the volume; null with the reason when it is not usable.
@@ -151,26 +152,75 @@ public:
     STDMETHODIMP GetButtonRect(ULONG button, RECT* rect) override;
     STDMETHODIMP IsSubpictureStreamEnabled(ULONG stream, WINBOOL* enabled) override;
 
+    // IDvdPictureRepaint
+    STDMETHODIMP RepaintPicture() override;
+
 private:
     explicit CDvdNavigator(std::unique_ptr<CDvdNavSession> session);
     ~CDvdNavigator();
 
-    // Navigation calls go through here: a refused move reports the disc's
-    // refusal; a move of the position flushes what was read.
-    HRESULT Jump(const std::function<bool()>& move, DWORD flags, IDvdCmd** cmd);
+    // The calls that drive the disc run on the streaming thread, between two
+    // reads, in the order they came: libdvdnav holds its lock across disc
+    // reads, which a scratched disc may make seconds long. The caller checks
+    // a call against where the disc stands (View), answers and queues it.
+    enum class ECommand
+    {
+        Setting,    // no move: what was read ahead stays
+        Move,       // what was read before it is dropped, downstream flushed
+        TimeSearch, // a move that reads where it lands: it runs once the
+                    // position's cell was reached (its video file is open)
+    };
+    using Command = std::function<bool(CDvdNavSession&)>;
+    // Where the commands queued lead, as far as the caller knows: the
+    // queries answer with it until the streaming thread ran them. Each part
+    // holds until the command numbered in it ran.
+    struct SExpected
+    {
+        uint64_t positionUntil = 0;
+        EDvdDomain domain = EDvdDomain::Stop;
+        int title = 0;
+        int chapter = 0;
+        bool startsAnew = false; // the disc starts anew: it has not ended
+        uint64_t buttonUntil = 0;
+        int button = 0;
+        uint64_t angleUntil = 0;
+        int angle = 0;
+    };
+    using Expect = std::function<void(SExpected&, uint64_t command)>;
+    // A move expected to land on a chapter of a title (0: not known).
+    static Expect ExpectChapter(int title, int chapter);
+    struct SCommand
+    {
+        Command run;
+        ECommand kind = ECommand::Setting;
+        uint64_t generation = 0; // a move's
+        uint64_t number = 0;
+    };
+    HRESULT Queue(ECommand kind, Command run, const Expect& expect = {}, IDvdCmd** cmd = nullptr);
+    HRESULT Jump(Command move, const Expect& expect = {}, IDvdCmd** cmd = nullptr)
+    {
+        return Queue(ECommand::Move, std::move(move), expect, cmd);
+    }
     // A disc whose machine stopped, at its end or by a fault, starts anew
     // only by Play, a menu, a title chosen or the seek of a player's stop;
     // the moves within a title or a menu are refused, never turned into a
     // restart. The stop is read only once the pictures before it are shown
     // (the disc's commands wait for them), so an ended disc is one whose
     // end the user has seen.
-    HRESULT StartAnew(const std::function<bool()>& start, DWORD flags, IDvdCmd** cmd);
-    bool HasEnded() const { return m_session->Ended() != EDvdEnd::None; }
+    HRESULT StartAnew(Command start, const Expect& expect = {}, IDvdCmd** cmd = nullptr);
+    // Where the disc stands for a caller: what the streaming thread last
+    // published, changed by what the commands queued since are expected to do.
+    SDvdState View(SDvdSnapshot* snapshot = nullptr) const;
+    bool HasEnded() const;
+    // A move was queued that the streaming thread has not run yet.
+    bool IsMovePending() const;
     // A picture went out since the disc last started: a disc that stopped
     // before showing any is not started again by a seek, or a looping
     // player would start it without end.
     bool ShownSinceStart() const { return m_shownGeneration != kNone && m_shownGeneration >= m_startGeneration; }
     HRESULT CheckUop(uint32_t bit) const;
+    // A button selected by the user: queued, expected, and drawn.
+    HRESULT SelectButtonNumber(int button);
     HRESULT SelectDefaultLanguage(EDvdLanguage which, LCID language, LCID& stored);
     // Sets the rate and announces it; negative = backwards.
     void ChangeRate(double rate);
@@ -184,7 +234,6 @@ private:
     {
         SDvdBlock block;
         SDvdState state;
-        uint64_t moves = 0;  // the session's moves before the read
         bool failed = false; // the read failed
         // A data block's packets, split once as it was read; they point into block.
         SDvdPacket packets[16];
@@ -194,6 +243,12 @@ private:
     void StartStreaming();
     void StopStreaming();
     void StreamLoop();
+    // Runs the commands queued, settings only unless movesToo; a move makes
+    // its generation the current one.
+    void RunCommands(uint64_t& generation, bool movesToo);
+    // Reads on to the cell of where the disc was moved to; what comes before
+    // it shows nothing.
+    void ReachCell();
     void ReadAhead(uint64_t generation);
     void Accept(std::unique_ptr<SReadAhead> item, uint64_t generation);
     void DropReadAhead();
@@ -242,8 +297,14 @@ private:
     std::atomic<uint64_t> m_generation{0}; // bumped by every jump
     std::atomic<bool> m_redraw{false};     // the highlight moved during a still
     std::atomic<bool> m_inStill{false};    // HoldStill is showing a still
-    std::mutex m_jumpLock;                 // a move of the position and its generation
-    uint64_t m_generationMoves = 0;        // the session's moves when the position last moved; under m_jumpLock
+    // The commands, their generations and what they are expected to do.
+    mutable std::mutex m_jumpLock;
+    std::deque<SCommand> m_commands; // under m_jumpLock
+    uint64_t m_commandsQueued = 0;   // under m_jumpLock
+    uint64_t m_lastMove = 0;         // the last move queued; under m_jumpLock
+    SExpected m_expected;            // under m_jumpLock
+    std::atomic<bool> m_commandsWaiting{false};
+    std::atomic<uint64_t> m_commandsDone{0};
     std::mutex m_wakeLock;
     std::condition_variable m_wake;
     std::mutex m_deliverLock; // held while a sample goes downstream
@@ -259,7 +320,6 @@ private:
     SDvdOverlay m_overlay;
     bool m_haveOverlay = false;
     std::deque<std::unique_ptr<SReadAhead>> m_ahead; // read, not yet processed
-    std::unique_ptr<SReadAhead> m_nextFirst;         // read after a jump, before its generation began
     bool m_aheadHeld = false;                        // the last block read waits for its turn before reading on
     bool m_soundChosen = false;                      // the audio stream in use is on the disc
     CDvdTimeline m_readTimeline;                     // where reading is

@@ -101,41 +101,24 @@ void CDvdNavigator::StreamLoop()
 
     while (!m_quit)
     {
-        if (generation != m_generation)
-        {
-            generation = m_generation;
-            ResetStreams();
-            // The new position's first block, when reading got to it first.
-            std::unique_ptr<SReadAhead> first = std::move(m_nextFirst);
-            bool current = false;
-            if (first)
-            {
-                std::lock_guard<std::mutex> jump(m_jumpLock);
-                current = first->moves >= m_generationMoves && generation == m_generation;
-            }
-            if (current)
-                Accept(std::move(first), generation);
-        }
+        RunCommands(generation, true);
         if (m_rate < 0 && m_backwardStepDue)
         {
             // Backwards: step the reading position back and show the first
-            // picture found there.
+            // picture found there; a move the user asked for meanwhile runs
+            // first and stands.
             m_backwardStepDue = false;
-            std::unique_lock<std::mutex> jump(m_jumpLock);
-            // A move the user made since this picture stands: no step back.
-            if (generation == m_generation)
+            if (generation == m_generation && !m_commandsWaiting)
             {
                 const SDvdState state = m_session->State();
                 const int64_t step = static_cast<int64_t>(kBackwardStep * -m_rate);
                 if (state.domain != EDvdDomain::Title || state.time <= step)
                 {
-                    jump.unlock();
                     ChangeRate(1.0); // the start of the title plays on forwards
                 }
                 else
                 {
                     m_session->PlayAtTime(state.time - step);
-                    m_generationMoves = m_session->Moves();
                     m_videoDecoder->Reset();
                     DropReadAhead();
                 }
@@ -143,7 +126,16 @@ void CDvdNavigator::StreamLoop()
         }
         ReadAhead(generation);
         if (m_ahead.empty())
-            continue; // a jump came meanwhile, or streaming ends
+        {
+            // A command came, or streaming ends, or nothing could be read:
+            // wait a little rather than spin.
+            if (!m_commandsWaiting && !m_quit && generation == m_generation)
+            {
+                std::unique_lock<std::mutex> lock(m_wakeLock);
+                m_wake.wait_for(lock, std::chrono::milliseconds(10));
+            }
+            continue;
+        }
         const std::unique_ptr<SReadAhead> item = std::move(m_ahead.front());
         m_ahead.pop_front();
         if (m_ahead.empty())
@@ -151,11 +143,73 @@ void CDvdNavigator::StreamLoop()
         Process(*item, generation);
     }
     m_ahead.clear();
-    m_nextFirst.reset();
     m_composer.reset();
     m_subpictureDecoder.reset();
     m_audioDecoder.reset();
     m_videoDecoder.reset();
+}
+
+void CDvdNavigator::RunCommands(uint64_t& generation, bool movesToo)
+{
+    for (;;)
+    {
+        SCommand command;
+        {
+            std::lock_guard<std::mutex> lock(m_jumpLock);
+            if (m_commands.empty())
+            {
+                m_commandsWaiting = false;
+                break;
+            }
+            if (!movesToo && m_commands.front().kind != ECommand::Setting)
+                return;
+            command = std::move(m_commands.front());
+            m_commands.pop_front();
+        }
+        if (command.kind == ECommand::TimeSearch)
+            ReachCell();
+        const uint64_t starts = m_session->Starts();
+        // A seek that would read where the disc no longer is does not run.
+        if (command.kind != ECommand::TimeSearch || m_session->IsCellReached())
+            command.run(*m_session);
+        if (m_session->Starts() != starts && command.generation)
+            m_startGeneration = command.generation;
+        m_session->Publish();
+        m_commandsDone = command.number;
+        if (command.kind == ECommand::Setting)
+            m_redraw = true; // a button chosen shows on a still
+        else if (command.generation != generation)
+        {
+            generation = command.generation;
+            ResetStreams();
+        }
+    }
+    if (!movesToo)
+        return;
+    // Caught up with the queue: a move queued meanwhile bumped the
+    // generation and waits in it.
+    std::lock_guard<std::mutex> lock(m_jumpLock);
+    if (m_commands.empty() && generation != m_generation)
+    {
+        generation = m_generation;
+        ResetStreams();
+    }
+}
+
+void CDvdNavigator::ReachCell()
+{
+    // After a start anew or a move to another title set, libdvdnav opens the
+    // position's video file only as it reads on; first play and the
+    // machine's steps give a few blocks before that. A disc that stops
+    // meanwhile has nothing to seek in.
+    SDvdBlock block;
+    SDvdState state;
+    for (int read = 0; read < 64 && !m_quit && !m_session->IsCellReached() && m_session->Ended() == EDvdEnd::None;
+         ++read)
+    {
+        if (!m_session->ReadBlock(block, state, [this] { return m_quit.load(); }))
+            break;
+    }
 }
 
 // A disc carries its sound up to a second behind the pictures it goes with,
@@ -165,24 +219,15 @@ void CDvdNavigator::StreamLoop()
 // sound is decoded as it is read; everything else waits its turn.
 void CDvdNavigator::ReadAhead(uint64_t generation)
 {
-    while (!m_quit && generation == m_generation && !m_aheadHeld && (m_ahead.empty() || WantsSoundAhead()))
+    while (!m_quit && generation == m_generation && !m_aheadHeld && !m_commandsWaiting &&
+           (m_ahead.empty() || WantsSoundAhead()))
     {
         auto item = std::make_unique<SReadAhead>();
-        // The read holds the session's lock only: a jump waits for one block
-        // at most, never for the jump lock across a slow read. The moves
-        // before the read say which position the block belongs to.
-        item->failed = !m_session->ReadBlock(item->block, item->state, item->moves);
-        {
-            std::lock_guard<std::mutex> jump(m_jumpLock);
-            if (item->moves < m_generationMoves)
-                continue; // the position moved since: the block is the old one's
-            if (generation != m_generation)
-            {
-                // The new position's: a menu's first pictures, say.
-                m_nextFirst = std::move(item);
-                break;
-            }
-        }
+        // Only this thread drives the disc: a move queued during the read
+        // has not run, and the block is the old position's.
+        item->failed = !m_session->ReadBlock(item->block, item->state, [this] { return m_quit || m_commandsWaiting; });
+        if (generation != m_generation)
+            break;
         Accept(std::move(item), generation);
     }
 }
@@ -409,6 +454,7 @@ void CDvdNavigator::HoldStill(int seconds, uint64_t generation)
     const auto until = lastShown + std::chrono::seconds(seconds == 255 ? 0 : seconds);
     while (!m_quit && generation == m_generation)
     {
+        RunCommands(generation, false); // a button chosen, say
         if ((m_redraw || std::chrono::steady_clock::now() - lastShown >= refresh) && m_composer->HasPicture())
         {
             ReportChanges(m_session->State());
@@ -420,8 +466,7 @@ void CDvdNavigator::HoldStill(int seconds, uint64_t generation)
         {
             lock.unlock();
             // Not past a still of a position the user has just moved to.
-            std::lock_guard<std::mutex> jump(m_jumpLock);
-            if (generation == m_generation)
+            if (generation == m_generation && !m_commandsWaiting)
                 m_session->SkipStill();
             break;
         }
@@ -464,9 +509,13 @@ void CDvdNavigator::EndOfPlayback(uint64_t generation)
     }
     Notify(EC_DVD_PLAYBACK_STOPPED, DVD_PB_STOPPED_Other, 0);
     // Wait for a jump (a title or menu chosen again) or the end of streaming.
-    std::unique_lock<std::mutex> lock(m_wakeLock);
     while (!m_quit && generation == m_generation)
-        m_wake.wait_for(lock, std::chrono::milliseconds(100));
+    {
+        RunCommands(generation, false);
+        std::unique_lock<std::mutex> lock(m_wakeLock);
+        if (!m_quit && generation == m_generation && !m_commandsWaiting)
+            m_wake.wait_for(lock, std::chrono::milliseconds(100));
+    }
     m_reportedAny = false;
 }
 

@@ -37,6 +37,10 @@ constexpr int64_t kMostSoundQueued = 20000000;
 // second of sound and two pictures. A later time was never carried by the
 // disc's pictures.
 constexpr int64_t kMostAheadOfClock = 100000000;
+// Nor does anything come this late but after reading stood still: a drive
+// trying a damaged stretch for seconds. What comes after it is shown at its
+// pace from now on, not all at once to catch up.
+constexpr int64_t kMostBehindClock = 10000000;
 
 int64_t TicksToStream(int64_t ticks)
 {
@@ -162,7 +166,7 @@ int64_t CDvdSampleClock::Time(int64_t pts, double rate, int64_t now, int64_t las
     if (m_anchored && rate == m_anchorRate)
     {
         const int64_t time = m_anchorTime + static_cast<int64_t>(TicksToStream(pts - m_anchorPts) / speed);
-        if (time <= now + kMostAheadOfClock)
+        if (time <= now + kMostAheadOfClock && time >= now - kMostBehindClock)
             return time;
     }
     // A new line: a little ahead of the clock, never before what was

@@ -54,7 +54,9 @@ private:
 // Turns a picture's or a sound's time on our line into a stream time: the
 // first after a reset is due a little after the clock, the rest follow at
 // the rate. A time further ahead of the clock than anything queued can be
-// starts the line again rather than hold the renderers.
+// starts the line again rather than hold the renderers, and so does one
+// that comes a second or more late, after reading stood still, rather than
+// have the renderers show all that follows at once.
 class CDvdSampleClock
 {
 public:

@@ -25,6 +25,14 @@
 //   lumetra-probe picture-colour X Y W H
 //                               the same at the point X Y of a W x H picture
 //                               stretched over the video window
+//   lumetra-probe picture-colours X Y W H SECONDS
+//                               the same every 100 ms for SECONDS, a line
+//                               each: a busy machine starts a probe in
+//                               seconds, one look after the other would
+//                               miss what shows for a few
+//   lumetra-probe clocks SECONDS  the clock every 100 ms for SECONDS, a line
+//                               each: the milliseconds since the first, the
+//                               clock's text, a tab and the window title
 //   lumetra-probe ctrl-key VK   the key VK with Ctrl held
 //   lumetra-probe keys VK...    the keys one after the other, all posted at
 //                               once, so the player takes them in one go
@@ -318,8 +326,7 @@ std::wstring SelectedFolderName(HANDLE hProcess, HWND hBrowser)
 {
     const HWND hTree = FindWindowExW(hBrowser, nullptr, WC_TREEVIEWW, nullptr);
     DWORD_PTR hItem = 0;
-    if (!hTree || !SendMessageTimeoutW(hTree, TVM_GETNEXTITEM, TVGN_CARET, 0, SMTO_ABORTIFHUNG, 5000, &hItem) ||
-        !hItem)
+    if (!hTree || !SendMessageTimeoutW(hTree, TVM_GETNEXTITEM, TVGN_CARET, 0, SMTO_ABORTIFHUNG, 5000, &hItem) || !hItem)
         return std::wstring();
     struct SRemote
     {
@@ -384,7 +391,8 @@ bool ChooseFolder(HWND hMain, const wchar_t* pszPath)
     // path later still.
     if (pRemote && bAnswered)
         VirtualFreeEx(hProcess, pRemote, 0, MEM_RELEASE);
-    const bool bSelected = bAnswered && _wcsicmp(SelectedFolderName(hProcess, search.hFound).c_str(), name.c_str()) == 0;
+    const bool bSelected =
+        bAnswered && _wcsicmp(SelectedFolderName(hProcess, search.hFound).c_str(), name.c_str()) == 0;
     CloseHandle(hProcess);
     return bSelected && PostMessageW(search.hFound, WM_COMMAND, IDOK, 0);
 }
@@ -502,6 +510,45 @@ int wmain(int argc, wchar_t** argv)
                                  rc.top + std::wcstol(argv[3], nullptr, 10) * (rc.bottom - rc.top) / nHeight)
                    ? 0
                    : 1;
+    }
+    if (verb == L"picture-colours" && argc > 6)
+    {
+        const long nWidth = std::wcstol(argv[4], nullptr, 10), nHeight = std::wcstol(argv[5], nullptr, 10);
+        const DWORD dwUntil = GetTickCount() + static_cast<DWORD>(std::wcstol(argv[6], nullptr, 10)) * 1000;
+        do
+        {
+            const HWND hVideo = FindVideoWindow(hMain);
+            if (hVideo && GetWindowRect(hVideo, &rc) && nWidth > 0 && nHeight > 0)
+                PrintScreenColour(rc.left + std::wcstol(argv[2], nullptr, 10) * (rc.right - rc.left) / nWidth,
+                                  rc.top + std::wcstol(argv[3], nullptr, 10) * (rc.bottom - rc.top) / nHeight);
+            std::fflush(stdout);
+            Sleep(100);
+        } while (static_cast<LONG>(GetTickCount() - dwUntil) < 0);
+        return 0;
+    }
+    if (verb == L"clocks" && argc > 2)
+    {
+        const HWND hStatus = FindWindowExW(hMain, nullptr, STATUSCLASSNAMEW, nullptr);
+        const DWORD dwStart = GetTickCount();
+        const DWORD dwLength = static_cast<DWORD>(std::wcstol(argv[2], nullptr, 10)) * 1000;
+        while (hStatus && GetTickCount() - dwStart < dwLength)
+        {
+            wchar_t clock[256] = {}, title[256] = {};
+            DWORD_PTR result = 0;
+            if (SendMessageTimeoutW(hStatus, WM_GETTEXT, ARRAYSIZE(clock), reinterpret_cast<LPARAM>(clock),
+                                    SMTO_ABORTIFHUNG, 5000, &result) &&
+                SendMessageTimeoutW(hMain, WM_GETTEXT, ARRAYSIZE(title), reinterpret_cast<LPARAM>(title),
+                                    SMTO_ABORTIFHUNG, 5000, &result))
+            {
+                char clockText[300] = {}, titleText[300] = {};
+                WideCharToMultiByte(CP_UTF8, 0, clock, -1, clockText, sizeof(clockText) - 1, nullptr, nullptr);
+                WideCharToMultiByte(CP_UTF8, 0, title, -1, titleText, sizeof(titleText) - 1, nullptr, nullptr);
+                std::printf("%lu %s\t%s\n", static_cast<unsigned long>(GetTickCount() - dwStart), clockText, titleText);
+                std::fflush(stdout);
+            }
+            Sleep(100);
+        }
+        return hStatus ? 0 : 1;
     }
     if (verb == L"keys" && argc > 2)
     {

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # End to end under Xvfb on the DVD-Video fixture of make-dvd.sh: the player
 # opens the disc folder from the command line, its pictures reach the video
-# window and the title follows; the disc menu shows, a button is chosen and
-# pressed by keys and the other by a click on its place; the clock follows;
+# window and the title follows; the disc menu shows, made smaller it leaves
+# nothing of its larger picture, a button is chosen and pressed by keys and
+# the other by a click on its place; the clock follows;
 # paused, chapters step back and forth by the keypad keys, each showing its
 # own picture and taking the chapter sub-menu's check; title 1 runs on into
 # title 2; the audio and subtitle sub-menus switch streams and carry the
@@ -17,7 +18,10 @@
 # and prefix of its own.
 # The menu is a still that waits for ever: each part starts from it, and the
 # parts whose checks take long start their title paused from it, so the
-# title's own pace (two seconds a chapter) never decides a check.
+# title's own pace (two seconds a chapter) never decides a check. Where a
+# title plays, a probe started before the action watches it from inside one
+# process: a busy machine takes seconds to start each look of its own, in
+# which a title of four seconds plays and ends.
 # Usage: dvd-play.sh BUILD_DIR PROBE_EXE DVD_MEDIA_DIR
 set -euo pipefail
 build=${1:?usage: dvd-play.sh BUILD_DIR PROBE_EXE DVD_MEDIA_DIR}
@@ -30,6 +34,7 @@ e2e_session_start
 VK_RETURN=13 VK_SPACE=32 VK_RIGHT=39 VK_NUMPAD4=100 VK_NUMPAD6=102
 IDM_DATEI_BEENDEN=40003 IDM_DATEI_SCHLIESSEN=40024 IDM_ANSICHT_VOLLBILD=40007
 IDM_NAVIGATION_SHOWROOTMENU=40152 IDM_DVD_OPENFOLDER=40156
+IDM_VIDEO_RESET=40012 IDM_VIDEO_VERKLEINERN_LINKSRECHTS=40017
 IDM_WIEDERGABE_STREAMS_SUBTITLE_OFF=61999
 # The stream sub-menus' items: 59000 + kind * 1000 + index.
 chapter_item() { echo $((60000 + $1)); }
@@ -64,22 +69,25 @@ wait_until() {
 # The colour at a point of the disc's own picture (720 x 576), read from the
 # screen where the video window shows it.
 colour_at() { ask picture-colour "$1" "$2" 720 576 || echo "none"; }
+# Names colours, given as "R G B" lines, as the fixture's pictures use them.
+colour_names='function hi(v) { return v >= 170 } function lo(v) { return v <= 80 }
+    function name(r, g, b) {
+        if (hi(r) && hi(g) && hi(b)) return "white"
+        if (hi(r) && lo(g) && lo(b)) return "red"
+        if (lo(r) && g >= 100 && lo(b)) return "green" # the fixture has 0,128,0
+        if (lo(r) && lo(g) && hi(b)) return "blue"
+        if (hi(r) && hi(g) && lo(b)) return "yellow"
+        if (hi(r) && lo(g) && hi(b)) return "magenta"
+        if (r > 90 && r < 170 && g > 90 && g < 170 && b > 90 && b < 170) return "grey"
+        if (r <= 40 && g <= 40 && b <= 40) return "black"
+        return "other(" r "," g "," b ")"
+    }'
 # Names the colour at that point as the fixture's pictures use them.
 named_colour() {
     local r g b
     read -r r g b <<<"$(colour_at "$1" "$2")"
     [ -n "${b:-}" ] || { echo none; return; }
-    awk -v r="$r" -v g="$g" -v b="$b" 'function hi(v) { return v >= 170 } function lo(v) { return v <= 80 }
-        BEGIN {
-            if (hi(r) && hi(g) && hi(b)) print "white";
-            else if (hi(r) && lo(g) && lo(b)) print "red";
-            else if (lo(r) && g >= 100 && lo(b)) print "green";  # the fixture has 0,128,0
-            else if (lo(r) && lo(g) && hi(b)) print "blue";
-            else if (hi(r) && hi(g) && lo(b)) print "yellow";
-            else if (hi(r) && lo(g) && hi(b)) print "magenta";
-            else if (r > 90 && r < 170 && g > 90 && g < 170 && b > 90 && b < 170) print "grey";
-            else print "other(" r "," g "," b ")";
-        }'
+    awk -v r="$r" -v g="$g" -v b="$b" "$colour_names"' BEGIN { print name(r, g, b) }'
 }
 last_seen=
 at_is() { # X Y colour...: the point shows one of the colours
@@ -97,6 +105,77 @@ title_starts() { # the colours the title may open with
     local c
     for c in "$@"; do [ "$last_seen" = "$c" ] && return 0; done
     return 1
+}
+
+# The watch: the centre of the picture and the clock, every 100 ms for up to
+# $1 seconds, from two probes started before the action they are to see.
+watches=0
+watch_start() {
+    watches=$((watches + 1))
+    watched_colours_file=$work/watched-colours-$watches watched_clocks_file=$work/watched-clocks-$watches
+    "$WINE64" "$probe" picture-colours 360 288 720 576 "$1" </dev/null >"$watched_colours_file" 2>/dev/null &
+    colour_watch=$!
+    "$WINE64" "$probe" clocks "$1" </dev/null >"$watched_clocks_file" 2>/dev/null &
+    clock_watch=$!
+    wait_until 60 test -s "$watched_colours_file" && wait_until 60 test -s "$watched_clocks_file"
+}
+watch_stop() {
+    kill "$colour_watch" "$clock_watch" 2>/dev/null || true
+    wait "$colour_watch" "$clock_watch" 2>/dev/null || true
+}
+# The colours watched so far, each change once; grey and white (the menu)
+# and what has no name are left out.
+watched_colours() {
+    tr -d '\r' <"$watched_colours_file" | awk "$colour_names"'
+        NF == 3 { c = name($1, $2, $3) }
+        NF == 3 && c ~ /^(red|green|blue|yellow|magenta)$/ && c != last { printf "%s%s", sep, c; sep = " "; last = c }
+        END { print "" }'
+}
+# Waits up to $1 seconds for the watch to see the colour $2.
+watched() {
+    local deadline=$(($(date +%s) + $1))
+    until [[ " $(watched_colours) " == *" $2 "* ]]; do
+        [ "$(date +%s)" -lt "$deadline" ] || { last_seen="watched: $(watched_colours)"; return 1; }
+        sleep 0.2
+    done
+    last_seen="watched: $(watched_colours)"
+}
+# The title that started after the watch began is the first colour it saw.
+watched_any() { [ -n "$(watched_colours)" ]; }
+watched_title_starts() { # the colours the title may open with
+    local c first
+    wait_until 20 watched_any || { last_seen="watched nothing"; return 1; }
+    first=$(watched_colours | cut -d' ' -f1)
+    last_seen="watched: $(watched_colours)"
+    for c in "$@"; do [ "$first" = "$c" ] && return 0; done
+    return 1
+}
+# The window titles watched so far, each change once.
+watched_titles() { tr -d '\r' <"$watched_clocks_file" | cut -sf2 | uniq | paste -sd'|'; }
+# The window title watched read $1 and nothing else but the end of the
+# disc, which a title of four seconds reaches while a busy machine looks.
+watched_title_stays() {
+    local titles
+    titles=$(watched_titles)
+    echo "titles watched: $titles"
+    [[ "|$titles|" == *"|$1|"* ]] && [ -z "$(tr '|' '\n' <<<"$titles" | grep -vxF -e "$1" -e "$stopped" || true)" ]
+}
+# The clock watched moved on with a title and never ran ahead of the wall
+# clock. How fast it moves is the machine's: not judged here.
+watched_clock_moves_on() {
+    watch_stop
+    awk -F'\t' 'function seconds(t,  a) { split(t, a, ":"); return a[1] * 3600 + a[2] * 60 + a[3] }
+        { split($1, f, " ") } f[2] != "" { n++; ms[n] = f[1]; c[n] = seconds(f[2]); text[n] = f[2] }
+        END {
+            from = 1
+            for (i = 2; i <= n; i++) {
+                if (c[i] < c[i - 1]) { from = i; continue } # another title, or the disc started anew
+                if (c[i] > c[i - 1]) moved = 1
+                if (c[i] - c[from] > (ms[i] - ms[from]) / 1000 + 1) ahead = 1
+            }
+            printf "clock watched: %s to %s over %d ms%s\n", text[1], text[n], ms[n] - ms[1], ahead ? ", ahead of the wall clock" : ""
+            exit !(moved && !ahead)
+        }' <(tr -d '\r' <"$watched_clocks_file")
 }
 menu_state_is() { [ "$(ask menu-state "$1")" = "$2" ]; }
 video_parent_is() { [ "$(ask video-parent)" = "$1" ]; }
@@ -137,17 +216,27 @@ show_menu_paused() {
     check "Space pauses the menu" wait_until 30 title_is "$paused"
 }
 show_menu "by its command"
+# Made smaller, the menu's picture leaves the background all around it: none
+# of the larger menu stays; at its own size it fills its window again.
+for _ in 1 2 3 4; do ask command $IDM_VIDEO_VERKLEINERN_LINKSRECHTS >/dev/null; done
+check_colour "the smaller menu leaves the background beside it" wait_until 20 at_is 20 288 black
+check_colour "and shows in the middle (grey)" centre_is grey
+ask command $IDM_VIDEO_RESET >/dev/null
+check_colour "at its own size the menu fills its window again" wait_until 20 at_is 20 288 grey
 press_ctrl $VK_RIGHT Right
 check_colour "Ctrl+Right draws the right button chosen" wait_until 20 at_is 520 250 white
+watch_start 20
 press $VK_RETURN Enter
-check_colour "Enter presses it: title 2 plays (yellow)" title_starts yellow magenta
-check "the title still reads PLAY" title_is "$playing"
+check_colour "Enter presses it: title 2 plays (yellow)" watched_title_starts yellow magenta
+watch_stop
+check "the title still reads PLAY" watched_title_stays "$playing"
 
 show_menu "again"
+watch_start 20
 click_picture 200 250
-check_colour "a click on the left button plays title 1 (red)" wait_until 20 centre_is red
-# Six seconds of title 1 from its start hold the clock's two.
-check "the clock follows the title's time" clock_follows_wall_time 2
+check_colour "a click on the left button plays title 1 (red)" watched_title_starts red
+sleep 3
+check "the clock follows the title's time" watched_clock_moves_on
 
 # --- Chapters by the keypad, while paused ------------------------------------
 # Title 1 is red, green and blue, two seconds each. Paused, each step shows
@@ -171,10 +260,11 @@ check "the disc is still paused" title_is "$paused"
 step $VK_NUMPAD4 "Numpad 4" red 1
 
 # --- Playing on: title 1 into title 2 ------------------------------------------
+watch_start 30
 press $VK_SPACE Space
 check "Space plays the disc again" wait_until 30 title_is "$playing"
-check "the clock runs at once after playing on" clock_follows_wall_time 2
-check_colour "title 1 runs on into title 2 (yellow or magenta)" wait_until 30 centre_is yellow magenta
+check_colour "title 1 runs on into title 2 (yellow or magenta)" watched 30 yellow
+check "the clock runs after playing on" watched_clock_moves_on
 
 # --- Audio and subtitle streams from their sub-menus -------------------------
 # Each title starts paused from the menu: the checks take their time.
@@ -194,8 +284,10 @@ check "Space plays title 2" wait_until 30 title_is "$playing"
 ask command $IDM_ANSICHT_VOLLBILD >/dev/null
 check "the video goes full screen" wait_until 20 video_parent_is none
 show_menu "in full screen"
+watch_start 20
 click_picture 520 250
-check_colour "a click on the right button in full screen plays title 2 (yellow)" title_starts yellow magenta
+check_colour "a click on the right button in full screen plays title 2 (yellow)" watched_title_starts yellow magenta
+watch_stop
 check "full screen stays on" video_parent_is none
 ask command $IDM_ANSICHT_VOLLBILD >/dev/null
 check "full screen goes off again" wait_until 20 video_parent_is main
@@ -223,9 +315,11 @@ check "the stopped window still answers" title_is "$stopped"
 ask command $IDM_NAVIGATION_SHOWROOTMENU >/dev/null
 check "the menu starts the disc again: the title reads PLAY" wait_until 20 title_is "$playing"
 check_colour "the root menu shows (grey)" wait_until 20 centre_is grey
+watch_start 20
 click_picture 520 250
-check_colour "its right button plays title 2 (yellow)" title_starts yellow magenta
-check "the title still reads PLAY" title_is "$playing"
+check_colour "its right button plays title 2 (yellow)" watched_title_starts yellow magenta
+watch_stop
+check "the title still reads PLAY" watched_title_stays "$playing"
 
 ask command $IDM_DATEI_SCHLIESSEN >/dev/null
 check "File > Close returns to the idle window" wait_until 30 title_is "$app_title"
@@ -249,14 +343,18 @@ check "the fault at the end of its title 2 stops playback" wait_until 60 title_i
 ask command $IDM_NAVIGATION_SHOWROOTMENU >/dev/null
 check_colour "after the fault the root menu shows (grey)" wait_until 20 centre_is grey
 check "and the title reads PLAY" wait_until 20 title_is "$fault_playing"
+watch_start 20
 click_picture 520 250
-check_colour "its right button plays title 2 (yellow)" title_starts yellow magenta
+check_colour "its right button plays title 2 (yellow)" watched_title_starts yellow magenta
+watch_stop
 check "the fault stops playback again" wait_until 60 title_is "$fault_stopped"
+watch_start 30
 press $VK_SPACE Space
 check "one press of Space plays the stopped disc" wait_until 20 title_is "$fault_playing"
 # The stopped disc waits on its first picture (red); played, its pictures
 # move on for eight seconds before the fault stops it again.
-check_colour "its pictures move on" wait_until 30 centre_is green blue yellow magenta
+check_colour "its pictures move on" watched 30 green
+watch_stop
 
 ask command $IDM_DATEI_BEENDEN >/dev/null || true
 check "File > Exit ends the program" wait_until 60 ended

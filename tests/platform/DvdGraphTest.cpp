@@ -598,11 +598,10 @@ TEST_F(DvdGraph, TheDiscsOwnAudioChoicePlays)
     ASSERT_TRUE(session.Open(Volume(L"german\\VIDEO_TS"), error)) << error;
     SDvdBlock block;
     SDvdState state;
-    uint64_t moves = 0;
     bool inTitle = false;
     for (int i = 0; i < 5000 && !inTitle; ++i)
     {
-        ASSERT_TRUE(session.ReadBlock(block, state, moves));
+        ASSERT_TRUE(session.ReadBlock(block, state));
         inTitle = block.kind == SDvdBlock::Kind::Data && state.domain == EDvdDomain::Title;
     }
     ASSERT_TRUE(inTitle);
@@ -736,23 +735,33 @@ TEST_F(DvdGraph, DISABLED_PlaysTheFirstTitleForTheSoundCheck)
 
 // The graph stops a run by pausing it first, which notes how far the run
 // had got. The next run's time starts from 0 again: its first picture is due
-// at once, not as far into it as the run before lasted (some 5 s here).
+// at once, not as far into it as the run before lasted (some 9 s here), which
+// a wait for it would take at least, however busy the machine.
 TEST_F(DvdGraph, RunAfterStopShowsItsFirstPictureWithoutWaiting)
 {
     SKIP_WITHOUT_DVD();
     CDvdGraph dvd(Volume(L"good\\VIDEO_TS"));
     ASSERT_TRUE(dvd.Usable());
+    const auto started = std::chrono::steady_clock::now();
     ASSERT_TRUE(SUCCEEDED(dvd.mediaControl->Run()));
-    ASSERT_TRUE(WaitFor([&] { return dvd.Location().ChapterNum == 3; }, 15000, 50));
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            const DVD_PLAYBACK_LOCATION2 location = dvd.Location();
+            return location.TitleNum == 2 && location.ChapterNum == 2;
+        },
+        30000, 50));
     ::Sleep(1000);
     ASSERT_TRUE(SUCCEEDED(dvd.mediaControl->Stop()));
+    const auto ran = std::chrono::steady_clock::now() - started;
     ASSERT_EQ(dvd.control->PlayChapterInTitle(1, 1, kFlush, nullptr), S_OK);
     const auto running = std::chrono::steady_clock::now();
     ASSERT_TRUE(SUCCEEDED(dvd.mediaControl->Run()));
     // Reading the picture waits for the renderer to hold one.
-    EXPECT_TRUE(dvd.WaitForColour(EColour::Red, 360, 100, 3000));
+    EXPECT_TRUE(dvd.WaitForColour(EColour::Red, 360, 100, 60000));
     const auto waited = std::chrono::steady_clock::now() - running;
-    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(waited).count(), 3000);
+    using std::chrono::milliseconds;
+    EXPECT_LT(std::chrono::duration_cast<milliseconds>(waited).count(),
+              std::chrono::duration_cast<milliseconds>(ran).count() - 3000);
 }
 
 TEST_F(DvdGraph, FoldersThatAreNotUsableVolumesFailCleanly)
@@ -1898,6 +1907,206 @@ TEST_F(DvdGraph, DamagedProgramsPlayOrFailCleanly)
             std::fprintf(stderr, "%s\n", output.c_str());
     }
     EXPECT_GT(played, 0);
+}
+
+// --- A drive that takes its time over damage --------------------------------
+
+namespace
+{
+
+// The good disc's folder on a drive whose reads of damaged sectors wait,
+// then fail (tests/support/slow-drive.sh).
+std::wstring SlowDrive()
+{
+    wchar_t folder[MAX_PATH] = {};
+    const DWORD length = ::GetEnvironmentVariableW(L"LUMETRA_SLOW_DRIVE", folder, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH ||
+        ::GetFileAttributesW((std::wstring(folder) + L"\\.reads").c_str()) == INVALID_FILE_ATTRIBUTES)
+        return std::wstring();
+    return folder;
+}
+
+// How the drive fared since it was damaged: failing reads begun and
+// answered, and the sectors each asked for.
+struct SSlowReads
+{
+    int started = 0;
+    int finished = 0;
+    std::vector<std::pair<long, long>> failed;
+};
+
+bool ReadSlowReads(const std::wstring& drive, SSlowReads& reads)
+{
+    const std::vector<BYTE> bytes = ReadVolumeFile(drive + L"\\.reads");
+    const std::string text(bytes.begin(), bytes.end());
+    size_t at = 0;
+    if (std::sscanf(text.c_str(), "%d %d", &reads.started, &reads.finished) != 2)
+        return false;
+    reads.failed.clear();
+    while ((at = text.find('\n', at)) != std::string::npos && ++at < text.size())
+    {
+        long first = 0, last = 0;
+        if (std::sscanf(text.c_str() + at, "%ld %ld", &first, &last) == 2)
+            reads.failed.emplace_back(first, last);
+    }
+    return true;
+}
+
+} // namespace
+
+// A scratched stretch of title 1's green chapter on a drive that tries each
+// damaged read for half a second before it fails: the navigator's queries answer
+// throughout from what the reading side saw, none waiting for a read in
+// progress; each damaged sector is asked for once; and what lies after the
+// damage, the rest of green and the blue chapter, shows at its own pace
+// with the clock following it, before title 2.
+TEST_F(DvdGraph, SlowlyFailingSectorsHoldNothing)
+{
+    SKIP_WITHOUT_DVD();
+    const std::wstring drive = SlowDrive();
+    if (drive.empty())
+    {
+        GTEST_SKIP() << "no slow drive (see tests/support/slow-drive.sh)";
+    }
+    // The damage: from the middle of title 1's second green VOBU to just past
+    // the start of its fourth, so that its third and fourth cannot be read
+    // and one green VOBU and the blue chapter remain after it.
+    const std::vector<uint8_t> vob = ReadVolumeFile(drive + L"\\VTS_01_1.VOB");
+    const std::vector<size_t> packs = FindNavigationPacks(vob);
+    ASSERT_GT(packs.size(), 12u);
+    const auto startTime = [&](size_t pack) { return static_cast<int64_t>(IfoBig32(vob, pack + 57)); };
+    std::vector<size_t> green;
+    for (size_t n = 0; n < packs.size() && (n == 0 || startTime(packs[n]) > startTime(packs[n - 1])); ++n)
+    {
+        const int64_t at = startTime(packs[n]) - startTime(packs[0]);
+        if (at >= 2 * 90000 && at < 4 * 90000)
+            green.push_back(packs[n]);
+    }
+    ASSERT_GE(green.size(), 5u);
+    const long first = static_cast<long>((green[1] + green[2]) / 2 / 2048);
+    const long last = static_cast<long>(green[3] / 2048 + 2);
+    const std::wstring damage =
+        L"\\damage VTS_01_1.VOB " + std::to_wstring(first) + L" " + std::to_wstring(last) + L" 500";
+    ::GetFileAttributesW((drive + damage).c_str());
+    SSlowReads reads;
+    ASSERT_TRUE(ReadSlowReads(drive, reads));
+    ASSERT_EQ(reads.started, 0);
+
+    CDvdGraph dvd(drive);
+    ASSERT_TRUE(dvd.Usable());
+    ASSERT_TRUE(SUCCEEDED(dvd.mediaControl->Run()));
+    ASSERT_TRUE(dvd.WaitForColour(EColour::Red));
+
+    // The window's clock asks such questions four times a second; here they
+    // come every 20 ms, each between two looks at the drive.
+    int answeredDuringARead = 0;
+    double longestMs = 0;
+    bool blueShown = false;
+    auto chapter3 = std::chrono::steady_clock::time_point{};
+    auto title2 = std::chrono::steady_clock::time_point{};
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < until && title2 == std::chrono::steady_clock::time_point{})
+    {
+        SSlowReads before, after;
+        ReadSlowReads(drive, before);
+        const auto asked = std::chrono::steady_clock::now();
+        DVD_DOMAIN domain = DVD_DOMAIN_Stop;
+        EXPECT_EQ(dvd.info->GetCurrentDomain(&domain), S_OK);
+        const DVD_PLAYBACK_LOCATION2 location = dvd.Location();
+        DVD_HMSF_TIMECODE total{};
+        ULONG flags = 0, uops = 0, available = 0, current = 0;
+        dvd.info->GetTotalTitleTime(&total, &flags);
+        dvd.info->GetCurrentUOPS(&uops);
+        dvd.info->GetCurrentAudio(&available, &current);
+        const auto answered = std::chrono::steady_clock::now();
+        ReadSlowReads(drive, after);
+        longestMs = std::max(longestMs, std::chrono::duration<double, std::milli>(answered - asked).count());
+        if (before.started > before.finished && after.finished == before.finished)
+            ++answeredDuringARead;
+
+        const auto now = std::chrono::steady_clock::now();
+        if (location.TitleNum == 1 && location.ChapterNum == 3)
+        {
+            if (chapter3 == std::chrono::steady_clock::time_point{})
+                chapter3 = now;
+            // One look at the picture: it pauses the graph for a moment.
+            if (!blueShown && location.TimeCode.bSeconds >= 4)
+                blueShown = dvd.ColourAt(360, 100) == EColour::Blue;
+        }
+        if (location.TitleNum == 2)
+            title2 = now;
+        ::Sleep(20);
+    }
+    ASSERT_TRUE(ReadSlowReads(drive, reads));
+    std::printf("sectors %ld to %ld damaged: %d failed reads; longest answer %.1f ms, %d answered while one was "
+                "in progress\n",
+                first, last, reads.started, longestMs, answeredDuringARead);
+    EXPECT_GT(reads.started, 0) << "the damage was never met";
+    // Each query ran to its end while a read of the damage waited: none
+    // waits for the drive.
+    EXPECT_GE(answeredDuringARead, 2);
+    // Every damaged sector is asked for once at most.
+    for (long sector = first; sector <= last; ++sector)
+    {
+        int asked = 0;
+        for (const auto& read : reads.failed)
+            asked += read.first <= sector && sector <= read.second;
+        EXPECT_LE(asked, 1) << "sector " << sector;
+    }
+    // After the damage the blue chapter plays at its pace before title 2:
+    // shown all at once, it lasted a tenth of a second.
+    EXPECT_TRUE(blueShown);
+    EXPECT_NE(title2, std::chrono::steady_clock::time_point{}) << "title 2 never began";
+    EXPECT_NE(chapter3, std::chrono::steady_clock::time_point{}) << "the blue chapter never showed on the clock";
+    if (chapter3 != std::chrono::steady_clock::time_point{} && title2 != std::chrono::steady_clock::time_point{})
+    {
+        EXPECT_GE(std::chrono::duration_cast<std::chrono::milliseconds>(title2 - chapter3).count(), 1500);
+    }
+    std::vector<long> seen;
+    dvd.SawEvent(0, &seen);
+    EXPECT_EQ(std::find(seen.begin(), seen.end(), EC_DVD_ERROR), seen.end());
+    ::GetFileAttributesW((drive + L"\\damage none 0 -1 0").c_str());
+}
+
+// The end of a title with three angles, then the player's stop twice, back to
+// back, as the end-of-media handling once did it: the first seek starts the
+// ended disc anew, the second finds it starting and either waits until the
+// title's video file is open or is refused. libdvdnav read a block of no
+// open file for the second (its time search on a multi-angle title) and the
+// program crashed. Each round the disc plays from its start again.
+TEST_F(DvdGraph, SeeksBackToBackOnAnEndedMultiAngleTitle)
+{
+    SKIP_WITHOUT_DVD();
+    CVolumeCopy copy(L"angles-end", 1, L"angles");
+    SAngleVolume volume{copy.Read(L"VIDEO_TS.IFO"), copy.Read(L"VTS_01_0.IFO"), copy.Read(L"VTS_01_1.VOB")};
+    SAngleLayout layout;
+    std::string error;
+    ASSERT_TRUE(MakeAngleBlock(volume, 2, 3, 2, layout, error)) << error;
+    for (const wchar_t* file : {L"VIDEO_TS.IFO", L"VIDEO_TS.BUP"})
+        copy.Write(file, volume.manager);
+    for (const wchar_t* file : {L"VTS_01_0.IFO", L"VTS_01_0.BUP"})
+        copy.Write(file, volume.titleSet);
+    copy.Write(L"VTS_01_1.VOB", volume.titles);
+
+    CDvdGraph dvd(copy.path);
+    ASSERT_TRUE(dvd.Usable());
+    ASSERT_TRUE(SUCCEEDED(dvd.mediaControl->Run()));
+    ASSERT_TRUE(dvd.WaitForColour(EColour::Yellow));
+    DVD_HMSF_TIMECODE zero{};
+    for (int round = 0; round < 3; ++round)
+    {
+        ASSERT_EQ(dvd.control->PlayChapterInTitle(1, 3, kFlush, nullptr), S_OK) << round;
+        ASSERT_TRUE(WaitFor([&] { return dvd.SawEvent(EC_DVD_PLAYBACK_STOPPED); }, 20000)) << round;
+        const HRESULT first = dvd.control->PlayAtTime(&zero, kFlush, nullptr);
+        dvd.mediaControl->Pause();
+        const HRESULT second = dvd.control->PlayAtTime(&zero, kFlush, nullptr);
+        dvd.mediaControl->Pause();
+        EXPECT_EQ(first, S_OK) << round;
+        EXPECT_TRUE(second == S_OK || second == VFW_E_DVD_INVALIDDOMAIN) << std::hex << second << " round " << round;
+        ASSERT_TRUE(SUCCEEDED(dvd.mediaControl->Run()));
+        EXPECT_TRUE(dvd.WaitForColour(EColour::Yellow)) << round;
+        EXPECT_EQ(dvd.Location().TitleNum, 1u) << round;
+    }
 }
 
 // The title set's menu VOB of two VOBUs with both navigation packs

@@ -187,3 +187,20 @@ TEST(DvdSampleClock, ATimeFarAheadOfTheClockStartsTheLineAgain)
     EXPECT_LE(late, 5 * second + second);
     EXPECT_EQ(clock.Time(2 * 90000 + 3600LL * 90000, 1.0, 5 * second, 0), late + second);
 }
+
+// Reading stood still for three seconds (a drive trying a damaged sector):
+// what comes next starts the line again a little after the clock and goes
+// on at its pace, instead of being due in the past, all of it at once.
+TEST(DvdSampleClock, ATimeLongPastStartsTheLineAgain)
+{
+    const int64_t second = 10000000; // stream time
+    CDvdSampleClock clock;
+    const int64_t first = clock.Time(0, 1.0, 0, 0);
+    // Late by less than a second: it keeps its place.
+    EXPECT_EQ(clock.Time(90000, 1.0, first + second + second / 2, first + second), first + second);
+    const int64_t now = first + 5 * second;
+    const int64_t resumed = clock.Time(2 * 90000, 1.0, now, first + 2 * second);
+    EXPECT_GE(resumed, now);
+    EXPECT_LE(resumed, now + second);
+    EXPECT_EQ(clock.Time(3 * 90000, 1.0, now, 0), resumed + second);
+}

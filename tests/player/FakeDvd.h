@@ -93,7 +93,11 @@ public:
     HRESULT Play() override { return S_OK; }
     HRESULT Pause() override { return S_OK; }
     void TogglePlayPause() override {}
-    HRESULT SetPosition(int) override { return S_OK; }
+    HRESULT SetPosition(int nPosition) override
+    {
+        positions.push_back(nPosition);
+        return S_OK;
+    }
     void SetVolume(int) override {}
     int GetVolume() override { return 0; }
     int GetDuration() override { return nDuration; }
@@ -142,6 +146,7 @@ public:
     std::vector<Selection> selections;
     std::vector<DVD_RELATIVE_BUTTON> relativeButtons;
     std::vector<CString> screenshots; // prefix|extension
+    std::vector<int> positions;       // every seek
     bool screenshotWritten = true;
     std::vector<std::string> navigatorCalls; // Resume, ReplayChapter, ReturnFromSubmenu, ShowMenu n
     HRESULT navigationResult = S_OK;         // what those calls answer
