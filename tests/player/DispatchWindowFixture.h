@@ -29,6 +29,8 @@ protected:
         dlg->m_pMedia = dvd.get();
         dlg->m_pDirectShow = dvd.get();
         dlg->m_pDVD = dvd.get();
+        // An opened disc plays: a stopped one refuses the chapter steps.
+        dlg->m_nPlayState = MEDIA_STATE_RUNNING;
         return *dvd;
     }
 
