@@ -242,21 +242,23 @@ TEST(FFmpegHeapCheck, DISABLED_ResizingWhilePicturesPlayLeavesTheHeapIntact)
     ASSERT_TRUE(engine->HasVideo());
     ASSERT_TRUE(PumpUntil([&] { return host.pictures.Count() >= 3; }, 5000));
 
+    // Resizes until half the clip (three 1 s parts of 25 pictures) is shown,
+    // however many a busy machine manages by then; the pictures must go on
+    // after them.
     const size_t shownBefore = host.pictures.Count();
-    size_t shownBeforeLastResizes = 0;
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < 200; ++i)
+    const size_t kHalfTheClip = 37;
+    int nResizes = 0;
+    for (; host.pictures.Count() < kHalfTheClip && nResizes < 100000; ++nResizes)
     {
-        if (i == 150)
-            shownBeforeLastResizes = host.pictures.Count();
-        engine->SetVideoWindowPosition(160 + (i * 37) % 320, 120 + (i * 23) % 240);
+        engine->SetVideoWindowPosition(160 + (nResizes * 37) % 320, 120 + (nResizes * 23) % 240);
         PumpFor(0);
-        Sleep(3); // short enough that all of them fall within the clip
+        Sleep(3);
     }
-    const double seconds = SecondsBetween(start, std::chrono::steady_clock::now());
-    EXPECT_GT(shownBeforeLastResizes, shownBefore) << "no pictures during the resizes";
-    EXPECT_GT(host.pictures.Count(), shownBeforeLastResizes)
-        << "the pictures ended before the resizes, after " << seconds << " s";
+    const size_t shownAfterResizes = host.pictures.Count();
+    EXPECT_GT(nResizes, 1);
+    EXPECT_GT(shownAfterResizes, shownBefore) << "no pictures during the resizes";
+    EXPECT_TRUE(PumpUntil([&] { return host.pictures.Count() > shownAfterResizes; }, 10000))
+        << "the pictures stopped after " << nResizes << " resizes";
 
     HANDLE heaps[256];
     const DWORD count = GetProcessHeaps(256, heaps);
