@@ -43,7 +43,9 @@ TEST(FFmpegVideo, ShowsEachPictureAtItsTimeStamp)
         << host.pictures.Count() << " pictures shown";
 
     // Shown time against time stamp, both from the first picture: the clip
-    // takes its own three seconds, give or take a scheduling hiccup.
+    // takes its own three seconds, give or take the hiccups of a machine
+    // busy five times over its cores (0.3 s seen there). Pictures shown as
+    // they are decoded, or by a wrong time base, are off by seconds.
     const auto pictures = host.pictures.Pictures();
     double worst = 0;
     for (const auto& picture : pictures)
@@ -52,10 +54,10 @@ TEST(FFmpegVideo, ShowsEachPictureAtItsTimeStamp)
         const double due = TimeStampSeconds(picture) - TimeStampSeconds(pictures.front());
         worst = std::max(worst, std::fabs(shown - due));
     }
-    EXPECT_LT(worst, 0.25);
+    EXPECT_LT(worst, 1.0);
     const double span = SecondsBetween(pictures.front().shownAt, pictures.back().shownAt);
-    EXPECT_GT(span, 2.5);
-    EXPECT_LT(span, 3.5);
+    EXPECT_GT(span, 2.0);
+    EXPECT_LT(span, 4.5);
 }
 
 TEST_P(FFmpegClockTest, PositionFollowsTheTimeStampsInTheStreamsTimeBase)
