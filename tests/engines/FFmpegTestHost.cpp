@@ -1,5 +1,9 @@
 #include "tests/engines/FFmpegTestHost.h"
 
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
 namespace
 {
 
@@ -211,4 +215,15 @@ void PumpFor(int ms)
 double SecondsBetween(std::chrono::steady_clock::time_point from, std::chrono::steady_clock::time_point to)
 {
     return std::chrono::duration<double>(to - from).count();
+}
+
+FFmpegOptions StalledReader(const std::shared_ptr<std::atomic<bool>>& released)
+{
+    FFmpegOptions options;
+    options.readPacket = [released](AVFormatContext* pFormat, AVPacket* pPacket) {
+        while (!*released)
+            Sleep(5);
+        return av_read_frame(pFormat, pPacket);
+    };
+    return options;
 }

@@ -4,6 +4,7 @@
 #include "core/Settings.h"
 #include "engines/FFmpeg.h"
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -105,6 +106,10 @@ struct EngineHost
     ScratchTrace trace;
     PictureLog pictures;
 };
+
+// Options whose reader holds its first read until the test sets released:
+// a source that stalls. It may outlive the test, so it holds its own flag.
+FFmpegOptions StalledReader(const std::shared_ptr<std::atomic<bool>>& released);
 
 // Serves the thread's messages until the condition holds or the time is up.
 bool PumpUntil(const std::function<bool()>& condition, int timeoutMs);

@@ -5,10 +5,6 @@
 
 #include <gtest/gtest.h>
 
-extern "C" {
-#include <libavformat/avformat.h>
-}
-
 #include <atomic>
 #include <memory>
 
@@ -91,12 +87,7 @@ TEST(FFmpegVideoWindow, NoOldPictureBeforeTheFirstPicture)
 
     // The reader's first read waits until the test lets it go.
     auto released = std::make_shared<std::atomic<bool>>(false);
-    FFmpegOptions options;
-    options.readPacket = [released](AVFormatContext* pFormat, AVPacket* pPacket) {
-        while (!*released)
-            Sleep(5);
-        return av_read_frame(pFormat, pPacket);
-    };
+    FFmpegOptions options = StalledReader(released);
     const size_t shownBefore = host.pictures.Count();
     auto engine = host.Open(FixturePath(L"clip.mkv"), options);
     ASSERT_TRUE(engine->HasVideo());
