@@ -1438,6 +1438,41 @@ int TitleSeconds(CDvdGraph& dvd)
     return time.bHours * 3600 + time.bMinutes * 60 + time.bSeconds;
 }
 
+// The angles disc with red, green and blue made a three-angle block:
+// interleaved in units of two VOBUs, or with vobusPerUnit 0 stored one angle
+// after another. damage may zero VOBUs of it first (angle, then the VOBU's
+// place in that angle).
+struct SAngleDisc
+{
+    std::unique_ptr<CVolumeCopy> copy;
+    SAngleLayout layout;
+};
+
+void MakeAngleDisc(SAngleDisc& disc, const wchar_t* name, int vobusPerUnit,
+                   const std::vector<std::pair<int, size_t>>& damage = {})
+{
+    disc.copy = std::make_unique<CVolumeCopy>(name, 1, L"angles");
+    const CVolumeCopy& copy = *disc.copy;
+    SAngleVolume volume{copy.Read(L"VIDEO_TS.IFO"), copy.Read(L"VTS_01_0.IFO"), copy.Read(L"VTS_01_1.VOB")};
+    std::string error;
+    ASSERT_TRUE(MakeAngleBlock(volume, 2, 3, vobusPerUnit, disc.layout, error)) << error;
+    const std::vector<size_t> packs = FindNavigationPacks(volume.titles);
+    for (const auto& [angle, place] : damage)
+    {
+        ASSERT_LT(place, disc.layout.vobus[angle].size());
+        const size_t first = static_cast<size_t>(disc.layout.vobus[angle][place]) * 2048;
+        const auto next = std::upper_bound(packs.begin(), packs.end(), first);
+        const size_t end = next != packs.end() ? *next : volume.titles.size();
+        std::fill(volume.titles.begin() + static_cast<ptrdiff_t>(first),
+                  volume.titles.begin() + static_cast<ptrdiff_t>(end), uint8_t{0});
+    }
+    for (const wchar_t* file : {L"VIDEO_TS.IFO", L"VIDEO_TS.BUP"})
+        copy.Write(file, volume.manager);
+    for (const wchar_t* file : {L"VTS_01_0.IFO", L"VTS_01_0.BUP"})
+        copy.Write(file, volume.titleSet);
+    copy.Write(L"VTS_01_1.VOB", volume.titles);
+}
+
 } // namespace
 
 // Red, green and blue made one angle block of the title's second chapter,
@@ -1448,16 +1483,9 @@ int TitleSeconds(CDvdGraph& dvd)
 TEST_F(DvdGraph, AngleBlockShowsTheChosenAngleToItsEnd)
 {
     SKIP_WITHOUT_DVD();
-    CVolumeCopy copy(L"angles", 1, L"angles");
-    SAngleVolume volume{copy.Read(L"VIDEO_TS.IFO"), copy.Read(L"VTS_01_0.IFO"), copy.Read(L"VTS_01_1.VOB")};
-    SAngleLayout layout;
-    std::string error;
-    ASSERT_TRUE(MakeAngleBlock(volume, 2, 3, 2, layout, error)) << error;
-    for (const wchar_t* file : {L"VIDEO_TS.IFO", L"VIDEO_TS.BUP"})
-        copy.Write(file, volume.manager);
-    for (const wchar_t* file : {L"VTS_01_0.IFO", L"VTS_01_0.BUP"})
-        copy.Write(file, volume.titleSet);
-    copy.Write(L"VTS_01_1.VOB", volume.titles);
+    SAngleDisc disc;
+    ASSERT_NO_FATAL_FAILURE(MakeAngleDisc(disc, L"angles", 2));
+    const CVolumeCopy& copy = *disc.copy;
 
     enum class EWhen
     {
@@ -1915,7 +1943,7 @@ namespace
 {
 
 // The good disc's folder on a drive whose reads of damaged sectors wait,
-// then fail (tests/support/slow-drive.sh).
+// then fail (tests/support/dead-drive.sh slow).
 std::wstring SlowDrive()
 {
     wchar_t folder[MAX_PATH] = {};
@@ -1966,7 +1994,7 @@ TEST_F(DvdGraph, SlowlyFailingSectorsHoldNothing)
     const std::wstring drive = SlowDrive();
     if (drive.empty())
     {
-        GTEST_SKIP() << "no slow drive (see tests/support/slow-drive.sh)";
+        GTEST_SKIP() << "no slow drive (see tests/support/dead-drive.sh)";
     }
     // The damage: from the middle of title 1's second green VOBU to just past
     // the start of its fourth, so that its third and fourth cannot be read
@@ -2077,16 +2105,9 @@ TEST_F(DvdGraph, SlowlyFailingSectorsHoldNothing)
 TEST_F(DvdGraph, SeeksBackToBackOnAnEndedMultiAngleTitle)
 {
     SKIP_WITHOUT_DVD();
-    CVolumeCopy copy(L"angles-end", 1, L"angles");
-    SAngleVolume volume{copy.Read(L"VIDEO_TS.IFO"), copy.Read(L"VTS_01_0.IFO"), copy.Read(L"VTS_01_1.VOB")};
-    SAngleLayout layout;
-    std::string error;
-    ASSERT_TRUE(MakeAngleBlock(volume, 2, 3, 2, layout, error)) << error;
-    for (const wchar_t* file : {L"VIDEO_TS.IFO", L"VIDEO_TS.BUP"})
-        copy.Write(file, volume.manager);
-    for (const wchar_t* file : {L"VTS_01_0.IFO", L"VTS_01_0.BUP"})
-        copy.Write(file, volume.titleSet);
-    copy.Write(L"VTS_01_1.VOB", volume.titles);
+    SAngleDisc disc;
+    ASSERT_NO_FATAL_FAILURE(MakeAngleDisc(disc, L"angles-end", 2));
+    const CVolumeCopy& copy = *disc.copy;
 
     CDvdGraph dvd(copy.path);
     ASSERT_TRUE(dvd.Usable());
@@ -2239,41 +2260,6 @@ class DvdAngleGraph : public DvdGraph
 
 constexpr EColour kAngleColours[] = {EColour::Red, EColour::Green, EColour::Blue};
 
-// The angles disc with red, green and blue made a three-angle block:
-// interleaved in units of two VOBUs, or with vobusPerUnit 0 stored one angle
-// after another. damage may zero VOBUs of it first (angle, then the VOBU's
-// place in that angle).
-struct SAngleDisc
-{
-    std::unique_ptr<CVolumeCopy> copy;
-    SAngleLayout layout;
-};
-
-void MakeAngleDisc(SAngleDisc& disc, const wchar_t* name, int vobusPerUnit,
-                   const std::vector<std::pair<int, size_t>>& damage = {})
-{
-    disc.copy = std::make_unique<CVolumeCopy>(name, 1, L"angles");
-    const CVolumeCopy& copy = *disc.copy;
-    SAngleVolume volume{copy.Read(L"VIDEO_TS.IFO"), copy.Read(L"VTS_01_0.IFO"), copy.Read(L"VTS_01_1.VOB")};
-    std::string error;
-    ASSERT_TRUE(MakeAngleBlock(volume, 2, 3, vobusPerUnit, disc.layout, error)) << error;
-    const std::vector<size_t> packs = FindNavigationPacks(volume.titles);
-    for (const auto& [angle, place] : damage)
-    {
-        ASSERT_LT(place, disc.layout.vobus[angle].size());
-        const size_t first = static_cast<size_t>(disc.layout.vobus[angle][place]) * 2048;
-        const auto next = std::upper_bound(packs.begin(), packs.end(), first);
-        const size_t end = next != packs.end() ? *next : volume.titles.size();
-        std::fill(volume.titles.begin() + static_cast<ptrdiff_t>(first),
-                  volume.titles.begin() + static_cast<ptrdiff_t>(end), uint8_t{0});
-    }
-    for (const wchar_t* file : {L"VIDEO_TS.IFO", L"VIDEO_TS.BUP"})
-        copy.Write(file, volume.manager);
-    for (const wchar_t* file : {L"VTS_01_0.IFO", L"VTS_01_0.BUP"})
-        copy.Write(file, volume.titleSet);
-    copy.Write(L"VTS_01_1.VOB", volume.titles);
-}
-
 // Plays the title from its start with the angle chosen, so that the block is
 // entered in that angle whatever reading had got to.
 void PlayTitleOnAngle(CDvdGraph& dvd, ULONG angle)
@@ -2298,7 +2284,8 @@ TEST_F(DvdAngleGraph, UnreadableUnitsShowOnlyTheChosenAngle)
     {
         const std::string what = "angle " + std::to_string(angle + 1);
         SAngleDisc disc;
-        MakeAngleDisc(disc, L"angle-damage", 2, {{angle, 0}, {angle, 1}, {angle, 7}, {angle, 14}});
+        ASSERT_NO_FATAL_FAILURE(
+            MakeAngleDisc(disc, L"angle-damage", 2, {{angle, 0}, {angle, 1}, {angle, 7}, {angle, 14}}));
         ASSERT_EQ(disc.layout.vobus[angle].size(), 15u) << what;
         CDvdGraph dvd(disc.copy->path);
         ASSERT_TRUE(dvd.Usable()) << what;
@@ -2319,7 +2306,7 @@ TEST_F(DvdAngleGraph, ClockFollowsAngleTwoAndThree)
 {
     SKIP_WITHOUT_DVD();
     SAngleDisc disc;
-    MakeAngleDisc(disc, L"angle-clock", 2);
+    ASSERT_NO_FATAL_FAILURE(MakeAngleDisc(disc, L"angle-clock", 2));
     for (ULONG angle : {2u, 3u})
     {
         const std::string what = "angle " + std::to_string(angle);
@@ -2364,7 +2351,7 @@ TEST_F(DvdAngleGraph, NonSeamlessAngleChangeTakesEffectInTheBlock)
 {
     SKIP_WITHOUT_DVD();
     SAngleDisc disc;
-    MakeAngleDisc(disc, L"angle-non-seamless", 0, {{1, 14}});
+    ASSERT_NO_FATAL_FAILURE(MakeAngleDisc(disc, L"angle-non-seamless", 0, {{1, 14}}));
     CDvdGraph dvd(disc.copy->path);
     ASSERT_TRUE(dvd.Usable());
     ASSERT_TRUE(SUCCEEDED(dvd.mediaControl->Run()));
