@@ -3,24 +3,34 @@
 # with the host's compiler) mounted in DIR/mnt and given to the session's Wine
 # prefix as drive N:. Its files list and open, their reads never answer. With
 # "share", a share whose every call hangs (lookups and listings too) is drive
-# H: instead, and the names that order the drive about are in DIR/mnt. Where
-# the machine offers no FUSE device, start leaves no drive and the tests that
-# need one say so and skip.
-# Usage: dead-drive.sh start|stop DIR [share]
+# H: instead, and the names that order the drive about are in DIR/mnt. With
+# "slow SOURCE", a drive reading a scratched disc serves the folder SOURCE in
+# DIR/mnt, which the session reaches through Z:; a test damages a file on it
+# by looking up a name (see deadfs.c). Where the machine offers no FUSE
+# device, start leaves no drive and the tests that need one say so and skip.
+# Usage: dead-drive.sh start|stop DIR [share | slow SOURCE]
 set -euo pipefail
-action=${1:?usage: dead-drive.sh start|stop DIR [share]}
-dir=${2:?usage: dead-drive.sh start|stop DIR [share]}
+usage="usage: dead-drive.sh start|stop DIR [share | slow SOURCE]"
+action=${1:?$usage}
+dir=${2:?$usage}
 mode=${3:-}
-if [ "$mode" = share ]; then
+case $mode in
+share)
     link="${WINEPREFIX:?run it in a Wine session}/dosdevices/h:"
     options=(--share) target=$dir/mnt/share ready=$dir/mnt/share
-else
+    ;;
+slow)
+    link=
+    options=(--slow "${4:-}") target= ready=$dir/mnt/.reads
+    ;;
+*)
     link="${WINEPREFIX:?run it in a Wine session}/dosdevices/n:"
     options=() target=$dir/mnt ready=$dir/mnt/hang.m3u
-fi
+    ;;
+esac
 
 stop() {
-    rm -f "$link"
+    [ -z "$link" ] || rm -f "$link"
     if [ -f "$dir/pid" ]; then
         # The reads it never answered fail once it is gone.
         kill "$(cat "$dir/pid")" 2>/dev/null || true
@@ -37,6 +47,7 @@ stop() {
 
 case $action in
 start)
+    [ "$mode" != slow ] || [ -n "${4:-}" ] || { echo "$usage" >&2; exit 2; }
     mkdir -p "$dir/mnt"
     stop
     if [ ! -c /dev/fuse ]; then
@@ -48,7 +59,7 @@ start)
     echo $! >"$dir/pid"
     for _ in $(seq 100); do
         if mountpoint -q "$dir/mnt" && [ -e "$ready" ]; then
-            ln -sfn "$target" "$link"
+            [ -z "$link" ] || ln -sfn "$target" "$link"
             exit 0
         fi
         kill -0 "$(cat "$dir/pid")" 2>/dev/null || break
@@ -59,5 +70,5 @@ start)
     exit 1
     ;;
 stop) stop ;;
-*) echo "usage: dead-drive.sh start|stop DIR [share]" >&2; exit 2 ;;
+*) echo "$usage" >&2; exit 2 ;;
 esac

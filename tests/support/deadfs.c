@@ -128,6 +128,34 @@ static void dead_getattr(fuse_req_t req, fuse_ino_t ino, struct fuse_file_info *
         fuse_reply_attr(req, &st, 60);
 }
 
+/* Answers a listing of the mount's own folder: its count files, at inodes
+ * 2 on, from off on, as many as size holds. */
+static void reply_listing(fuse_req_t req, size_t size, off_t off, int count, const char *(*name_of)(int),
+                          int (*stat_of)(fuse_ino_t, struct stat *))
+{
+    char *buffer = calloc(1, size);
+    if (!buffer) {
+        fuse_reply_err(req, ENOMEM);
+        return;
+    }
+    size_t used = 0;
+    for (off_t i = off; i < count; ++i) {
+        struct stat st;
+        stat_of(2 + i, &st);
+        const size_t entry = fuse_add_direntry(req, buffer + used, size - used, name_of(i), &st, i + 1);
+        if (entry > size - used)
+            break;
+        used += entry;
+    }
+    fuse_reply_buf(req, buffer, used);
+    free(buffer);
+}
+
+static const char *dead_name(int i)
+{
+    return kNames[i];
+}
+
 static void dead_readdir(fuse_req_t req, fuse_ino_t ino, size_t size, off_t off, struct fuse_file_info *fi)
 {
     (void)fi;
@@ -139,22 +167,7 @@ static void dead_readdir(fuse_req_t req, fuse_ino_t ino, size_t size, off_t off,
         fuse_reply_err(req, ENOTDIR);
         return;
     }
-    char *buffer = calloc(1, size);
-    if (!buffer) {
-        fuse_reply_err(req, ENOMEM);
-        return;
-    }
-    size_t used = 0;
-    for (off_t i = off; i < kFileCount; ++i) {
-        struct stat st;
-        fill_stat(2 + i, &st);
-        const size_t entry = fuse_add_direntry(req, buffer + used, size - used, kNames[i], &st, i + 1);
-        if (entry > size - used)
-            break;
-        used += entry;
-    }
-    fuse_reply_buf(req, buffer, used);
-    free(buffer);
+    reply_listing(req, size, off, kFileCount, dead_name, fill_stat);
 }
 
 static void dead_open(fuse_req_t req, fuse_ino_t ino, struct fuse_file_info *fi)
@@ -312,6 +325,11 @@ static void slow_getattr(fuse_req_t req, fuse_ino_t ino, struct fuse_file_info *
         fuse_reply_attr(req, &st, 60);
 }
 
+static const char *slow_name(int i)
+{
+    return g_slowNames[i];
+}
+
 static void slow_readdir(fuse_req_t req, fuse_ino_t ino, size_t size, off_t off, struct fuse_file_info *fi)
 {
     (void)fi;
@@ -319,22 +337,7 @@ static void slow_readdir(fuse_req_t req, fuse_ino_t ino, size_t size, off_t off,
         fuse_reply_err(req, ENOTDIR);
         return;
     }
-    char *buffer = calloc(1, size);
-    if (!buffer) {
-        fuse_reply_err(req, ENOMEM);
-        return;
-    }
-    size_t used = 0;
-    for (off_t i = off; i < g_slowFileCount; ++i) {
-        struct stat st;
-        slow_stat(2 + i, &st);
-        const size_t entry = fuse_add_direntry(req, buffer + used, size - used, g_slowNames[i], &st, i + 1);
-        if (entry > size - used)
-            break;
-        used += entry;
-    }
-    fuse_reply_buf(req, buffer, used);
-    free(buffer);
+    reply_listing(req, size, off, g_slowFileCount, slow_name, slow_stat);
 }
 
 static void slow_open(fuse_req_t req, fuse_ino_t ino, struct fuse_file_info *fi)
@@ -429,6 +432,25 @@ static const struct fuse_lowlevel_ops kSlowOps = {
     .statfs = dead_statfs,
 };
 
+/* Mounts the file system at mountPoint and answers it until it is unmounted
+ * or we are told to end. */
+static int serve(const struct fuse_lowlevel_ops *ops, size_t opsSize, struct fuse_args *args, const char *mountPoint)
+{
+    struct fuse_session *session = fuse_session_new(args, ops, opsSize, NULL);
+    if (!session)
+        return 1;
+    int status = 1;
+    if (fuse_set_signal_handlers(session) == 0) {
+        if (fuse_session_mount(session, mountPoint) == 0) {
+            status = fuse_session_loop(session) == 0 ? 0 : 1;
+            fuse_session_unmount(session);
+        }
+        fuse_remove_signal_handlers(session);
+    }
+    fuse_session_destroy(session);
+    return status;
+}
+
 static int slow_main(int argc, char **argv)
 {
     if (argc != 4) {
@@ -451,19 +473,7 @@ static int slow_main(int argc, char **argv)
     snprintf(maxRead, sizeof maxRead, "max_read=%d", 1 << 20);
     char *args[] = {argv[0], "-o", "fsname=slowfs,default_permissions", "-o", maxRead, NULL};
     struct fuse_args fuseArgs = FUSE_ARGS_INIT(5, args);
-    struct fuse_session *session = fuse_session_new(&fuseArgs, &kSlowOps, sizeof kSlowOps, NULL);
-    if (!session)
-        return 1;
-    int status = 1;
-    if (fuse_set_signal_handlers(session) == 0) {
-        if (fuse_session_mount(session, argv[3]) == 0) {
-            status = fuse_session_loop(session) == 0 ? 0 : 1;
-            fuse_session_unmount(session);
-        }
-        fuse_remove_signal_handlers(session);
-    }
-    fuse_session_destroy(session);
-    return status;
+    return serve(&kSlowOps, sizeof kSlowOps, &fuseArgs, argv[3]);
 }
 
 int main(int argc, char **argv)
@@ -478,17 +488,5 @@ int main(int argc, char **argv)
     const char *mountPoint = argv[argc - 1];
     char *args[] = {argv[0], "-o", "fsname=deadfs,default_permissions", NULL};
     struct fuse_args fuseArgs = FUSE_ARGS_INIT(3, args);
-    struct fuse_session *session = fuse_session_new(&fuseArgs, &kOps, sizeof kOps, NULL);
-    if (!session)
-        return 1;
-    int status = 1;
-    if (fuse_set_signal_handlers(session) == 0) {
-        if (fuse_session_mount(session, mountPoint) == 0) {
-            status = fuse_session_loop(session) == 0 ? 0 : 1;
-            fuse_session_unmount(session);
-        }
-        fuse_remove_signal_handlers(session);
-    }
-    fuse_session_destroy(session);
-    return status;
+    return serve(&kOps, sizeof kOps, &fuseArgs, mountPoint);
 }
