@@ -756,8 +756,8 @@ private:
     void ServeQueueDuringWait();
     void TakePostedMessages();
     bool m_bTakingPosted = false;
-    // The close box is pressed: the click waits in the queue.
-    bool IsCloseBoxPressed();
+    // A click on the close box, held as the close it asks for.
+    void TakeCloseBoxClick();
     // The command a key, a menu, a button or the remote control asks for.
     PlayerCommand CommandOf(UINT message, WPARAM wParam) const;
     // A hand-over that brings a list, or the rest of one whose list came.

@@ -279,14 +279,18 @@ void CLumetraDlg::ServeQueueDuringWait()
     }
 }
 
-// Looked at, not taken: the click closes the window as any other once the
-// wait is over.
-bool CLumetraDlg::IsCloseBoxPressed()
+// Taken now and held as the close it asks for: the wait's end may give the
+// window another size, and the click, hit-tested again then, would land
+// beside the box.
+void CLumetraDlg::TakeCloseBoxClick()
 {
     MSG msg;
-    return m_hWnd &&
-           ::PeekMessageW(&msg, m_hWnd, WM_NCLBUTTONDOWN, WM_NCLBUTTONDOWN, PM_NOREMOVE | PM_NOYIELD | PM_QS_INPUT) &&
-           msg.wParam == HTCLOSE;
+    if (!m_hWnd ||
+        !::PeekMessageW(&msg, m_hWnd, WM_NCLBUTTONDOWN, WM_NCLBUTTONDOWN, PM_NOREMOVE | PM_NOYIELD | PM_QS_INPUT) ||
+        msg.wParam != HTCLOSE)
+        return;
+    ::PeekMessageW(&msg, m_hWnd, WM_NCLBUTTONDOWN, WM_NCLBUTTONDOWN, PM_REMOVE | PM_NOYIELD | PM_QS_INPUT);
+    HoldDuringWait(WM_SYSCOMMAND, SC_CLOSE, msg.lParam);
 }
 
 bool CLumetraDlg::IsQuitPending()
@@ -298,7 +302,8 @@ bool CLumetraDlg::IsQuitPending()
     if (::PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE | PM_NOYIELD | PM_QS_POSTMESSAGE))
         return true;
     ServeQueueDuringWait();
-    return m_bQuitHeld || m_bTornDown || IsEnding() || IsCloseBoxPressed();
+    TakeCloseBoxClick();
+    return m_bQuitHeld || m_bTornDown || IsEnding();
 }
 
 bool CLumetraDlg::IsWaitGivenUp()

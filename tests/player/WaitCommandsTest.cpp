@@ -304,6 +304,8 @@ const QuitRoad kQuitRoads[] = {
 // the walk with it: the window goes and nothing after the silent entry is
 // opened. The open is held to a minute, so the window must have gone long
 // before its bound; 15 s leaves the checks every 15 ms room on a busy machine.
+// A clip plays before the walk: closing it gives the window its idle size,
+// which moves the close box away from where it was clicked.
 TEST_F(WaitCommandsTest, EveryRoadToQuitEndsTheOpenAndTheWalk)
 {
     SKIP_WITHOUT_FIXTURES();
@@ -319,7 +321,10 @@ TEST_F(WaitCommandsTest, EveryRoadToQuitEndsTheOpenAndTheWalk)
             dlg->ShowWindow(SW_SHOW);
             SetForegroundWindow(dlg->m_hWnd);
             PumpFor(50);
-            SetPlaylist({server.Url("/silent.ts").c_str(), FixturePath(kA)});
+            SetPlaylist({FixturePath(kA), server.Url("/silent.ts").c_str(), FixturePath(kA)});
+            dlg->OpenPlaylistItem(1);
+            ASSERT_TRUE(PumpUntil([&] { return Title() == MediaTitle(FixturePath(kA), L" - PLAY"); }, 60000))
+                << Title();
             g_created.clear();
             const HWND hWnd = dlg->m_hWnd;
             const int nConnectionsBefore = server.ConnectionCount();
@@ -338,7 +343,7 @@ TEST_F(WaitCommandsTest, EveryRoadToQuitEndsTheOpenAndTheWalk)
                 delivered = std::chrono::steady_clock::now();
                 bDelivered = true;
             });
-            dlg->OpenPlaylistItem(1);
+            dlg->OpenPlaylistItem(2);
             const auto walkOver = std::chrono::steady_clock::now();
             PumpUntil([&] { return bDelivered.load(); }, 60000);
             sender.join();
